@@ -1,0 +1,52 @@
+// The app reference and preferences records, their file form and the pinned-list operations.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace config {
+
+struct App {
+    std::string ID;
+    std::string Name;
+    std::string Path;
+    std::string Policy;
+    bool operator==(const App&) const = default;
+};
+
+struct Preferences {
+    int64_t Version = 0;
+    std::vector<App> Pinned;
+    std::vector<App> Undo;
+    bool HasUndo = false;
+    int64_t MaxIcons = 0;
+    bool Centered = false;
+    bool ShowRunning = false;
+    bool AutoDedup = false;
+    // Absent and empty both mean "no backup"; values pass through unchanged (opaque to the host).
+    std::optional<nlohmann::json> DockBackup;
+    bool DockPersistent = false;
+};
+
+// Empty text means success.
+using Status = std::string;
+
+Preferences Default();
+std::pair<Preferences, Status> Load(const std::string& path);
+Status Save(const std::string& path, const Preferences& p);
+std::string Key(const App& a);
+std::pair<std::vector<App>, int> Merge(const std::vector<App>& existing, const std::vector<App>& imported);
+int Import(Preferences& p, const std::vector<App>& apps);
+bool UndoImport(Preferences& p);
+
+// The file form and the wire form share one encoder; indent < 0 gives the compact form.
+std::string Encode(const Preferences& p, int indent);
+nlohmann::json ToJson(const Preferences& p);
+nlohmann::json ToJson(const App& a);
+
+} // namespace config

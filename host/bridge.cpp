@@ -1,0 +1,2 @@
+// Placeholder bridge.
+#include "host/bridge.h"

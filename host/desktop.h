@@ -1,0 +1,125 @@
+// The host's single controller record: preferences, the last native state, banner texts and
+// every reaction to native events.
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "config/preferences.h"
+#include "host/shell/shell.h"
+
+namespace host {
+
+// One exchange with the native library: the error text, or nullopt with the result's
+// "data" stored in `out` when given. Empty while the library is not loaded.
+using Invoke = std::function<std::optional<std::string>(const std::string& command, const nlohmann::json& args,
+                                                        nlohmann::json* out)>;
+
+struct Snapshot {
+    bool Trusted = false;
+    std::optional<std::vector<config::App>> Visible;
+    std::optional<std::vector<std::string>> Hidden;
+    std::optional<std::vector<config::App>> Running;
+    std::optional<std::map<std::string, std::string>> Detections;
+    double Width = 0;
+    bool ScreenCapture = false;
+    std::string DockStatus;
+    std::string DockError;
+    bool SettingsVisible = false;
+};
+
+struct NativeEvent {
+    std::string Kind;
+    config::App App;
+    std::string Message;
+    std::string Key;
+    std::string Value; // raw JSON text of "value"; empty when absent
+};
+
+// One-shot stop signal for the polling task.
+class StopSignal {
+public:
+    // True only for the call that raised it.
+    bool raise();
+    bool raised() const;
+    // Waits up to `ms`; true when raised.
+    bool waitFor(int ms) const;
+
+private:
+    struct State;
+    std::shared_ptr<State> s = std::make_shared<State>();
+};
+
+class Desktop {
+public:
+    Desktop(Shell& shell, std::string configPath, std::string qaDir);
+
+    // Fields of the record, in declaration order.
+    Invoke native;
+    config::Preferences prefs;
+    std::string configPath;
+    Snapshot state;
+    std::string message;
+    std::string failure;
+    std::optional<std::vector<config::App>> installed;
+    bool loading = false;
+    bool closing = false;
+    StopSignal done;
+    std::string qaDir;
+
+    // Lifecycle (startup and shell handlers).
+    void ready(const std::vector<std::string>& args);
+    void secondInstance();
+    void activate(bool hasVisibleWindows);
+    void beforeQuit();
+    void willQuit();
+
+    void show();
+    void refresh();
+    void syncNative();
+    // The polling loop; returns when `done` is raised. Runs on a background task.
+    void poll(int periodMs = 250);
+    void handleEvent(const NativeEvent& e);
+    void fatal(const std::string& err);
+    bool confirm(const std::string& title, const std::string& detail, const std::string& button);
+    void quit();
+    void relaunch();
+
+    // Preference changes and reactions.
+    void mutate(const std::function<void(config::Preferences&)>& change);
+    void loadInstalled();
+    void togglePin(const config::App& app);
+    void move(int index, int delta);
+
+    // Dock flows.
+    void setDockHidden(bool hidden, bool ask);
+    void toggleDock();
+    void importDock();
+
+    // The settings payload of settingsUpdate (keys ascending).
+    nlohmann::json settingsPayload();
+    bool qaMode() const { return !qaDir.empty(); }
+    Shell& shell() { return shell_; }
+
+private:
+    bool handleReaction(const NativeEvent& e);
+    bool handleDockReaction(const NativeEvent& e);
+
+    Shell& shell_;
+};
+
+// Host JSON decoding of the records (keys matched without regard to case; missing keys
+// leave fields unchanged). Empty text on success.
+std::string decodeSnapshot(const nlohmann::json& data, Snapshot& into);
+std::string decodeEvents(const nlohmann::json& data, std::vector<NativeEvent>& into);
+std::string decodeApps(const nlohmann::json& data, std::vector<config::App>& into);
+nlohmann::json encodeSnapshot(const Snapshot& s);
+
+} // namespace host

@@ -1,0 +1,59 @@
+// The desktop application shell as the host sees it; realised with Qt and X11 in qt_shell.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct MessageDialog {
+    std::string type; // "warning", "error", "info"
+    std::string title;
+    std::string message;
+    std::string detail;
+    std::vector<std::string> buttons; // empty: the shell's single default button
+    int defaultId = 0;
+    int cancelId = 0;
+};
+
+struct MenuItem {
+    std::string label;
+    std::string accelerator; // e.g. "CommandOrControl+,"
+    std::function<void()> action;
+    bool separator = false;
+    std::string role; // "editMenu"
+    std::vector<MenuItem> submenu;
+};
+
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    // The chosen button index, or nullopt when the dialog could not be shown.
+    virtual std::optional<int> showMessageBox(const MessageDialog& dialog) = 0;
+    virtual void setApplicationMenu(const std::vector<MenuItem>& menu) = 0;
+    // False when the shortcut could not be registered.
+    virtual bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) = 0;
+    virtual bool openAtLogin() = 0;
+    // Empty text on success, else the reason.
+    virtual std::string setOpenAtLogin(bool enabled) = 0;
+    // Opens a file with its default application; empty text on success.
+    virtual std::string openPath(const std::string& path) = 0;
+    // Opens a link; a link without a handler here quietly opens nothing.
+    virtual void openExternal(const std::string& url) = 0;
+    // Queued to the main loop; before-quit and will-quit follow.
+    virtual void requestQuit() = 0;
+    // Runs `work` on the main thread and waits; false (not run) once the loop accepts no more work.
+    virtual bool runOnMainAndWait(const std::function<void()>& work) = 0;
+    // Starts a background task.
+    virtual void runInBackground(std::function<void()> task) = 0;
+    // Absolute path of the running executable; empty with `error` set when unknown.
+    virtual std::string executablePath(std::string* error) = 0;
+    // Starts a detached process; empty text on success, else the reason.
+    virtual std::string startDetached(const std::string& program, const std::vector<std::string>& args) = 0;
+    virtual long processId() = 0;
+};
+
+} // namespace host

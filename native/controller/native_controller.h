@@ -1,0 +1,58 @@
+// The one native object owning the strip's presence on screen, its state and the event queue.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "native/dock/app_entry.h"
+
+namespace tabulo {
+
+class SettingsController;
+
+class NativeController {
+public:
+    NativeController();
+    ~NativeController();
+    NativeController(const NativeController&) = delete;
+    NativeController& operator=(const NativeController&) = delete;
+
+    void setQaMode(bool qaMode);
+    bool qaMode() const;
+
+    void start();
+    void stop();
+    void configure(const nlohmann::json& preferences);
+    void refresh(bool force);
+    void scanExtras();
+    nlohmann::json snapshot() const;
+
+    void emitError(const std::string& message);
+    void emit(const nlohmann::json& event);
+    // The queue, in order; empties it.
+    nlohmann::json takeEvents();
+
+    SettingsController& settings();
+
+    // Commands of the bridge that act on the strip, menus, cards and the Dock keeper.
+    void launch(const AppEntry& entry);
+    void allMenu();
+    void closeCard();
+    bool hasStrip() const;
+    void scrollStrip(int64_t step);
+    void hover(int64_t index);
+    void setAppearance(bool dark);
+    void capture(const std::string& directory);
+    void qaSelfPreview();
+    void previewStep(int64_t step);
+    void dockSuspend();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tabulo

@@ -1,0 +1,42 @@
+// Owner of the settings window: its model, the window created on first show, tab and visibility.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace tabulo {
+
+class SettingsController {
+public:
+    using Emit = std::function<void(const nlohmann::json& event)>;
+
+    SettingsController();
+    ~SettingsController();
+    SettingsController(const SettingsController&) = delete;
+    SettingsController& operator=(const SettingsController&) = delete;
+
+    // Every event the window's model emits goes here (the controller appends it to its queue).
+    void setEmit(Emit emit);
+    // The "args" object of settingsUpdate; applied to the model also while no window exists.
+    void update(const nlohmann::json& payload);
+    // Creates the window on first use, then brings it forward.
+    void show();
+    // Orders the window out if it exists.
+    void hide();
+    // A non-text value selects "apps".
+    void setTab(const nlohmann::json& tab);
+    // The window exists and is on screen.
+    bool isVisible() const;
+    // Forced appearance for acceptance screenshots; nullopt follows the system.
+    void setAppearance(std::optional<bool> dark);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+} // namespace tabulo

@@ -1,0 +1,1 @@
+// Strip geometry, drawing and controls.
