@@ -2,7 +2,9 @@
 // every reaction to native events.
 #pragma once
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <functional>
 #include <map>
 #include <memory>
@@ -47,14 +49,31 @@ struct NativeEvent {
 class StopSignal {
 public:
     // True only for the call that raised it.
-    bool raise();
-    bool raised() const;
+    bool raise()
+    {
+        std::lock_guard lock(mutex_);
+        if (raised_)
+            return false;
+        raised_ = true;
+        cv_.notify_all();
+        return true;
+    }
+    bool raised() const
+    {
+        std::lock_guard lock(mutex_);
+        return raised_;
+    }
     // Waits up to `ms`; true when raised.
-    bool waitFor(int ms) const;
+    bool waitFor(int ms) const
+    {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return raised_; });
+    }
 
 private:
-    struct State;
-    std::shared_ptr<State> s = std::make_shared<State>();
+    mutable std::mutex mutex_;
+    mutable std::condition_variable cv_;
+    bool raised_ = false;
 };
 
 class Desktop {
