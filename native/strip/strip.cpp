@@ -1,1 +1,0 @@
-// Strip geometry, drawing and controls.

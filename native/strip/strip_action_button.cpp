@@ -1,0 +1,71 @@
+// Hit-target buttons and the scroll transition container.
+#include "native/strip/strip_action_button.h"
+
+#include <QMouseEvent>
+#include <QWheelEvent>
+
+#include "native/strip/strip_view.h"
+
+namespace tabulo {
+
+StripActionButton::StripActionButton(QWidget* parent) : QAbstractButton(parent)
+{
+    // A strip in the menu bar must not take keyboard focus from the application in front.
+    setFocusPolicy(Qt::NoFocus);
+    connect(this, &QAbstractButton::clicked, this, &StripActionButton::invokeAction);
+}
+
+void StripActionButton::clearActions()
+{
+    tap = nullptr;
+    enter = nullptr;
+    leave = nullptr;
+    context = nullptr;
+}
+
+// Each closure runs from a copy: it may rebuild the strip and so clear the button's own.
+void StripActionButton::invokeAction()
+{
+    if (auto run = tap)
+        run();
+}
+
+void StripActionButton::paintEvent(QPaintEvent*) {}
+
+void StripActionButton::enterEvent(QEnterEvent*)
+{
+    if (auto run = enter)
+        run();
+}
+
+void StripActionButton::leaveEvent(QEvent*)
+{
+    if (auto run = leave)
+        run();
+}
+
+void StripActionButton::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::RightButton) {
+        QAbstractButton::mousePressEvent(event);
+        return;
+    }
+    // A right-click never falls back to the button's own handling, nor to the strip's.
+    event->accept();
+    if (auto run = context)
+        run(event);
+}
+
+void StripActionButton::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    if (auto* strip = qobject_cast<StripView*>(parentWidget()))
+        strip->scrollWheel(event);
+}
+
+ScrollTransitionView::ScrollTransitionView(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+} // namespace tabulo

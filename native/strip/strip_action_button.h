@@ -1,0 +1,43 @@
+// The invisible hit target laid over each icon slot and each control of the strip.
+#pragma once
+
+#include <functional>
+
+#include <QAbstractButton>
+
+class QMouseEvent;
+
+namespace tabulo {
+
+class StripActionButton : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit StripActionButton(QWidget* parent = nullptr);
+
+    std::function<void()> tap;
+    std::function<void()> enter;
+    std::function<void()> leave;
+    std::function<void(QMouseEvent*)> context;
+
+    // Drops every closure: the button is on its way out.
+    void clearActions();
+
+    void invokeAction();
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// Holds the two snapshot images of a scroll step; never takes the pointer, so clicks reach
+// the buttons underneath while it animates.
+class ScrollTransitionView : public QWidget {
+    Q_OBJECT
+public:
+    explicit ScrollTransitionView(QWidget* parent = nullptr);
+};
+
+} // namespace tabulo

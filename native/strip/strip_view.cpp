@@ -1,0 +1,486 @@
+// Drawing, scrolling, hit targets and placement of the strip.
+#include "native/strip/strip_view.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QParallelAnimationGroup>
+#include <QPropertyAnimation>
+#include <QWheelEvent>
+#include <QtMath>
+
+#include "native/strip/brand.h"
+#include "native/strip/strip_action_button.h"
+#include "native/strip/strip_owner.h"
+
+namespace tabulo {
+
+namespace {
+
+QColor withAlpha(QColor color, double alpha)
+{
+    color.setAlphaF(alpha);
+    return color;
+}
+
+bool isDark(const QPalette& palette)
+{
+    return palette.color(QPalette::Window).lightness() < 128;
+}
+
+// The desktop's blue accent in its light and dark variants.
+QColor systemBlue(const QPalette& palette)
+{
+    return isDark(palette) ? QColor(10, 132, 255) : QColor(0, 122, 255);
+}
+
+// The ease-out curve of layer animations: cubic Bézier (0, 0) (0.58, 1).
+QEasingCurve easeOut()
+{
+    QEasingCurve curve(QEasingCurve::BezierSpline);
+    curve.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    return curve;
+}
+
+void removeTransition(ScrollTransitionView* transition)
+{
+    if (!transition)
+        return;
+    for (auto* animation : transition->findChildren<QAbstractAnimation*>())
+        animation->stop();
+    transition->hide();
+    transition->deleteLater();
+}
+
+} // namespace
+
+std::string signatureNumber(double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    std::string text(buffer, result.ptr);
+    if (std::isfinite(value) && text.find_first_of(".e") == std::string::npos)
+        text += ".0";
+    return text;
+}
+
+StripView::StripView(StripOwner& owner, QWidget* parent) : QWidget(parent), owner_(owner)
+{
+    setGeometry(0, 0, 40, 24);
+    setAccessibleName(QString::fromUtf8(Brand::name.data(), Brand::name.size()) +
+                      QStringLiteral(" 应用栏，滚动查看更多应用"));
+}
+
+StripView::~StripView() = default;
+
+StripLayout StripView::layout() const
+{
+    return StripLayout(static_cast<int64_t>(owner_.entries().size()), owner_.maxIcons(),
+                       owner_.statusBarThickness());
+}
+
+QRectF StripView::toView(const Rect& r) const
+{
+    const Rect f = flipped(r, height());
+    return {f.x, f.y, f.width, f.height};
+}
+
+QAbstractAnimation* StripView::scrollAnimation() const
+{
+    return scrollTransition_ ? scrollTransition_->findChild<QAbstractAnimation*>() : nullptr;
+}
+
+void StripView::resize()
+{
+    const double thickness = owner_.statusBarThickness();
+    const StripLayout layout(static_cast<int64_t>(owner_.entries().size()), owner_.maxIcons(),
+                             thickness);
+    offset_ = std::max<int64_t>(0, std::min(offset_, layout.count() - layout.capacity()));
+    const double width = layout.width();
+
+    bool placedInPanel = false;
+    if (owner_.centered() && owner_.hasCenterPanel()) {
+        std::optional<StripScreen> screen = owner_.mainScreen();
+        if (!screen) {
+            const auto all = owner_.screens();
+            if (!all.empty())
+                screen = all.front();
+        }
+        if (screen) {
+            owner_.setCenterPanelContentSize(width, thickness);
+            const double band =
+                std::max(thickness, screen->frame.maxY() - screen->visibleFrame.maxY());
+            owner_.setCenterPanelFrame(StripPlacement::frame(screen->frame, band, width, thickness));
+            // No room beside a camera housing: the strip is not shown on such a screen.
+            owner_.showCenterPanel(screen->topSafeAreaInset <= 0);
+            placedInPanel = true;
+        }
+    }
+    if (!placedInPanel && owner_.hasStatusItem())
+        owner_.setStatusItemLength(width);
+
+    QWidget::resize(qCeil(width), qCeil(thickness));
+    rebuildControls();
+}
+
+StripActionButton* StripView::addButton(const Rect& frame, const QString& text)
+{
+    auto* button = new StripActionButton(this);
+    button->setGeometry(toView(frame).toRect());
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    button->show();
+    controls_.push_back(button);
+    return button;
+}
+
+void StripView::rebuildControls()
+{
+    const StripLayout layout = this->layout();
+    const std::vector<AppEntry> entries = owner_.entries();
+
+    std::string signature = std::to_string(offset_) + "/" + std::to_string(layout.capacity()) +
+                            "/" + signatureNumber(layout.width()) + "/" +
+                            signatureNumber(layout.height()) + "/";
+    for (size_t k = 0; k < entries.size(); ++k) {
+        if (k > 0)
+            signature += "|";
+        signature += entries[k].id;
+    }
+    if (signature == controlSignature_)
+        return;
+    controlSignature_ = std::move(signature);
+
+    // The button being clicked may be among these: retire them, delete them later.
+    for (StripActionButton* button : controls_) {
+        button->clearActions();
+        button->hide();
+        button->deleteLater();
+    }
+    controls_.clear();
+
+    QPointer<StripView> self(this);
+    for (int64_t i = 0; i < layout.capacity(); ++i) {
+        const int64_t k = offset_ + i;
+        if (k < 0 || k >= static_cast<int64_t>(entries.size()))
+            continue;
+        const AppEntry& entry = entries[static_cast<size_t>(k)];
+        const Rect slot = layout.app(i);
+        const bool running = owner_.appRunning(entry).has_value();
+        StripActionButton* button = addButton(
+            slot, QString::fromStdString(entry.name) + (running ? QStringLiteral("，切换")
+                                                                : QStringLiteral("，打开")));
+        button->tap = [self, entry] {
+            if (self)
+                self->owner_.launch(entry);
+        };
+        button->enter = [self, k, entry, slot] {
+            if (!self)
+                return;
+            self->hovered_ = k;
+            self->update();
+            self->owner_.beginHover(entry, slot);
+        };
+        button->leave = [self] {
+            if (!self)
+                return;
+            self->hovered_ = -1;
+            self->update();
+            self->owner_.leaveHover();
+        };
+        button->context = [self, entry](QMouseEvent* event) {
+            if (self)
+                self->owner_.contextMenu(entry, event->globalPosition().toPoint());
+        };
+    }
+
+    const auto closeCard = [self] {
+        if (self)
+            self->owner_.closeCard();
+    };
+    if (layout.overflowing()) {
+        StripActionButton* previous = addButton(layout.previous(), QStringLiteral("向左滚动应用"));
+        previous->tap = [self] {
+            if (self)
+                self->scrollBy(-1);
+        };
+        previous->setEnabled(offset_ > 0);
+        previous->enter = closeCard;
+
+        StripActionButton* next = addButton(layout.next(), QStringLiteral("向右滚动应用"));
+        next->tap = [self] {
+            if (self)
+                self->scrollBy(1);
+        };
+        next->setEnabled(offset_ + layout.capacity() < layout.count());
+        next->enter = closeCard;
+    }
+    StripActionButton* manager = addButton(layout.manager(), QStringLiteral("所有应用与设置"));
+    manager->tap = [self] {
+        if (self)
+            self->owner_.allMenu();
+    };
+    manager->enter = closeCard;
+
+    if (scrollTransition_)
+        scrollTransition_->raise();
+}
+
+void StripView::scrollWheel(double deltaX, double deltaY, bool precise)
+{
+    if (!layout().overflowing())
+        return;
+    const double delta = std::abs(deltaX) > std::abs(deltaY) ? deltaX : deltaY;
+    accumulated_ -= delta;
+    const double threshold = precise ? preciseThreshold : lineThreshold;
+    if (std::abs(accumulated_) < threshold)
+        return;
+    const int64_t step = accumulated_ > 0 ? 1 : -1;
+    // One step per event; whatever went past the threshold is dropped.
+    accumulated_ = 0;
+    scrollBy(step);
+}
+
+void StripView::scrollWheel(QWheelEvent* event)
+{
+    const QPoint pixels = event->pixelDelta();
+    if (!pixels.isNull()) {
+        scrollWheel(pixels.x(), pixels.y(), true);
+        return;
+    }
+    // A wheel notch is 120 eighths of a degree: one line.
+    const QPoint angle = event->angleDelta();
+    scrollWheel(angle.x() / 120.0, angle.y() / 120.0, false);
+}
+
+void StripView::scrollBy(int64_t step)
+{
+    const StripLayout layout = this->layout();
+    const int64_t target =
+        std::max<int64_t>(0, std::min(offset_ + step, layout.count() - layout.capacity()));
+    if (target == offset_)
+        return;
+
+    owner_.closeCard();
+    hovered_ = -1;
+    const int64_t epoch = ++scrollEpoch_;
+    removeTransition(scrollTransition_);
+    scrollTransition_ = nullptr;
+
+    const QPixmap before = appSnapshot();
+    const int64_t previousOffset = offset_;
+    offset_ = target;
+    rebuildControls();
+    update();
+    if (before.isNull())
+        return;
+    const QPixmap after = appSnapshot();
+    if (after.isNull())
+        return;
+
+    auto* transition = new ScrollTransitionView(this);
+    transition->setGeometry(
+        toView(Rect{layout.leading(), 0, layout.slot() * static_cast<double>(layout.capacity()),
+                    static_cast<double>(height())})
+            .toRect());
+    const auto makeImage = [transition](const QPixmap& image) {
+        auto* view = new QLabel(transition);
+        view->setAttribute(Qt::WA_TransparentForMouseEvents);
+        view->setScaledContents(true);
+        view->setPixmap(image);
+        view->setGeometry(transition->rect());
+        auto* opacity = new QGraphicsOpacityEffect(view);
+        view->setGraphicsEffect(opacity);
+        return std::pair{view, opacity};
+    };
+    auto [outgoing, outgoingOpacity] = makeImage(before);
+    auto [incoming, incomingOpacity] = makeImage(after);
+
+    const bool reduceMotion = owner_.reduceMotion();
+    const int shift = reduceMotion ? 0
+                      : previousOffset < target ? static_cast<int>(scrollShift)
+                                                : -static_cast<int>(scrollShift);
+    incoming->move(shift, 0);
+    incomingOpacity->setOpacity(0);
+    transition->show();
+    transition->raise();
+    scrollTransition_ = transition;
+    ++scrollAnimationCount_;
+    update();
+
+    auto* group = new QParallelAnimationGroup(transition);
+    const int duration =
+        static_cast<int>(std::lround((reduceMotion ? reducedScrollDuration : scrollDuration) * 1000));
+    const auto animate = [&](QObject* target, const char* property, const QVariant& from,
+                             const QVariant& to) {
+        auto* animation = new QPropertyAnimation(target, property, group);
+        animation->setDuration(duration);
+        animation->setEasingCurve(easeOut());
+        animation->setStartValue(from);
+        animation->setEndValue(to);
+        group->addAnimation(animation);
+    };
+    animate(outgoingOpacity, "opacity", 1.0, 0.0);
+    animate(outgoing, "pos", QPoint(0, 0), QPoint(-shift, 0));
+    animate(incomingOpacity, "opacity", 0.0, 1.0);
+    animate(incoming, "pos", QPoint(shift, 0), QPoint(0, 0));
+    connect(group, &QAbstractAnimation::finished, this, [this, epoch] { finishScroll(epoch); });
+    group->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void StripView::finishScroll(int64_t epoch)
+{
+    // A newer step (or the owner's stop) already replaced this transition.
+    if (scrollEpoch_ != epoch)
+        return;
+    if (scrollTransition_) {
+        scrollTransition_->hide();
+        scrollTransition_->deleteLater();
+    }
+    scrollTransition_ = nullptr;
+    update();
+}
+
+void StripView::cancelScrollTransition()
+{
+    ++scrollEpoch_;
+    removeTransition(scrollTransition_);
+    scrollTransition_ = nullptr;
+    update();
+}
+
+QPixmap StripView::appSnapshot()
+{
+    const StripLayout layout = this->layout();
+    if (layout.capacity() <= 0 || width() <= 0 || height() <= 0)
+        return {};
+    const QRect area =
+        toView(Rect{layout.leading(), 0, layout.slot() * static_cast<double>(layout.capacity()),
+                    static_cast<double>(height())})
+            .toRect()
+            .intersected(rect());
+    if (area.isEmpty())
+        return {};
+    return grab(area);
+}
+
+void StripView::paintChevrons(QPainter& painter, const StripLayout& layout, const QColor& label)
+{
+    const double m = height() / 2.0;
+    const auto stroke = [&](std::initializer_list<QPointF> modelPoints, bool possible) {
+        QPen pen(withAlpha(label, possible ? 0.8 : 0.25), 1.4);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        QPainterPath path;
+        bool first = true;
+        for (const QPointF& p : modelPoints) {
+            const QPointF q(p.x(), height() - p.y());
+            if (first)
+                path.moveTo(q);
+            else
+                path.lineTo(q);
+            first = false;
+        }
+        painter.drawPath(path);
+    };
+    stroke({{9, m + 4}, {4, m}, {9, m - 4}}, offset_ > 0);
+    const double x0 =
+        layout.leading() + layout.slot() * static_cast<double>(layout.capacity()) + 4;
+    stroke({{x0, m + 4}, {x0 + 5, m}, {x0, m - 4}},
+           offset_ + layout.capacity() < layout.count());
+}
+
+void StripView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const StripLayout layout = this->layout();
+    const QPalette& palette = this->palette();
+    const QColor label = palette.color(QPalette::WindowText);
+    const Rect bounds{0, 0, static_cast<double>(width()), static_cast<double>(height())};
+
+    if (owner_.centered()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(palette.color(QPalette::Window), 0.92));
+        painter.drawRoundedRect(toView(bounds.insetBy(0, 0.5)), 5, 5);
+    }
+
+    if (!scrollTransition_) {
+        const std::vector<AppEntry>& entries = owner_.entries();
+        for (int64_t i = 0; i < layout.capacity(); ++i) {
+            const int64_t k = offset_ + i;
+            if (k < 0 || k >= static_cast<int64_t>(entries.size()))
+                continue;
+            const AppEntry& entry = entries[static_cast<size_t>(k)];
+            const Rect slot = layout.app(i);
+            if (hovered_ == k) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(withAlpha(label, 0.09));
+                painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
+            }
+            const QIcon icon = owner_.icon(entry);
+            if (!icon.isNull()) {
+                const QPixmap pixmap = icon.pixmap(
+                    QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
+                    devicePixelRatioF());
+                painter.drawPixmap(toView(layout.icon(i)), pixmap, QRectF(pixmap.rect()));
+            }
+            if (const auto running = owner_.appRunning(entry)) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(running->active ? systemBlue(palette) : withAlpha(label, 0.6));
+                painter.drawEllipse(toView(Rect{slot.midX() - 1, 0.5, 2, 2}));
+            }
+        }
+    }
+
+    if (layout.overflowing())
+        paintChevrons(painter, layout, label);
+
+    const Rect manager = layout.manager();
+    Brand::drawMark(painter, toView(Rect{manager.midX() - 9, bounds.midY() - 9, 18, 18}),
+                    withAlpha(label, 0.85));
+}
+
+void StripView::enterEvent(QEnterEvent*)
+{
+    pointerInside_ = true;
+}
+
+void StripView::leaveEvent(QEvent*)
+{
+    pointerInside_ = false;
+    hovered_ = -1;
+    update();
+    owner_.leaveHover();
+    // Entry changes held back while the pointer was over the strip land now.
+    if (owner_.pendingRefresh())
+        owner_.refresh(false);
+}
+
+void StripView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    scrollWheel(event);
+}
+
+bool StripView::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // Moved into the status window or the centred panel: rebuild the hit targets there.
+    if (event->type() == QEvent::ParentChange && parentWidget()) {
+        controlSignature_.clear();
+        rebuildControls();
+    }
+    return handled;
+}
+
+} // namespace tabulo

@@ -1,0 +1,99 @@
+// The strip itself: draws the icons and controls, scrolls through the entries, lays out hit targets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <QPixmap>
+#include <QPointer>
+#include <QWidget>
+
+#include "native/strip/geometry.h"
+#include "native/strip/strip_layout.h"
+
+class QAbstractAnimation;
+class QWheelEvent;
+
+namespace tabulo {
+
+class StripOwner;
+class StripActionButton;
+class ScrollTransitionView;
+
+class StripView : public QWidget {
+    Q_OBJECT
+public:
+    // owner must outlive the view (the controller owns both).
+    explicit StripView(StripOwner& owner, QWidget* parent = nullptr);
+    ~StripView() override;
+
+    static constexpr double scrollShift = 18;
+    static constexpr double scrollDuration = 0.18;
+    static constexpr double reducedScrollDuration = 0.08;
+    static constexpr double preciseThreshold = 14;
+    static constexpr double lineThreshold = 1;
+
+    // Recomputes size and placement: clamps the offset, sizes the status item or places the
+    // centred panel, resizes the view and rebuilds the hit targets when they changed.
+    using QWidget::resize;
+    void resize();
+    // Rebuilds the hit targets unless offset, capacity, size and entry ids are unchanged.
+    void rebuildControls();
+    // Moves the visible window by step slots, animated.
+    void scrollBy(int64_t step);
+    // The icon area as currently drawn; null when there are no icons.
+    QPixmap appSnapshot();
+    // One scroll-wheel event, in the strip's delta convention (negative scrolls to later entries).
+    void scrollWheel(double deltaX, double deltaY, bool precise);
+    void scrollWheel(QWheelEvent* event);
+    // Cancels a running scroll animation for good (the owner's stop).
+    void cancelScrollTransition();
+    // The next rebuildControls() rebuilds whatever the signature.
+    void resetControlSignature() { controlSignature_.clear(); }
+
+    StripLayout layout() const;
+    int64_t offset() const { return offset_; }
+    bool pointerInside() const { return pointerInside_; }
+    int64_t hovered() const { return hovered_; }
+    const std::string& controlSignature() const { return controlSignature_; }
+    int64_t scrollEpoch() const { return scrollEpoch_; }
+    int64_t scrollAnimationCount() const { return scrollAnimationCount_; }
+    double accumulated() const { return accumulated_; }
+    ScrollTransitionView* scrollTransition() const { return scrollTransition_; }
+    // The running scroll animation, if any (tests drive it to its end).
+    QAbstractAnimation* scrollAnimation() const;
+    // The hit targets in order: icons by slot, previous, next, manager.
+    const std::vector<StripActionButton*>& controls() const { return controls_; }
+
+    // Model rectangle (y up, in the view) to the view's own Qt coordinates.
+    QRectF toView(const Rect& r) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    StripActionButton* addButton(const Rect& frame, const QString& text);
+    void finishScroll(int64_t epoch);
+    void paintChevrons(QPainter& painter, const StripLayout& layout, const QColor& label);
+
+    StripOwner& owner_;
+    int64_t offset_ = 0;
+    bool pointerInside_ = false;
+    int64_t hovered_ = -1;
+    std::string controlSignature_;
+    QPointer<ScrollTransitionView> scrollTransition_;
+    int64_t scrollEpoch_ = 0;
+    int64_t scrollAnimationCount_ = 0;
+    double accumulated_ = 0;
+    std::vector<StripActionButton*> controls_;
+};
+
+// "180.0", "24.0", "119.5": a double as the signature writes it, always with a decimal point.
+std::string signatureNumber(double value);
+
+} // namespace tabulo
