@@ -47,7 +47,8 @@ void appendIndent(std::string& out, int indent, int depth) {
     out.append(static_cast<size_t>(indent) * static_cast<size_t>(depth), ' ');
 }
 
-void dumpValue(std::string& out, const nlohmann::json& v, int indent, int depth) {
+template <typename Json>
+void dumpValue(std::string& out, const Json& v, int indent, int depth) {
     using T = nlohmann::json::value_t;
     switch (v.type()) {
     case T::null:
@@ -55,19 +56,19 @@ void dumpValue(std::string& out, const nlohmann::json& v, int indent, int depth)
         out += "null";
         return;
     case T::boolean:
-        out += v.get<bool>() ? "true" : "false";
+        out += v.template get<bool>() ? "true" : "false";
         return;
     case T::number_integer:
-        out += std::to_string(v.get<int64_t>());
+        out += std::to_string(v.template get<int64_t>());
         return;
     case T::number_unsigned:
-        out += std::to_string(v.get<uint64_t>());
+        out += std::to_string(v.template get<uint64_t>());
         return;
     case T::number_float:
-        out += formatNumber(v.get<double>());
+        out += formatNumber(v.template get<double>());
         return;
     case T::string:
-        appendQuoted(out, v.get_ref<const std::string&>());
+        appendQuoted(out, v.template get_ref<const std::string&>());
         return;
     case T::binary:
         out += "null";
@@ -96,7 +97,8 @@ void dumpValue(std::string& out, const nlohmann::json& v, int indent, int depth)
         }
         out += '{';
         bool first = true;
-        // nlohmann's default object is a std::map: iteration is already in ascending key order.
+        // nlohmann::json objects are std::maps, already in ascending key order; ordered_json
+        // keeps the order a record's members were written in.
         for (auto it = v.begin(); it != v.end(); ++it) {
             if (!first) out += ',';
             first = false;
@@ -161,6 +163,27 @@ void appendQuoted(std::string& out, std::string_view text) {
     out += '"';
 }
 
+std::string validUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            out += text[i++];
+            continue;
+        }
+        const size_t n = utf8Length(text, i);
+        if (n == 0) {
+            out += "\xef\xbf\xbd";
+            ++i;
+            continue;
+        }
+        out.append(text.substr(i, n));
+        i += n;
+    }
+    return out;
+}
+
 std::string formatNumber(double value) {
     if (!std::isfinite(value)) return "null"; // JSON has no NaN or infinity
     if (value == 0) return "0";
@@ -181,6 +204,12 @@ std::string formatNumber(double value) {
 }
 
 std::string hostDump(const nlohmann::json& value, int indent) {
+    std::string out;
+    dumpValue(out, value, indent, 0);
+    return out;
+}
+
+std::string hostDumpOrdered(const nlohmann::ordered_json& value, int indent) {
     std::string out;
     dumpValue(out, value, indent, 0);
     return out;

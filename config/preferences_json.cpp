@@ -1,0 +1,192 @@
+// The preferences record's JSON form: the encoder shared by file and wire, and the decoder.
+#include "config/preferences_json.h"
+
+#include "config/json_text.h"
+
+namespace config {
+namespace {
+
+nlohmann::ordered_json orderedApp(const App& a) {
+    nlohmann::ordered_json o = nlohmann::ordered_json::object();
+    o["id"] = a.ID;
+    o["name"] = a.Name;
+    o["path"] = a.Path;
+    o["policy"] = a.Policy;
+    return o;
+}
+
+nlohmann::ordered_json orderedApps(const std::vector<App>& apps) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const auto& a : apps) list.push_back(orderedApp(a));
+    return list;
+}
+
+// Objects come out in ascending key order, as the source map holds them.
+nlohmann::ordered_json ordered(const nlohmann::json& v) {
+    if (v.is_object()) {
+        nlohmann::ordered_json o = nlohmann::ordered_json::object();
+        for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = ordered(it.value());
+        return o;
+    }
+    if (v.is_array()) {
+        nlohmann::ordered_json a = nlohmann::ordered_json::array();
+        for (const auto& item : v) a.push_back(ordered(item));
+        return a;
+    }
+    switch (v.type()) {
+    case nlohmann::json::value_t::string: return v.get<std::string>();
+    case nlohmann::json::value_t::boolean: return v.get<bool>();
+    case nlohmann::json::value_t::number_integer: return v.get<int64_t>();
+    case nlohmann::json::value_t::number_unsigned: return v.get<uint64_t>();
+    case nlohmann::json::value_t::number_float: return v.get<double>();
+    default: return nullptr;
+    }
+}
+
+nlohmann::ordered_json orderedRecord(const Preferences& p) {
+    nlohmann::ordered_json o = nlohmann::ordered_json::object();
+    o["version"] = p.Version;
+    o["pinned"] = orderedApps(p.Pinned);
+    if (!p.Undo.empty()) o["undo"] = orderedApps(p.Undo);
+    o["hasUndo"] = p.HasUndo;
+    o["maxIcons"] = p.MaxIcons;
+    o["centered"] = p.Centered;
+    o["showRunning"] = p.ShowRunning;
+    o["autoDedup"] = p.AutoDedup;
+    if (p.DockBackup && p.DockBackup->is_object() && !p.DockBackup->empty()) o["dockBackup"] = ordered(*p.DockBackup);
+    o["dockPersistent"] = p.DockPersistent;
+    return o;
+}
+
+const char* typeName(const nlohmann::json& v) {
+    switch (v.type()) {
+    case nlohmann::json::value_t::number_integer:
+    case nlohmann::json::value_t::number_unsigned:
+    case nlohmann::json::value_t::number_float: return "number";
+    default: return v.type_name();
+    }
+}
+
+std::string typeError(const nlohmann::json& v, const std::string& field, const char* expected) {
+    return "json: cannot unmarshal " + std::string(typeName(v)) + " into field " + field + " of type " + expected;
+}
+
+// A null value leaves the field as it was, like a missing key.
+std::string readText(const nlohmann::json& object, const char* key, const std::string& field, std::string& into) {
+    const auto* v = findKey(object, key);
+    if (!v || v->is_null()) return {};
+    if (!v->is_string()) return typeError(*v, field, "string");
+    into = v->get<std::string>();
+    return {};
+}
+
+std::string readBool(const nlohmann::json& object, const char* key, bool& into) {
+    const auto* v = findKey(object, key);
+    if (!v || v->is_null()) return {};
+    if (!v->is_boolean()) return typeError(*v, key, "bool");
+    into = v->get<bool>();
+    return {};
+}
+
+std::string readInt(const nlohmann::json& object, const char* key, int64_t& into) {
+    const auto* v = findKey(object, key);
+    if (!v || v->is_null()) return {};
+    if (v->is_number_integer() && !v->is_number_unsigned()) {
+        into = v->get<int64_t>();
+        return {};
+    }
+    if (v->is_number_unsigned() && v->get<uint64_t>() <= uint64_t(INT64_MAX)) {
+        into = static_cast<int64_t>(v->get<uint64_t>());
+        return {};
+    }
+    if (v->is_number()) return "json: cannot unmarshal number " + v->dump() + " into field " + key + " of type int64";
+    return typeError(*v, key, "int64");
+}
+
+std::string readApps(const nlohmann::json& object, const char* key, std::vector<App>& into) {
+    const auto* v = findKey(object, key);
+    if (!v) return {};
+    if (v->is_null()) {
+        into.clear();
+        return {};
+    }
+    if (!v->is_array()) return typeError(*v, key, "[]App");
+    std::vector<App> apps;
+    apps.reserve(v->size());
+    for (const auto& item : *v) {
+        App app;
+        if (const auto err = decodeApp(item, app, key); !err.empty()) return err;
+        apps.push_back(std::move(app));
+    }
+    into = std::move(apps);
+    return {};
+}
+
+// Numbers in the backup pass through a double, as the host has always stored them.
+nlohmann::json asDoubles(const nlohmann::json& v) {
+    if (v.is_number()) return v.get<double>();
+    if (v.is_object()) {
+        nlohmann::json o = nlohmann::json::object();
+        for (auto it = v.begin(); it != v.end(); ++it) o[it.key()] = asDoubles(it.value());
+        return o;
+    }
+    if (v.is_array()) {
+        nlohmann::json a = nlohmann::json::array();
+        for (const auto& item : v) a.push_back(asDoubles(item));
+        return a;
+    }
+    return v;
+}
+
+} // namespace
+
+nlohmann::json ToJson(const App& a) {
+    return {{"id", a.ID}, {"name", a.Name}, {"path", a.Path}, {"policy", a.Policy}};
+}
+
+nlohmann::json ToJson(const Preferences& p) { return nlohmann::json::parse(Encode(p, -1)); }
+
+std::string Encode(const Preferences& p, int indent) { return hostDumpOrdered(orderedRecord(p), indent); }
+
+std::string decodeApp(const nlohmann::json& v, App& into, const std::string& field) {
+    if (v.is_null()) return {};
+    if (!v.is_object()) return typeError(v, field, "App");
+    for (const auto& [key, member] : {std::pair{"id", &into.ID}, std::pair{"name", &into.Name},
+                                      std::pair{"path", &into.Path}, std::pair{"policy", &into.Policy}}) {
+        if (auto err = readText(v, key, field + "." + key, *member); !err.empty()) return err;
+    }
+    return {};
+}
+
+std::string decodePreferences(const nlohmann::json& v, Preferences& into) {
+    if (v.is_null()) return {};
+    if (!v.is_object()) return "json: cannot unmarshal " + std::string(typeName(v)) + " into value of type Preferences";
+    Preferences p = into;
+    std::string err;
+    if (err.empty()) err = readInt(v, "version", p.Version);
+    if (err.empty()) err = readApps(v, "pinned", p.Pinned);
+    if (err.empty()) err = readApps(v, "undo", p.Undo);
+    if (err.empty()) err = readBool(v, "hasUndo", p.HasUndo);
+    if (err.empty()) err = readInt(v, "maxIcons", p.MaxIcons);
+    if (err.empty()) err = readBool(v, "centered", p.Centered);
+    if (err.empty()) err = readBool(v, "showRunning", p.ShowRunning);
+    if (err.empty()) err = readBool(v, "autoDedup", p.AutoDedup);
+    if (err.empty()) {
+        if (const auto* backup = findKey(v, "dockBackup")) {
+            if (backup->is_null()) {
+                p.DockBackup.reset();
+            } else if (!backup->is_object()) {
+                err = typeError(*backup, "dockBackup", "map[string]any");
+            } else if (backup->empty()) {
+                p.DockBackup.reset(); // an empty backup is no backup
+            } else {
+                p.DockBackup = asDoubles(*backup);
+            }
+        }
+    }
+    if (err.empty()) err = readBool(v, "dockPersistent", p.DockPersistent);
+    if (err.empty()) into = std::move(p);
+    return err;
+}
+
+} // namespace config

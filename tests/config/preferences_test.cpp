@@ -1,0 +1,317 @@
+// The preferences store: loading with defaults, migration and validation, the file form and
+// atomic save, and the pinned-list operations.
+#include "config/preferences.h"
+
+#include <filesystem>
+#include <functional>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "support/temp_dir.h"
+
+using config::App;
+using config::Preferences;
+
+namespace {
+
+App app(std::string id, std::string name, std::string path, std::string policy = "auto") {
+    return {std::move(id), std::move(name), std::move(path), std::move(policy)};
+}
+
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Load, MissingFileGivesDefaultsAndWritesNothing) {
+    TempDir dir;
+    const auto [p, err] = config::Load(dir.file("config.json"));
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(p.Version, 1);
+    EXPECT_TRUE(p.Pinned.empty());
+    EXPECT_TRUE(p.Undo.empty());
+    EXPECT_FALSE(p.HasUndo);
+    EXPECT_EQ(p.MaxIcons, 5);
+    EXPECT_FALSE(p.Centered);
+    EXPECT_TRUE(p.ShowRunning);
+    EXPECT_TRUE(p.AutoDedup);
+    EXPECT_FALSE(p.DockBackup.has_value());
+    EXPECT_FALSE(p.DockPersistent);
+    EXPECT_TRUE(entries(dir.path()).empty());
+    EXPECT_EQ(config::Encode(p, 2), config::Encode(config::Default(), 2));
+}
+
+struct LoadCase {
+    const char* name;
+    std::string text;
+    std::string error; // exact text, or a prefix when it ends in "："
+    std::function<void(const Preferences&)> check;
+};
+
+TEST(Load, AppliesTheReadingRules) {
+    const std::string bad = "配置文件无法读取，原文件已保留：";
+    const std::vector<LoadCase> cases = {
+        {"maxIcons 1 loads as 5", R"({"version":1,"maxIcons":1})", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 5); }},
+        {"maxIcons 13 loads as 5", R"({"version":1,"maxIcons":13})", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 5); }},
+        {"maxIcons 2 stays", R"({"version":1,"maxIcons":2})", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 2); }},
+        {"maxIcons 12 stays", R"({"version":1,"maxIcons":12})", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 12); }},
+        {"policies normalised, undo left alone",
+         R"({"pinned":[{"name":"A","path":"/a","policy":"Always"},{"name":"B","path":"/b"},
+                       {"name":"C","path":"/c","policy":"running"},{"name":"D","path":"/d","policy":"always"},
+                       {"name":"E","path":"/e","policy":"never"}],
+            "undo":[{"name":"U","path":"/u","policy":"Running"}]})",
+         "",
+         [](auto& p) {
+             ASSERT_EQ(p.Pinned.size(), 5u);
+             EXPECT_EQ(p.Pinned[0].Policy, "auto");
+             EXPECT_EQ(p.Pinned[1].Policy, "auto");
+             EXPECT_EQ(p.Pinned[2].Policy, "running");
+             EXPECT_EQ(p.Pinned[3].Policy, "always");
+             EXPECT_EQ(p.Pinned[4].Policy, "auto");
+             EXPECT_EQ(p.Undo.at(0).Policy, "Running");
+         }},
+        {"keys matched without regard to case, unknown ignored",
+         R"({"VERSION":1,"MaxIcons":7,"ShowRunning":false,"Pinned":[{"ID":"x","NAME":"X","Path":"/x"}],"extra":[1]})",
+         "",
+         [](auto& p) {
+             EXPECT_EQ(p.MaxIcons, 7);
+             EXPECT_FALSE(p.ShowRunning);
+             EXPECT_EQ(p.Pinned.at(0), app("x", "X", "/x"));
+         }},
+        {"exact key wins over another spelling", R"({"maxicons":3,"maxIcons":9})", "",
+         [](auto& p) { EXPECT_EQ(p.MaxIcons, 9); }},
+        {"null leaves the default", R"({"showRunning":null,"pinned":null,"dockBackup":null})", "",
+         [](auto& p) {
+             EXPECT_TRUE(p.ShowRunning);
+             EXPECT_TRUE(p.Pinned.empty());
+         }},
+        {"backup without flag migrates to persistent", R"({"dockBackup":{"autohide":false}})", "",
+         [](auto& p) {
+             EXPECT_TRUE(p.DockPersistent);
+             EXPECT_EQ(*p.DockBackup, (nlohmann::json{{"autohide", false}}));
+         }},
+        {"flag false stays false", R"({"dockBackup":{"autohide":false},"dockPersistent":false})", "",
+         [](auto& p) { EXPECT_FALSE(p.DockPersistent); }},
+        {"flag spelt in another case does not count as present", R"({"dockBackup":{"a":1},"DockPersistent":false})",
+         "", [](auto& p) { EXPECT_TRUE(p.DockPersistent); }},
+        {"backup numbers become doubles", R"({"dockBackup":{"autohide-delay":0,"n":[3]}})", "",
+         [](auto& p) {
+             EXPECT_TRUE((*p.DockBackup)["autohide-delay"].is_number_float());
+             EXPECT_TRUE((*p.DockBackup)["n"][0].is_number_float());
+         }},
+        {"stray bytes read as replacement characters", "{\"pinned\":[{\"name\":\"A\xff\",\"path\":\"/a\"}]}", "",
+         [](auto& p) { EXPECT_EQ(p.Pinned.at(0).Name, "A\xef\xbf\xbd"); }},
+        {"top-level null is an empty record", "null", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 5); }},
+        {"persistent without backup", R"({"dockPersistent":true})", "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", nullptr},
+        {"empty backup is no backup", R"({"dockPersistent":true,"dockBackup":{}})",
+         "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", nullptr},
+        {"Dock message wins over the version", R"({"version":2,"dockPersistent":true})",
+         "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", nullptr},
+        {"version 2", R"({"version":2})", "不支持配置版本 2", nullptr},
+        {"version 0", R"({"version":0})", "不支持配置版本 0", nullptr},
+        {"malformed", R"({"version":1,)", bad, nullptr},
+        {"empty file", "", bad, nullptr},
+        {"trailing garbage", R"({} x)", bad, nullptr},
+        {"not an object", "[1]", bad, nullptr},
+        {"string for an integer", R"({"maxIcons":"5"})", bad, nullptr},
+        {"fraction for an integer", R"({"maxIcons":5.5})", bad, nullptr},
+        {"integer out of range", R"({"version":9223372036854775808})", bad, nullptr},
+        {"number for a boolean", R"({"centered":1})", bad, nullptr},
+        {"pinned not a list", R"({"pinned":{}})", bad, nullptr},
+        {"app not an object", R"({"pinned":["Safari"]})", bad, nullptr},
+        {"number for a name", R"({"pinned":[{"name":3}]})", bad, nullptr},
+        {"backup not an object", R"({"dockBackup":[1]})", bad, nullptr},
+        {"absurd nesting", R"({"dockBackup":{"a":)" + std::string(5000, '[') + std::string(5000, ']') + "}}", bad,
+         nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.write("config.json", c.text);
+        const auto [p, err] = config::Load(path);
+        if (!c.error.empty() && c.error.ends_with("：")) {
+            EXPECT_TRUE(err.starts_with(c.error) && err.size() > c.error.size()) << err;
+        } else {
+            EXPECT_EQ(err, c.error);
+        }
+        if (c.check) c.check(p);
+        EXPECT_EQ(TempDir::read(path), c.text) << "loading never rewrites the file";
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"config.json"});
+    }
+}
+
+TEST(Load, UnreadableFileReportsTheSystemError) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("config.json")); // reading a directory fails
+    const auto [p, err] = config::Load(dir.file("config.json"));
+    EXPECT_NE(err, "");
+    EXPECT_EQ(err.find("配置文件"), std::string::npos);
+    EXPECT_EQ(p.MaxIcons, 5);
+}
+
+Preferences sample() {
+    Preferences p = config::Default();
+    p.Pinned = {app("com.apple.Safari", "Safari", "/Applications/Safari.app"),
+                app("", "Tom & Jerry <3>", "/Applications/T&J.app", "running")};
+    p.Undo = {app("com.apple.Safari", "Safari", "/Applications/Safari.app")};
+    p.HasUndo = true;
+    p.MaxIcons = 7;
+    p.DockBackup = nlohmann::json{{"autohide-delay", 0.5}, {"autohide", false}, {"Z", "砚舟"}};
+    p.DockPersistent = true;
+    return p;
+}
+
+TEST(Save, WritesTheFileFormByteForByte) {
+    TempDir dir;
+    const std::string path = dir.file("data/config.json");
+    ASSERT_EQ(config::Save(path, sample()), "");
+    EXPECT_EQ(TempDir::read(path),
+              "{\n"
+              "  \"version\": 1,\n"
+              "  \"pinned\": [\n"
+              "    {\n"
+              "      \"id\": \"com.apple.Safari\",\n"
+              "      \"name\": \"Safari\",\n"
+              "      \"path\": \"/Applications/Safari.app\",\n"
+              "      \"policy\": \"auto\"\n"
+              "    },\n"
+              "    {\n"
+              "      \"id\": \"\",\n"
+              "      \"name\": \"Tom \\u0026 Jerry \\u003c3\\u003e\",\n"
+              "      \"path\": \"/Applications/T\\u0026J.app\",\n"
+              "      \"policy\": \"running\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"undo\": [\n"
+              "    {\n"
+              "      \"id\": \"com.apple.Safari\",\n"
+              "      \"name\": \"Safari\",\n"
+              "      \"path\": \"/Applications/Safari.app\",\n"
+              "      \"policy\": \"auto\"\n"
+              "    }\n"
+              "  ],\n"
+              "  \"hasUndo\": true,\n"
+              "  \"maxIcons\": 7,\n"
+              "  \"centered\": false,\n"
+              "  \"showRunning\": true,\n"
+              "  \"autoDedup\": true,\n"
+              "  \"dockBackup\": {\n"
+              "    \"Z\": \"砚舟\",\n"
+              "    \"autohide\": false,\n"
+              "    \"autohide-delay\": 0.5\n"
+              "  },\n"
+              "  \"dockPersistent\": true\n"
+              "}");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    ASSERT_EQ(::stat(dir.file("data").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_EQ(entries(dir.file("data")), std::vector<std::string>{"config.json"});
+
+    const auto [back, err] = config::Load(path);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(config::Encode(back, 2), config::Encode(sample(), 2));
+}
+
+TEST(Save, LeavesOutEmptyUndoAndBackup) {
+    TempDir dir;
+    Preferences p = config::Default();
+    p.HasUndo = true;
+    p.DockBackup = nlohmann::json::object();
+    ASSERT_EQ(config::Save(dir.file("config.json"), p), "");
+    EXPECT_EQ(TempDir::read(dir.file("config.json")),
+              "{\n  \"version\": 1,\n  \"pinned\": [],\n  \"hasUndo\": true,\n  \"maxIcons\": 5,\n"
+              "  \"centered\": false,\n  \"showRunning\": true,\n  \"autoDedup\": true,\n"
+              "  \"dockPersistent\": false\n}");
+    EXPECT_EQ(config::Encode(p, -1),
+              R"({"version":1,"pinned":[],"hasUndo":true,"maxIcons":5,"centered":false,"showRunning":true,)"
+              R"("autoDedup":true,"dockPersistent":false})");
+}
+
+TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+    TempDir dir;
+    const std::string path = dir.write("config.json", "old");
+
+    // A file where the directory should be: nothing can be created.
+    dir.write("blocker", "x");
+    EXPECT_NE(config::Save(dir.file("blocker/config.json"), sample()), "");
+
+    // The target is a directory: everything succeeds up to the rename.
+    std::filesystem::create_directories(dir.file("taken/config.json/inner"));
+    EXPECT_NE(config::Save(dir.file("taken/config.json"), sample()), "");
+    EXPECT_EQ(entries(dir.file("taken")), std::vector<std::string>{"config.json"});
+
+    // A full disk, imitated by a file-size limit: the write fails halfway.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    rlimit tight = old;
+    tight.rlim_cur = 64;
+    ::setrlimit(RLIMIT_FSIZE, &tight);
+    const auto err = config::Save(path, sample());
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_NE(err.find("write"), std::string::npos) << err;
+    EXPECT_EQ(TempDir::read(path), "old");
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"blocker", "config.json", "taken"}));
+}
+
+TEST(Key, UsesTheIdentifierElseTheCleanedPath) {
+    const std::vector<std::pair<App, std::string>> cases = {
+        {app("com.x", "X", "/Applications/X.app"), "com.x"},
+        {app("", "X", "/Applications/X.app/"), "/Applications/X.app"},
+        {app("", "X", "/Applications//X.app"), "/Applications/X.app"},
+        {app("", "X", "/Applications/./Y/../X.app"), "/Applications/X.app"},
+        {app("", "X", "/../X.app"), "/X.app"},
+        {app("", "X", "a/../../b"), "../b"},
+        {app("", "X", "//"), "/"},
+        {app("", "X", ""), "."},
+        {app("", "X", "a/.."), "."},
+    };
+    for (const auto& [a, key] : cases) EXPECT_EQ(config::Key(a), key) << a.Path;
+}
+
+TEST(Merge, AppendsOnlyNewValidApps) {
+    const std::vector<App> existing = {app("", "Old", "/Applications/Old.app", "weird")};
+    const std::vector<App> imported = {
+        app("", "", "/Applications/NoName.app"),
+        app("", "NoPath", ""),
+        app("", "Old again", "/Applications//Old.app/"),
+        app("com.a", "A", "/Applications/A.app", ""),
+        app("com.a", "A copy", "/Other/A.app"),
+        app("", "A by path", "/Applications/A.app", "running"),
+    };
+    const auto [merged, added] = config::Merge(existing, imported);
+    EXPECT_EQ(added, 2);
+    EXPECT_EQ(merged, (std::vector<App>{app("", "Old", "/Applications/Old.app", "weird"),
+                                        app("com.a", "A", "/Applications/A.app", "auto"),
+                                        app("", "A by path", "/Applications/A.app", "running")}));
+    EXPECT_EQ(existing.size(), 1u);
+}
+
+TEST(Import, KeepsAnUndoSnapshotOnlyWhenSomethingWasAdded) {
+    Preferences p = config::Default();
+    p.Pinned = {app("com.a", "A", "/a")};
+    EXPECT_EQ(config::Import(p, {app("com.b", "B", "/b")}), 1);
+    EXPECT_TRUE(p.HasUndo);
+    EXPECT_EQ(p.Undo, (std::vector<App>{app("com.a", "A", "/a")}));
+
+    EXPECT_EQ(config::Import(p, {app("com.b", "B", "/b"), app("", "", "/c")}), 0);
+    EXPECT_TRUE(p.HasUndo);
+    EXPECT_EQ(p.Undo, (std::vector<App>{app("com.a", "A", "/a")}));
+    EXPECT_EQ(p.Pinned.size(), 2u);
+
+    EXPECT_TRUE(config::UndoImport(p));
+    EXPECT_EQ(p.Pinned, (std::vector<App>{app("com.a", "A", "/a")}));
+    EXPECT_TRUE(p.Undo.empty());
+    EXPECT_FALSE(p.HasUndo);
+    EXPECT_FALSE(config::UndoImport(p));
+    EXPECT_EQ(p.Pinned.size(), 1u);
+}
+
+} // namespace
