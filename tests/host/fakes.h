@@ -1,0 +1,174 @@
+// Fakes of the host's seams: a scripted desktop shell and a scripted native library.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "host/desktop.h"
+#include "host/shell/shell.h"
+
+namespace fakes {
+
+// Records everything the host asks of the shell; dialogs are answered from a queue of button
+// indices (0, the cancel button, once the queue is empty).
+class FakeShell : public host::Shell {
+public:
+    // Dialogs
+    std::vector<host::MessageDialog> dialogs;
+    std::deque<std::optional<int>> answers;
+    // Menu and shortcut
+    std::vector<host::MenuItem> menu;
+    int menuInstalls = 0;
+    bool refuseShortcut = false;
+    std::vector<std::string> shortcuts;
+    std::function<void()> shortcutAction;
+    // Open at login
+    bool login = false;
+    std::string loginError; // non-empty: setOpenAtLogin fails with it
+    std::vector<bool> loginRequests;
+    // Files and links
+    std::vector<std::string> openedPaths;
+    std::string openPathError;
+    std::vector<std::string> openedLinks;
+    // Lifecycle
+    int quitRequests = 0;
+    bool mainLoopGone = false; // runOnMainAndWait refuses work, as after the loop stopped
+    bool queueBackground = false; // background tasks wait for drain() instead of running inline
+    std::deque<std::function<void()>> background;
+    std::string exePath = "/Applications/Tolvane.app/Contents/MacOS/tabulo";
+    std::string exeError; // non-empty: executablePath fails with it
+    std::vector<std::pair<std::string, std::vector<std::string>>> started;
+    std::string startError;
+    long pid = 4242;
+
+    std::optional<int> showMessageBox(const host::MessageDialog& dialog) override {
+        dialogs.push_back(dialog);
+        if (answers.empty()) return 0;
+        const auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+    void setApplicationMenu(const std::vector<host::MenuItem>& items) override {
+        menu = items;
+        ++menuInstalls;
+    }
+    bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override {
+        shortcuts.push_back(accelerator);
+        if (refuseShortcut) return false;
+        shortcutAction = std::move(action);
+        return true;
+    }
+    bool openAtLogin() override { return login; }
+    std::string setOpenAtLogin(bool enabled) override {
+        loginRequests.push_back(enabled);
+        if (!loginError.empty()) return loginError;
+        login = enabled;
+        return {};
+    }
+    std::string openPath(const std::string& path) override {
+        openedPaths.push_back(path);
+        return openPathError;
+    }
+    void openExternal(const std::string& url) override { openedLinks.push_back(url); }
+    void requestQuit() override { ++quitRequests; }
+    bool runOnMainAndWait(const std::function<void()>& work) override {
+        if (mainLoopGone) return false;
+        work();
+        return true;
+    }
+    void runInBackground(std::function<void()> task) override {
+        if (queueBackground) {
+            background.push_back(std::move(task));
+        } else {
+            task();
+        }
+    }
+    // Runs the queued background tasks, including any they queue in turn.
+    void drain() {
+        while (!background.empty()) {
+            auto task = std::move(background.front());
+            background.pop_front();
+            task();
+        }
+    }
+    std::string executablePath(std::string* error) override {
+        if (!exeError.empty()) {
+            if (error) *error = exeError;
+            return {};
+        }
+        return exePath;
+    }
+    std::string startDetached(const std::string& program, const std::vector<std::string>& args) override {
+        started.emplace_back(program, args);
+        return startError;
+    }
+    long processId() override { return pid; }
+};
+
+// A scripted native library, usable wherever a host::Invoke is expected. Copies share their
+// record, so a test keeps one and hands a copy to the desktop record.
+class FakeNative {
+public:
+    struct Call {
+        std::string command;
+        nlohmann::json args;
+    };
+    struct Answer {
+        std::optional<std::string> error;
+        nlohmann::json data = nlohmann::json::object();
+    };
+
+    // Queues the next answer to `command`; unscripted commands succeed with {}.
+    void answer(const std::string& command, nlohmann::json data) { state_->script[command].push_back({std::nullopt, std::move(data)}); }
+    void fail(const std::string& command, std::string error) { state_->script[command].push_back({std::move(error), {}}); }
+
+    const std::vector<Call>& calls() const { return state_->calls; }
+    std::vector<std::string> commands() const {
+        std::vector<std::string> names;
+        for (const auto& c : state_->calls) names.push_back(c.command);
+        return names;
+    }
+    int count(const std::string& command) const {
+        int n = 0;
+        for (const auto& c : state_->calls) n += c.command == command;
+        return n;
+    }
+    // Arguments of the last call of `command`; null when it was never sent.
+    nlohmann::json lastArgs(const std::string& command) const {
+        for (auto it = state_->calls.rbegin(); it != state_->calls.rend(); ++it) {
+            if (it->command == command) return it->args;
+        }
+        return nullptr;
+    }
+    void clear() { state_->calls.clear(); }
+
+    std::optional<std::string> operator()(const std::string& command, const nlohmann::json& args, nlohmann::json* out) const {
+        state_->calls.push_back({command, args});
+        Answer a;
+        auto& queue = state_->script[command];
+        if (!queue.empty()) {
+            a = std::move(queue.front());
+            queue.pop_front();
+        }
+        if (a.error) return a.error;
+        if (out) *out = std::move(a.data);
+        return std::nullopt;
+    }
+
+private:
+    struct State {
+        std::vector<Call> calls;
+        std::map<std::string, std::deque<Answer>> script;
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace fakes
