@@ -1,13 +1,91 @@
-// Placeholder dispatcher.
+// The envelope around every command: thread check, request parsing, response encoding.
 #include "native/core/dispatcher.h"
 
 #include <cstring>
 
-namespace tabulo {
+#include "native/controller/native_controller.h"
+#include "native/core/main_thread.h"
+#include "native/core/response.h"
+#include "native/preview/screen_capture_access.h"
 
-char* tabuloCall(const char*)
+namespace tabulo {
+namespace {
+
+constexpr int invalidRequestCode = 1;
+constexpr int commandThrewCode = 5;
+
+nlohmann::json successEnvelope(nlohmann::json data) { return {{"data", std::move(data)}, {"ok", true}}; }
+nlohmann::json failureEnvelope(const std::string& description)
 {
-    return strdup("{\"error\":\"未知原生操作\",\"ok\":false}");
+    return {{"error", validUtf8(description)}, {"ok", false}};
+}
+
+Result<nlohmann::json> parseRequest(const char* request)
+{
+    if (!request)
+        return fail(invalidRequestCode, "无效请求");
+    try {
+        return nlohmann::json::parse(request);
+    } catch (const nlohmann::json::exception& e) {
+        return fail(invalidRequestCode, e.what());
+    }
+}
+
+char* copyOut(const std::string& text) { return strdup(text.c_str()); }
+
+} // namespace
+
+Dispatcher::Dispatcher(ScreenCaptureAccess& screenAccess) : screenAccess_(screenAccess) {}
+
+Dispatcher::~Dispatcher()
+{
+    if (controller_)
+        controller_->stop();
+}
+
+Result<nlohmann::json> Dispatcher::dispatchRequest(const nlohmann::json& root)
+{
+    if (!root.is_object())
+        return fail(invalidRequestCode, "无效请求");
+    auto command = root.find("command");
+    if (command == root.end() || !command->is_string())
+        return fail(invalidRequestCode, "无效请求");
+    // Arguments that are missing, null or not an object read as an empty object.
+    static const nlohmann::json noArguments = nlohmann::json::object();
+    auto args = root.find("args");
+    try {
+        return dispatch(command->get_ref<const std::string&>(), args != root.end() && args->is_object() ? *args : noArguments);
+    } catch (const std::exception& e) {
+        return fail(commandThrewCode, e.what());
+    }
+}
+
+std::string Dispatcher::call(const char* request)
+{
+    try {
+        const Result<nlohmann::json> parsed = parseRequest(request);
+        Result<nlohmann::json> result = parsed ? dispatchRequest(*parsed) : std::unexpected(parsed.error());
+        nlohmann::json envelope = result ? successEnvelope(std::move(*result)) : failureEnvelope(result.error().description);
+        if (std::optional<std::string> text = encodeResponse(envelope))
+            return std::move(*text);
+    } catch (...) {
+        // Only something that is not even a std::exception lands here; nothing may escape.
+    }
+    return encodingFailedResponse;
+}
+
+char* tabuloCall(const char* request)
+{
+    try {
+        if (!onMainThread())
+            return strdup(mainThreadRequiredResponse);
+        ensureApplication();
+        // Never destroyed: the controller's windows must not outlive the application at exit.
+        static Dispatcher* dispatcher = new Dispatcher(ScreenCaptureAccess::shared());
+        return copyOut(dispatcher->call(request));
+    } catch (...) {
+        return strdup(encodingFailedResponse);
+    }
 }
 
 } // namespace tabulo

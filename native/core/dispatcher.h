@@ -1,9 +1,78 @@
 // The call envelope and the command table behind tabulo_call.
 #pragma once
 
+#include <memory>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "native/core/result.h"
+
 namespace tabulo {
 
-// Never throws; the result is malloc'ed (free with std::free).
+class NativeController;
+class ScreenCaptureAccess;
+
+// Never throws; the result is malloc'ed (free with std::free), or null when memory ran out.
+// Off the main thread it answers the fixed main-thread refusal without reading the request.
 char* tabuloCall(const char* request);
+
+// One library's worth of state: the current controller and the commands acting on it.
+// tabuloCall uses a single process-wide instance; tests build their own.
+class Dispatcher {
+public:
+    explicit Dispatcher(ScreenCaptureAccess& screenAccess);
+    ~Dispatcher();
+    Dispatcher(const Dispatcher&) = delete;
+    Dispatcher& operator=(const Dispatcher&) = delete;
+
+    // The response envelope for one request (null allowed). Call on the main thread; never throws.
+    std::string call(const char* request);
+    // The envelope checks of a parsed request, then its command.
+    Result<nlohmann::json> dispatchRequest(const nlohmann::json& root);
+    // One command after the envelope checks; "未知原生操作" when the table lacks it.
+    Result<nlohmann::json> dispatch(const std::string& command, const nlohmann::json& args);
+
+    NativeController* controller() const { return controller_.get(); }
+
+private:
+    struct Command;
+    static const Command commands[];
+
+    Result<nlohmann::json> start(const nlohmann::json& args);
+    Result<nlohmann::json> configure(const nlohmann::json& args);
+    Result<nlohmann::json> settingsUpdate(const nlohmann::json& args);
+    Result<nlohmann::json> settingsShow(const nlohmann::json& args);
+    Result<nlohmann::json> settingsHide(const nlohmann::json& args);
+    Result<nlohmann::json> settingsTab(const nlohmann::json& args);
+    Result<nlohmann::json> qaSelfPreview(const nlohmann::json& args);
+    Result<nlohmann::json> screenPermission(const nlohmann::json& args);
+    Result<nlohmann::json> screenRetry(const nlohmann::json& args);
+    Result<nlohmann::json> dockImport(const nlohmann::json& args);
+    Result<nlohmann::json> installed(const nlohmann::json& args);
+    Result<nlohmann::json> snapshot(const nlohmann::json& args);
+    Result<nlohmann::json> appearance(const nlohmann::json& args);
+    Result<nlohmann::json> capture(const nlohmann::json& args);
+    Result<nlohmann::json> events(const nlohmann::json& args);
+    Result<nlohmann::json> permission(const nlohmann::json& args);
+    Result<nlohmann::json> launch(const nlohmann::json& args);
+    Result<nlohmann::json> reveal(const nlohmann::json& args);
+    Result<nlohmann::json> all(const nlohmann::json& args);
+    Result<nlohmann::json> dockSuspend(const nlohmann::json& args);
+    Result<nlohmann::json> dockRead(const nlohmann::json& args);
+    Result<nlohmann::json> dockWrite(const nlohmann::json& args);
+    Result<nlohmann::json> previewStep(const nlohmann::json& args);
+    Result<nlohmann::json> closeCard(const nlohmann::json& args);
+    Result<nlohmann::json> scroll(const nlohmann::json& args);
+    Result<nlohmann::json> hover(const nlohmann::json& args);
+    Result<nlohmann::json> stop(const nlohmann::json& args);
+
+    // The controller with a strip, or null.
+    NativeController* stripController() const;
+
+    ScreenCaptureAccess& screenAccess_;
+    // Shared only so late completions (screenRetry) can hold it weakly.
+    std::shared_ptr<NativeController> controller_;
+};
 
 } // namespace tabulo

@@ -1,22 +1,53 @@
-// X11 lets a client read windows, so permission is granted unless the window list cannot be read.
+// Combines the system's preflight answer with what this process has observed itself.
 #include "native/preview/screen_capture_access.h"
 
 namespace tabulo {
 
+ScreenCaptureAccess::ScreenCaptureAccess(std::unique_ptr<ScreenCaptureSystem> system) : system_(std::move(system)) {}
+
 ScreenCaptureAccess& ScreenCaptureAccess::shared()
 {
-    static ScreenCaptureAccess access;
-    return access;
+    // Never destroyed: a late query answer may arrive while static destructors run.
+    static ScreenCaptureAccess* access = new ScreenCaptureAccess(makeX11ScreenCaptureSystem());
+    return *access;
 }
-bool ScreenCaptureAccess::granted() const { return granted_; }
-std::string ScreenCaptureAccess::status() const { return granted_ ? "已授权" : "未授权"; }
-std::string ScreenCaptureAccess::lastError() const { return lastError_; }
-void ScreenCaptureAccess::setLastError(std::string error) { lastError_ = std::move(error); }
-void ScreenCaptureAccess::request() {}
-void ScreenCaptureAccess::retry(std::function<void(bool)> done)
+
+bool ScreenCaptureAccess::granted() const { return system_->preflight() || state_->confirmedByCapture; }
+std::string ScreenCaptureAccess::status() const { return granted() ? "已生效" : "当前进程未生效"; }
+bool ScreenCaptureAccess::confirmedByCapture() const { return state_->confirmedByCapture; }
+void ScreenCaptureAccess::setConfirmedByCapture(bool confirmed) { state_->confirmedByCapture = confirmed; }
+bool ScreenCaptureAccess::checking() const { return state_->checking; }
+std::string ScreenCaptureAccess::lastError() const { return state_->lastError; }
+void ScreenCaptureAccess::setLastError(std::string error) { state_->lastError = std::move(error); }
+
+void ScreenCaptureAccess::request()
 {
-    if (done)
-        done(granted_);
+    if (!system_->preflight())
+        system_->requestAccess();
+    system_->openSettingsLink(settingsLink);
+}
+
+void ScreenCaptureAccess::probe(std::function<void(bool granted)> done)
+{
+    if (state_->checking) {
+        if (done)
+            done(granted());
+        return;
+    }
+    state_->checking = true;
+    system_->queryShareableContent([state = state_, done = std::move(done)](std::optional<std::string> error) {
+        const bool ok = !error;
+        if (ok) {
+            state->confirmedByCapture = true;
+            state->lastError.clear();
+        } else {
+            state->lastError = std::move(*error);
+        }
+        // The completion runs before `checking` clears, so a probe started from it answers at once.
+        if (done)
+            done(ok);
+        state->checking = false;
+    });
 }
 
 } // namespace tabulo
