@@ -3,12 +3,20 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "native/core/result.h"
 
 namespace tabulo::dock {
+
+class PreferenceDomain;
+class DockRestarter;
+class AppLocator;
+
+// "autohide-delay" of the hidden state: ten years, so the Dock never pops up.
+inline constexpr double hiddenDelay = 315360000.0;
 
 // {"autohide": value|null, "autohide-delay": value|null}; never fails.
 nlohmann::json dockRead();
@@ -24,5 +32,17 @@ void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
 nlohmann::json dockImport();
 // List of app objects; never fails.
 nlohmann::json installedApps();
+
+// The same operations on given services (the ones above use the current user's Dock domain,
+// the real Dock restart, this machine's application folders and application lookup).
+nlohmann::json dockRead(PreferenceDomain& domain);
+Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomain& domain,
+                                 DockRestarter& restarter);
+void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
+                  const std::function<void(const std::string&)>& emitError, PreferenceDomain& domain,
+                  DockRestarter& restarter);
+nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator);
+// Roots are visited in the order given; the first application found for an identifier wins.
+nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator);
 
 } // namespace tabulo::dock

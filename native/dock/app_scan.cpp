@@ -1,0 +1,158 @@
+// The folder walk shared by the installed-application scan and lookups by identifier.
+#include "native/dock/app_scan.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
+#include <utility>
+
+#include "native/dock/app_files.h"
+
+namespace tabulo::dock {
+
+namespace {
+
+// Folders the original desktop shows as single files; their insides are never applications.
+bool isPackageExtension(const std::string& extension)
+{
+    return extension == "app" || extension == "bundle" || extension == "framework" ||
+           extension == "plugin";
+}
+
+constexpr int maxDepth = 64;
+
+class Walker {
+public:
+    explicit Walker(const std::function<void(const FoundApp&)>& visit) : visit_(visit) {}
+
+    void walkRoot(const std::string& root)
+    {
+        struct stat info {};
+        if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return;
+        root_ = standardizedPath(root);
+        walk(root_, info, 0);
+    }
+
+private:
+    void walk(const std::string& dir, const struct stat& info, int depth)
+    {
+        if (depth > maxDepth || !visited_.insert({info.st_dev, info.st_ino}).second)
+            return;
+        DIR* handle = ::opendir(dir.c_str());
+        if (!handle)
+            return;
+        std::vector<std::string> names;
+        while (dirent* item = ::readdir(handle)) {
+            if (item->d_name[0] != '.')
+                names.emplace_back(item->d_name);
+        }
+        ::closedir(handle);
+        std::sort(names.begin(), names.end());
+
+        const std::string prefix = dir == "/" ? dir : dir + "/";
+        for (const auto& name : names) {
+            std::string path = prefix + name;
+            struct stat child {};
+            if (::stat(path.c_str(), &child) != 0)
+                continue; // dangling link or vanished meanwhile
+            std::string extension = lowercaseAscii(pathExtension(name));
+            if (S_ISDIR(child.st_mode)) {
+                if (extension == "app")
+                    visitBundle(path);
+                else if (!isPackageExtension(extension))
+                    walk(path, child, depth + 1);
+            } else if (S_ISREG(child.st_mode) && extension == "desktop") {
+                visitDesktopEntry(path);
+            }
+        }
+    }
+
+    void visitBundle(const std::string& path)
+    {
+        FoundApp app;
+        app.identifier = bundleIdentifierAt(path).value_or(path);
+        app.name = deletingPathExtension(lastPathComponent(path));
+        app.path = path;
+        visit_(app);
+    }
+
+    // The desktop-file id is the path below the root with "/" turned into "-".
+    void visitDesktopEntry(const std::string& path)
+    {
+        auto entry = readDesktopEntry(path);
+        if (!entry)
+            return;
+        std::string id = path.substr(root_ == "/" ? 1 : root_.size() + 1);
+        std::replace(id.begin(), id.end(), '/', '-');
+        visit_(FoundApp{std::move(id), entry->name, path, entry->concealed});
+    }
+
+    const std::function<void(const FoundApp&)>& visit_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
+    std::string root_;
+};
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string homeDirectory()
+{
+    std::string home = environment("HOME");
+    return home.empty() ? "/" : home;
+}
+
+} // namespace
+
+void enumerateApplications(const std::vector<std::string>& roots,
+                           const std::function<void(const FoundApp&)>& visit)
+{
+    Walker walker(visit);
+    for (const auto& root : roots)
+        walker.walkRoot(root);
+}
+
+std::vector<std::string> applicationRoots()
+{
+    std::vector<std::string> dataDirs;
+    // Relative entries are invalid in the XDG variables and are ignored.
+    std::string dataHome = environment("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome.front() != '/')
+        dataHome = homeDirectory() + "/.local/share";
+    dataDirs.push_back(dataHome);
+
+    std::string systemDirs = environment("XDG_DATA_DIRS");
+    if (systemDirs.empty())
+        systemDirs = "/usr/local/share/:/usr/share/";
+    size_t start = 0;
+    while (start <= systemDirs.size()) {
+        size_t end = systemDirs.find(':', start);
+        if (end == std::string::npos)
+            end = systemDirs.size();
+        std::string dir = systemDirs.substr(start, end - start);
+        if (!dir.empty() && dir.front() == '/')
+            dataDirs.push_back(dir);
+        start = end + 1;
+    }
+
+    std::vector<std::string> roots;
+    for (const auto& dir : dataDirs) {
+        std::string root = standardizedPath(dir) + "/applications";
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
+    }
+    return roots;
+}
+
+std::vector<std::string> bundleRoots(const std::string& root, const std::string& home)
+{
+    return {root + "/Applications", root + "/System/Applications", home + "/Applications",
+            root + "/System/Library/CoreServices/Applications"};
+}
+
+} // namespace tabulo::dock

@@ -1,0 +1,30 @@
+// Walking application folders: bundles and desktop entries, in the order the scan rules rely on.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tabulo::dock {
+
+struct FoundApp {
+    std::string identifier;
+    std::string name;
+    std::string path;
+    // A desktop entry marked NoDisplay or Hidden: it still claims its identifier.
+    bool concealed = false;
+};
+
+// Visits every application beneath the roots, roots in order and each folder's items sorted by
+// name. Hidden files are skipped, packages are not entered, and each folder is visited once, so
+// symlink loops end. Missing and unreadable roots contribute nothing.
+void enumerateApplications(const std::vector<std::string>& roots,
+                           const std::function<void(const FoundApp&)>& visit);
+
+// The folders this machine keeps applications in: $XDG_DATA_HOME/applications first, then
+// each of $XDG_DATA_DIRS/applications.
+std::vector<std::string> applicationRoots();
+// The original desktop's folders, beneath `root` ("" for the real ones) and `home`.
+std::vector<std::string> bundleRoots(const std::string& root, const std::string& home);
+
+} // namespace tabulo::dock
