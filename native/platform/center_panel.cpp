@@ -1,0 +1,78 @@
+// Centred panel realisation on a dock-typed, non-activating Qt window.
+#include "native/platform/center_panel.h"
+
+#include <cmath>
+
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace tabulo {
+namespace {
+
+double primaryHeight()
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    return primary ? primary->geometry().height() : 0;
+}
+
+} // namespace
+
+CenterPanel::CenterPanel(const ModelRect& contentRect, const QString& title)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    setWindowTitle(title);
+    setFrame(contentRect);
+}
+
+CenterPanel::~CenterPanel() { removeContentView(); }
+
+void CenterPanel::setContentView(QWidget* view)
+{
+    if (content_ == view)
+        return;
+    removeContentView();
+    content_ = view;
+    if (!view)
+        return;
+    view->setParent(this);
+    view->move(0, 0);
+    view->show();
+}
+
+void CenterPanel::removeContentView()
+{
+    if (!content_)
+        return;
+    QWidget* v = content_;
+    content_ = nullptr;
+    v->hide();
+    v->setParent(nullptr);
+}
+
+void CenterPanel::setContentSize(double width, double height)
+{
+    setFixedSize(std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(height))));
+}
+
+void CenterPanel::setFrame(const ModelRect& frame)
+{
+    const QRectF r = qtFromModel(frame, primaryHeight());
+    setFixedSize(std::max(1, static_cast<int>(std::lround(r.width()))), std::max(1, static_cast<int>(std::lround(r.height()))));
+    move(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())));
+}
+
+ModelRect CenterPanel::frameInScreen() const { return modelFromQt(QRectF(geometry()), primaryHeight()); }
+
+void CenterPanel::orderFront()
+{
+    show();
+    raise();
+}
+
+void CenterPanel::orderOut() { hide(); }
+
+} // namespace tabulo

@@ -1,0 +1,112 @@
+// Status item window realisation: frameless, on top, dock-typed, placed from the right edge of the primary screen.
+#include "native/platform/status_item.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QToolButton>
+
+namespace tabulo {
+
+StatusItem::StatusItem(double length)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+      length_(length), button_(new QToolButton(this))
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    setWindowTitle(QStringLiteral("Tolvane"));
+    button_->setAutoRaise(true);
+    button_->setIconSize(QSize(18, 18));
+    button_->setFocusPolicy(Qt::NoFocus);
+    connect(button_, &QToolButton::clicked, this, [this] {
+        if (action_) {
+            auto action = action_;
+            action();
+        }
+    });
+    place();
+    show();
+}
+
+StatusItem::~StatusItem()
+{
+    // The view belongs to its creator: never let Qt delete it with this window.
+    removeView();
+}
+
+void StatusItem::setLength(double length)
+{
+    if (length == length_)
+        return;
+    length_ = length;
+    place();
+}
+
+void StatusItem::setView(QWidget* view)
+{
+    if (view_ == view)
+        return;
+    removeView();
+    view_ = view;
+    if (!view)
+        return;
+    view->setParent(this);
+    view->move(0, 0);
+    view->show();
+    view->raise();
+}
+
+void StatusItem::removeView()
+{
+    if (!view_)
+        return;
+    QWidget* v = view_;
+    view_ = nullptr;
+    v->hide();
+    v->setParent(nullptr);
+}
+
+void StatusItem::setButtonImage(const QIcon& image) { button_->setIcon(image); }
+
+void StatusItem::setButtonLabel(const QString& label)
+{
+    button_->setAccessibleName(label);
+    button_->setToolTip(label);
+}
+
+void StatusItem::setButtonAction(std::function<void()> action) { action_ = std::move(action); }
+
+void StatusItem::setAutosaveName(const std::string& name)
+{
+    autosaveName_ = name;
+    if (name.empty())
+        return;
+    QSettings saved(QStringLiteral("Tolvane"), QStringLiteral("StatusItems"));
+    const QString key = QString::fromStdString(name) + QStringLiteral("/rightInset");
+    if (saved.contains(key))
+        inset_ = std::max(0.0, saved.value(key).toDouble());
+    else
+        saved.setValue(key, inset_);
+    place();
+}
+
+ModelRect StatusItem::frameInScreen() const
+{
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const double h = primary ? primary->geometry().height() : 0;
+    return modelFromQt(QRectF(geometry()), h);
+}
+
+void StatusItem::place()
+{
+    const int w = std::max(1, static_cast<int>(std::lround(length_)));
+    const int h = static_cast<int>(thickness);
+    setFixedSize(w, h);
+    button_->setGeometry(0, 0, w, h);
+    if (QScreen* primary = QGuiApplication::primaryScreen()) {
+        const QRect screen = primary->geometry();
+        move(screen.x() + screen.width() - w - static_cast<int>(inset_), screen.y());
+    }
+}
+
+} // namespace tabulo

@@ -1,0 +1,57 @@
+// The status item: a small always-on-top strip window at the right end of the primary screen's top edge.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QIcon>
+#include <QPointer>
+#include <QWidget>
+
+#include "native/platform/geometry.h"
+
+class QToolButton;
+
+namespace tabulo {
+
+class StatusItem final : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double thickness = 24; // the status bar's thickness here
+
+    explicit StatusItem(double length);
+    ~StatusItem() override;
+
+    double length() const { return length_; }
+    void setLength(double length);
+
+    // The custom view covers the button; the item takes no ownership of it.
+    void setView(QWidget* view);
+    QWidget* view() const { return view_; }
+    // Hands the view back unparented.
+    void removeView();
+
+    void setButtonImage(const QIcon& image);
+    void setButtonLabel(const QString& label);
+    void setButtonAction(std::function<void()> action);
+    QToolButton* button() const { return button_; }
+
+    // Keys the saved distance from the right edge of the screen.
+    void setAutosaveName(const std::string& name);
+    const std::string& autosaveName() const { return autosaveName_; }
+
+    // The window's frame in model coordinates.
+    ModelRect frameInScreen() const;
+
+private:
+    void place();
+
+    double length_;
+    double inset_ = 0;
+    std::string autosaveName_;
+    QPointer<QWidget> view_;
+    QToolButton* button_;
+    std::function<void()> action_;
+};
+
+} // namespace tabulo

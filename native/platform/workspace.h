@@ -1,0 +1,41 @@
+// The running applications, their notifications, and opening, icons and revealing of applications.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+
+#include "native/platform/running_app.h"
+
+namespace tabulo {
+
+enum class WorkspaceEvent { Launch, Terminate, Activate, Unhide, Wake, SpaceChange };
+
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+
+    // In the system's order (launch order here), own process included.
+    virtual std::vector<RunningApp> runningApplications() = 0;
+    // The process of the active application; 0 when none is known.
+    virtual int32_t activeProcess() = 0;
+    // A burst of changes arrives as one call.
+    virtual void setObserver(std::function<void(WorkspaceEvent)> observer) = 0;
+
+    // The location of the application registered under `identifier`; empty when none is.
+    virtual std::string pathForIdentifier(const std::string& identifier) = 0;
+    // Starts the application at `path` or brings its running instance to the front. `done` runs
+    // later on the main thread with an empty text on success, otherwise the failure's description.
+    virtual void openApplication(const std::string& path, std::function<void(const std::string& error)> done) = 0;
+    // Never null: a generic application icon stands in when the file has none.
+    virtual QIcon iconForFile(const std::string& path) = 0;
+    virtual void selectFile(const std::string& path) = 0;
+};
+
+// The realisation for this desktop (X11 with desktop entries).
+std::unique_ptr<Workspace> makeWorkspace();
+
+} // namespace tabulo
