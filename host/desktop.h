@@ -69,6 +69,12 @@ public:
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return raised_; });
     }
+    // Waits until `deadline`; true when raised.
+    bool waitUntil(std::chrono::steady_clock::time_point deadline) const
+    {
+        std::unique_lock lock(mutex_);
+        return cv_.wait_until(lock, deadline, [this] { return raised_; });
+    }
 
 private:
     mutable std::mutex mutex_;
@@ -92,6 +98,13 @@ public:
     bool closing = false;
     StopSignal done;
     std::string qaDir;
+
+    // Opens the native library (step 2 of the ready handler): the exchange function, or an
+    // empty one with the reason in `error`. Set by main; tests hand in a fake.
+    std::function<Invoke(std::string* error)> loadNative;
+    // The acceptance run, started as a second background task in acceptance-test mode;
+    // empty: nothing is started.
+    std::function<void(Desktop&)> acceptanceRun;
 
     // Lifecycle (startup and shell handlers).
     void ready(const std::vector<std::string>& args);
@@ -124,6 +137,8 @@ public:
 
     // The settings payload of settingsUpdate (keys ascending).
     nlohmann::json settingsPayload();
+    // The application menu installed by the ready handler.
+    std::vector<MenuItem> applicationMenu();
     bool qaMode() const { return !qaDir.empty(); }
     Shell& shell() { return shell_; }
 
@@ -135,10 +150,17 @@ private:
 };
 
 // Host JSON decoding of the records (keys matched without regard to case; missing keys
-// leave fields unchanged). Empty text on success.
+// leave fields unchanged; null leaves a value unchanged and empties a list). A member of the
+// wrong type is skipped and the first such error returned, the rest still decoded. Empty
+// text on success.
 std::string decodeSnapshot(const nlohmann::json& data, Snapshot& into);
 std::string decodeEvents(const nlohmann::json& data, std::vector<NativeEvent>& into);
 std::string decodeApps(const nlohmann::json& data, std::vector<config::App>& into);
+std::string decodeApp(const nlohmann::json& data, config::App& into);
 nlohmann::json encodeSnapshot(const Snapshot& s);
+nlohmann::json encodeApps(const std::vector<config::App>& apps);
+
+// The executable path without its last three components: the bundle folder.
+std::string bundlePathOf(const std::string& executable);
 
 } // namespace host

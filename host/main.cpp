@@ -1,2 +1,78 @@
-// Placeholder entry.
-int main() { return 0; }
+// tabulo: process start, single instance, shell handlers and the main loop.
+#include <cstdlib>
+#include <iostream>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include <QDir>
+
+#include "host/bridge.h"
+#include "host/desktop.h"
+#include "host/shell/qt_shell.h"
+
+namespace {
+
+// $HOME first, then the password database; empty with the reason in `error` when neither knows.
+std::string userHomeDir(std::string* error)
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    std::vector<char> buf(16384);
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
+        return found->pw_dir;
+    *error = "无法确定用户主目录：$HOME 未设置";
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string homeError;
+    const std::string home = userHomeDir(&homeError);
+    if (home.empty()) {
+        std::cerr << homeError << std::endl;
+        return 1;
+    }
+    const char* dataEnv = std::getenv("TABULO_DATA_DIR");
+    const std::string dataDir = dataEnv && *dataEnv ? dataEnv : home + "/Library/Application Support/Tabulo";
+    // Taken before the application object strips the options it knows.
+    const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+
+    host::QtShell shell(argc, argv);
+    shell.setApplicationName("砚舟");
+    shell.setUserDataPath(dataDir);
+    shell.setActivationPolicy("accessory");
+    if (!shell.requestSingleInstanceLock(args, QDir::currentPath().toStdString()))
+        return 0;
+
+    const char* qaEnv = std::getenv("TABULO_QA_DIR");
+    host::Desktop desktop(shell, dataDir + "/config.json", qaEnv ? qaEnv : "");
+    desktop.loadNative = [&shell](std::string* error) -> host::Invoke {
+        auto bridge = host::loadBridge(error);
+        if (!bridge)
+            return {};
+        bridge->onMain = [&shell](const std::function<void()>& work) { return shell.runOnMainAndWait(work); };
+        return [b = *bridge](const std::string& command, const nlohmann::json& a, nlohmann::json* out) {
+            return b.invoke(command, a, out);
+        };
+    };
+
+    shell.setHandlers({
+        .ready = [&] { desktop.ready(args); },
+        .secondInstance = [&](const std::vector<std::string>&, const std::string&) { desktop.secondInstance(); },
+        .activate = [&](bool hasVisibleWindows) { desktop.activate(hasVisibleWindows); },
+        .beforeQuit = [&] { desktop.beforeQuit(); },
+        .willQuit = [&] { desktop.willQuit(); },
+    });
+    const std::string loopError = shell.run();
+    if (!loopError.empty()) {
+        std::cerr << loopError << std::endl;
+        return 1;
+    }
+    return 0;
+}

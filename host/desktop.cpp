@@ -1,0 +1,261 @@
+// The desktop record's lifecycle: start, shell handlers, pushing state, polling and quitting.
+#include "host/desktop.h"
+
+#include "config/json_text.h"
+#include "host/log.h"
+
+namespace host {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kShortcutFailed = "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。";
+// The waiting shell gets the process id and bundle as positional arguments, never spliced into
+// the script. There is no bundle opener here, so it starts the bundle's executable itself.
+constexpr const char* kRelaunchScript =
+    "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"/Contents/MacOS/tabulo";
+
+bool hasDockBackup(const config::Preferences& p)
+{
+    return p.DockBackup && !p.DockBackup->is_null() && !(p.DockBackup->is_object() && p.DockBackup->empty());
+}
+
+} // namespace
+
+Desktop::Desktop(Shell& shell, std::string configPath_, std::string qaDir_)
+    : configPath(std::move(configPath_)), qaDir(std::move(qaDir_)), shell_(shell)
+{
+}
+
+std::vector<MenuItem> Desktop::applicationMenu()
+{
+    MenuItem app;
+    app.label = "砚舟";
+    MenuItem settings;
+    settings.label = "设置…";
+    settings.accelerator = "CommandOrControl+,";
+    settings.action = [this] { show(); };
+    MenuItem separator;
+    separator.separator = true;
+    MenuItem quitItem;
+    quitItem.label = "退出砚舟";
+    quitItem.action = [this] { quit(); };
+    app.submenu = {settings, separator, quitItem};
+    MenuItem edit;
+    edit.role = "editMenu";
+    return {app, edit};
+}
+
+void Desktop::ready(const std::vector<std::string>& args)
+{
+    auto [loaded, loadError] = config::Load(configPath);
+    prefs = std::move(loaded);
+    if (!loadError.empty()) {
+        fatal(loadError);
+        return;
+    }
+    std::string bridgeError;
+    Invoke bridge = loadNative ? loadNative(&bridgeError) : Invoke{};
+    if (!bridge) {
+        fatal(bridgeError.empty() ? "原生模块没有响应" : bridgeError);
+        return;
+    }
+    native = std::move(bridge);
+    if (auto err = native("start", json{{"qaMode", qaMode()}}, nullptr)) {
+        fatal(*err);
+        return;
+    }
+    syncNative();
+    shell_.setApplicationMenu(applicationMenu());
+    const bool registered = shell_.registerGlobalShortcut("CommandOrControl+Alt+Space", [this] {
+        if (native)
+            native("all", nullptr, nullptr);
+    });
+    if (!registered)
+        message = kShortcutFailed;
+    if (!qaMode()) {
+        for (const auto& arg : args)
+            if (arg == "--hide-dock")
+                setDockHidden(true, false);
+    }
+    if (prefs.Pinned.empty())
+        show();
+    shell_.runInBackground([this] { poll(); });
+    if (qaMode() && acceptanceRun)
+        shell_.runInBackground([this] { acceptanceRun(*this); });
+}
+
+void Desktop::secondInstance() { show(); }
+
+void Desktop::activate(bool hasVisibleWindows)
+{
+    if (hasVisibleWindows || closing)
+        return;
+    show();
+}
+
+void Desktop::beforeQuit() { closing = true; }
+
+void Desktop::willQuit()
+{
+    closing = true;
+    done.raise();
+    if (native)
+        native("stop", nullptr, nullptr);
+}
+
+void Desktop::show()
+{
+    if (!native)
+        return;
+    refresh();
+    native("settingsShow", nullptr, nullptr);
+}
+
+json Desktop::settingsPayload()
+{
+    json payload = json::object();
+    payload["failure"] = failure;
+    payload["installed"] = installed ? encodeApps(*installed) : json(nullptr);
+    payload["loading"] = loading;
+    payload["login"] = shell_.openAtLogin();
+    payload["message"] = message;
+    payload["preferences"] = config::ToJson(prefs);
+    payload["state"] = encodeSnapshot(state);
+    return payload;
+}
+
+void Desktop::refresh()
+{
+    if (!native)
+        return;
+    native("settingsUpdate", settingsPayload(), nullptr);
+}
+
+void Desktop::syncNative()
+{
+    if (!native)
+        return;
+    if (auto err = native("configure", config::ToJson(prefs), nullptr))
+        failure = *err;
+    json data;
+    if (!native("snapshot", nullptr, &data))
+        decodeSnapshot(data, state); // a partly decoded snapshot still updates what it carried
+    if (!state.DockError.empty())
+        failure = state.DockError;
+    refresh();
+}
+
+void Desktop::poll(int periodMs)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto period = std::chrono::milliseconds(periodMs > 0 ? periodMs : 1);
+    auto next = Clock::now() + period;
+    unsigned long successes = 0;
+    while (!done.waitUntil(next)) {
+        // A tick that fell behind is dropped: the next one is the next period boundary ahead.
+        next += period;
+        if (const auto now = Clock::now(); next <= now)
+            next += ((now - next) / period + 1) * period;
+
+        if (!native)
+            continue;
+        json data;
+        if (auto err = native("events", nullptr, &data)) {
+            logError("读取原生事件失败：" + *err);
+            continue;
+        }
+        std::vector<NativeEvent> events;
+        if (std::string err = decodeEvents(data, events); !err.empty()) {
+            logError("读取原生事件失败：" + err);
+            continue;
+        }
+        ++successes;
+        shell_.runOnMainAndWait([&] {
+            for (const auto& e : events)
+                handleEvent(e);
+            if (!events.empty())
+                refresh();
+        });
+        if (successes % 8 == 0) {
+            shell_.runOnMainAndWait([&] {
+                if (closing)
+                    return;
+                Snapshot fresh;
+                json snapshot;
+                if (native("snapshot", nullptr, &snapshot) || !decodeSnapshot(snapshot, fresh).empty())
+                    return;
+                state = std::move(fresh);
+                if (state.SettingsVisible)
+                    refresh();
+            });
+        }
+    }
+}
+
+void Desktop::handleEvent(const NativeEvent& e)
+{
+    if (handleReaction(e))
+        return;
+    handleDockReaction(e);
+}
+
+void Desktop::fatal(const std::string& err)
+{
+    logError(err);
+    MessageDialog dialog;
+    dialog.type = "error";
+    dialog.title = "砚舟无法启动";
+    dialog.message = err;
+    shell_.showMessageBox(dialog);
+    shell_.requestQuit();
+}
+
+bool Desktop::confirm(const std::string& title, const std::string& detail, const std::string& button)
+{
+    MessageDialog dialog;
+    dialog.type = "warning";
+    dialog.title = title;
+    dialog.message = title;
+    dialog.detail = detail;
+    dialog.buttons = {"取消", button};
+    dialog.defaultId = 0;
+    dialog.cancelId = 0;
+    const auto chosen = shell_.showMessageBox(dialog);
+    return chosen && *chosen == 1;
+}
+
+void Desktop::quit()
+{
+    if (hasDockBackup(prefs)
+        && !confirm("退出砚舟？", "底部 Dock 将保持深度隐藏。可先在设置中恢复，或按恢复说明操作。", "保持隐藏并退出"))
+        return;
+    closing = true;
+    shell_.requestQuit();
+}
+
+void Desktop::relaunch()
+{
+    if (qaMode()) {
+        message = "验收模式不重开正常应用。";
+        return;
+    }
+    std::string error;
+    const std::string executable = shell_.executablePath(&error);
+    if (executable.empty()) {
+        failure = error.empty() ? "无法确定程序路径" : error;
+        return;
+    }
+    const std::string bundle = bundlePathOf(executable);
+    const std::string startError = shell_.startDetached(
+        "/bin/sh", {"-c", kRelaunchScript, "tolvane-relaunch", std::to_string(shell_.processId()), bundle});
+    if (!startError.empty()) {
+        failure = "无法重新打开：" + startError;
+        return;
+    }
+    closing = true;
+    shell_.requestQuit();
+}
+
+} // namespace host

@@ -1,0 +1,374 @@
+// The desktop application shell realised with Qt Widgets and X11.
+#include "host/shell/qt_shell.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+#include "host/log.h"
+#include "host/shell/accelerator.h"
+#include "host/shell/autostart.h"
+#include "host/shell/global_shortcut.h"
+#include "host/shell/main_queue.h"
+#include "host/shell/message_box.h"
+#include "host/shell/single_instance.h"
+
+namespace host {
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onTerminationSignal(int)
+{
+    // Only async-signal-safe work here: the loop picks the byte up and quits normally.
+    const char byte = 1;
+    [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+}
+
+// The standard Edit menu: each entry replays its standard key on the focused widget, so
+// every text field handles it as if typed.
+struct EditEntry {
+    const char* label;
+    QKeySequence::StandardKey key;
+};
+constexpr EditEntry kEditMenu[] = {
+    {"撤销", QKeySequence::Undo},   {"重做", QKeySequence::Redo},      {nullptr, QKeySequence::UnknownKey},
+    {"剪切", QKeySequence::Cut},    {"拷贝", QKeySequence::Copy},      {"粘贴", QKeySequence::Paste},
+    {"删除", QKeySequence::Delete}, {"全选", QKeySequence::SelectAll},
+};
+
+void replayKey(QKeySequence::StandardKey key)
+{
+    QWidget* target = QApplication::focusWidget();
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    if (!target || bindings.isEmpty())
+        return;
+    const QKeyCombination combo = bindings.first()[0];
+    QKeyEvent press(QEvent::KeyPress, combo.key(), combo.keyboardModifiers());
+    QApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers());
+    QApplication::sendEvent(target, &release);
+}
+
+} // namespace
+
+QtShell::QtShell(int& argc, char** argv)
+{
+    app_ = std::make_unique<QApplication>(argc, argv);
+    mainQueue_ = std::make_unique<MainQueue>();
+    globalShortcut_ = std::make_unique<GlobalShortcut>();
+    app_->installEventFilter(this);
+    connect(app_.get(), &QGuiApplication::applicationStateChanged, this, &QtShell::onApplicationStateChanged);
+    installSignalHandlers();
+}
+
+QtShell::~QtShell()
+{
+    mainQueue_->close();
+    joinBackground();
+    globalShortcut_.reset();
+    delete menuBar_;
+    if (app_)
+        app_->removeEventFilter(this);
+}
+
+void QtShell::setApplicationName(const std::string& name)
+{
+    QCoreApplication::setApplicationName(QString::fromStdString(name));
+}
+
+void QtShell::setActivationPolicy(const std::string& policy)
+{
+    // The strip lives for the whole session; closing the settings window must not end it.
+    if (policy == "accessory")
+        QApplication::setQuitOnLastWindowClosed(false);
+}
+
+bool QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd)
+{
+    singleInstance_ = new SingleInstance(SingleInstance::defaultDirectory(), this);
+    if (!singleInstance_->acquire(args, cwd))
+        return false;
+    singleInstance_->setHandler([this](const std::vector<std::string>& a, const std::string& d) {
+        // A launch that arrives before the ready handler finished is answered after it.
+        if (!readyDone_) {
+            QTimer::singleShot(50, this, [this, a, d] {
+                if (handlers_.secondInstance && !quitting_)
+                    handlers_.secondInstance(a, d);
+            });
+            return;
+        }
+        if (handlers_.secondInstance && !quitting_)
+            handlers_.secondInstance(a, d);
+    });
+    return true;
+}
+
+void QtShell::setHandlers(ShellHandlers handlers) { handlers_ = std::move(handlers); }
+
+std::string QtShell::run()
+{
+    QTimer::singleShot(0, this, [this] {
+        if (handlers_.ready)
+            handlers_.ready();
+        readyDone_ = true;
+    });
+    // A loop ended by other means (the session ending) still goes through the quit handlers.
+    connect(app_.get(), &QCoreApplication::aboutToQuit, this, &QtShell::quitSequence);
+    const int code = app_->exec();
+    quitSequence();
+    mainQueue_->close();
+    joinBackground();
+    if (code != 0)
+        return "主循环异常结束，退出码 " + std::to_string(code);
+    return {};
+}
+
+void QtShell::requestQuit()
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            quitSequence();
+            QCoreApplication::quit();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtShell::quitSequence()
+{
+    if (quitting_)
+        return;
+    quitting_ = true;
+    if (handlers_.beforeQuit)
+        handlers_.beforeQuit();
+    if (handlers_.willQuit)
+        handlers_.willQuit();
+    // Background tasks waiting for the main thread are released now; they see the stop signal.
+    mainQueue_->close();
+}
+
+void QtShell::onApplicationStateChanged(Qt::ApplicationState state)
+{
+    const bool active = state == Qt::ApplicationActive;
+    if (active && !wasActive_ && readyDone_ && !quitting_ && handlers_.activate)
+        handlers_.activate(hasVisibleWindows());
+    wasActive_ = active;
+}
+
+bool QtShell::hasVisibleWindows() const
+{
+    for (QWindow* w : QGuiApplication::topLevelWindows()) {
+        const Qt::WindowType type = w->type();
+        if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
+            return true;
+    }
+    return false;
+}
+
+void QtShell::installSignalHandlers()
+{
+    if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        logError("无法安装退出信号处理");
+        return;
+    }
+    signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
+    connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
+        char buf[16];
+        while (::read(signalPipe[0], buf, sizeof buf) > 0) {
+        }
+        requestQuit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = onTerminationSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+std::optional<int> QtShell::showMessageBox(const MessageDialog& dialog)
+{
+    auto box = buildMessageBox(dialog);
+    return runMessageBox(*box, dialog);
+}
+
+void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
+{
+    delete menuBar_;
+    accelerators_.clear();
+    // Without parent: a global menu where the desktop offers one, otherwise never shown; the
+    // accelerators are matched application-wide in eventFilter either way.
+    menuBar_ = new QMenuBar(nullptr);
+    std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* into, const std::vector<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+            if (item.separator) {
+                into->addSeparator();
+                continue;
+            }
+            if (!item.submenu.empty()) {
+                fill(into->addMenu(QString::fromStdString(item.label)), item.submenu);
+                continue;
+            }
+            QAction* action = into->addAction(QString::fromStdString(item.label));
+            if (auto combo = parseAccelerator(item.accelerator)) {
+                action->setShortcut(QKeySequence(*combo));
+                action->setShortcutContext(Qt::WidgetShortcut);
+                if (item.action)
+                    accelerators_.emplace_back(*combo, item.action);
+            }
+            if (item.action)
+                connect(action, &QAction::triggered, this, [run = item.action] { run(); });
+        }
+    };
+    for (const MenuItem& top : menu) {
+        if (top.role == "editMenu") {
+            QMenu* edit = menuBar_->addMenu(QStringLiteral("编辑"));
+            for (const EditEntry& entry : kEditMenu) {
+                if (!entry.label) {
+                    edit->addSeparator();
+                    continue;
+                }
+                QAction* action = edit->addAction(QString::fromUtf8(entry.label));
+                action->setShortcuts(entry.key);
+                // Text fields already handle these keys; the entries are for the pointer.
+                action->setShortcutContext(Qt::WidgetShortcut);
+                const auto key = entry.key;
+                connect(action, &QAction::triggered, this, [key] { replayKey(key); });
+            }
+            continue;
+        }
+        fill(menuBar_->addMenu(QString::fromStdString(top.label)), top.submenu);
+    }
+}
+
+bool QtShell::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && !accelerators_.empty()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QKeyCombination pressed(key->modifiers() & ~Qt::KeypadModifier, Qt::Key(key->key()));
+        for (const auto& [combo, action] : accelerators_) {
+            if (combo == pressed) {
+                auto run = action;
+                run();
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+bool QtShell::registerGlobalShortcut(const std::string& accelerator, std::function<void()> action)
+{
+    const auto combo = parseAccelerator(accelerator);
+    if (!combo)
+        return false;
+    return globalShortcut_->grab(*combo, std::move(action));
+}
+
+bool QtShell::openAtLogin()
+{
+    std::string error;
+    return Autostart(Autostart::defaultDirectory(), executablePath(&error)).enabled();
+}
+
+std::string QtShell::setOpenAtLogin(bool enabled)
+{
+    std::string error;
+    const std::string exe = executablePath(&error);
+    if (exe.empty() && enabled)
+        return error;
+    return Autostart(Autostart::defaultDirectory(), exe).setEnabled(enabled);
+}
+
+std::string QtShell::openPath(const std::string& path)
+{
+    const QString file = QString::fromStdString(path);
+    if (!QFileInfo::exists(file))
+        return "文件不存在：" + path;
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        return "无法打开：" + path;
+    return {};
+}
+
+void QtShell::openExternal(const std::string& url)
+{
+    // Links into the original system's settings have no handler here: they open nothing.
+    const QUrl link(QString::fromStdString(url));
+    const QString scheme = link.scheme().toLower();
+    if (scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "file")
+        QDesktopServices::openUrl(link);
+}
+
+bool QtShell::runOnMainAndWait(const std::function<void()>& work) { return mainQueue_->runAndWait(work); }
+
+void QtShell::runInBackground(std::function<void()> task)
+{
+    std::erase_if(background_, [](QThread* t) {
+        if (!t->isFinished())
+            return false;
+        delete t;
+        return true;
+    });
+    QThread* thread = QThread::create(std::move(task));
+    thread->setObjectName(QStringLiteral("tabulo-background"));
+    background_.push_back(thread);
+    thread->start();
+}
+
+void QtShell::joinBackground()
+{
+    for (QThread* t : background_) {
+        // Tasks wait only on the main queue (closed by now) or the stop signal (raised).
+        if (t->wait(QDeadlineTimer(5000)))
+            delete t;
+        else
+            logError("后台任务未能按时结束");
+    }
+    background_.clear();
+}
+
+std::string QtShell::executablePath(std::string* error)
+{
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        if (error)
+            *error = ec.message();
+        return {};
+    }
+    return path.string();
+}
+
+std::string QtShell::startDetached(const std::string& program, const std::vector<std::string>& args)
+{
+    QProcess process;
+    process.setProgram(QString::fromStdString(program));
+    QStringList list;
+    for (const auto& a : args)
+        list << QString::fromStdString(a);
+    process.setArguments(list);
+    process.setStandardInputFile(QProcess::nullDevice());
+    if (!process.startDetached())
+        return process.errorString().toStdString();
+    return {};
+}
+
+long QtShell::processId() { return long(::getpid()); }
+
+} // namespace host

@@ -1,0 +1,92 @@
+// The desktop application shell realised with Qt Widgets and X11.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QObject>
+#include <QKeyCombination>
+
+#include "host/shell/shell.h"
+
+class QApplication;
+class QMenuBar;
+class QSocketNotifier;
+class QThread;
+
+namespace host {
+
+class Autostart;
+class GlobalShortcut;
+class MainQueue;
+class SingleInstance;
+
+struct ShellHandlers {
+    std::function<void()> ready;
+    std::function<void(const std::vector<std::string>& args, const std::string& cwd)> secondInstance;
+    std::function<void(bool hasVisibleWindows)> activate;
+    std::function<void()> beforeQuit;
+    std::function<void()> willQuit;
+};
+
+class QtShell : public QObject, public Shell {
+    Q_OBJECT
+public:
+    // Creates the application object; there is one per process.
+    QtShell(int& argc, char** argv);
+    ~QtShell() override;
+
+    void setApplicationName(const std::string& name);
+    void setUserDataPath(const std::string& path) { userData_ = path; }
+    const std::string& userDataPath() const { return userData_; }
+    // "accessory": no taskbar entry of its own, and closing the last window does not quit.
+    void setActivationPolicy(const std::string& policy);
+    // Per-user lock. False when another instance runs; it has then received `args` and `cwd`.
+    bool requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd);
+    void setHandlers(ShellHandlers handlers);
+    // Runs the main loop with the quit sequence; empty text when it ended normally.
+    std::string run();
+
+    // Shell.
+    std::optional<int> showMessageBox(const MessageDialog& dialog) override;
+    void setApplicationMenu(const std::vector<MenuItem>& menu) override;
+    bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override;
+    bool openAtLogin() override;
+    std::string setOpenAtLogin(bool enabled) override;
+    std::string openPath(const std::string& path) override;
+    void openExternal(const std::string& url) override;
+    void requestQuit() override;
+    bool runOnMainAndWait(const std::function<void()>& work) override;
+    void runInBackground(std::function<void()> task) override;
+    std::string executablePath(std::string* error) override;
+    std::string startDetached(const std::string& program, const std::vector<std::string>& args) override;
+    long processId() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void quitSequence();
+    void onApplicationStateChanged(Qt::ApplicationState state);
+    void installSignalHandlers();
+    void joinBackground();
+    bool hasVisibleWindows() const;
+
+    std::unique_ptr<QApplication> app_;
+    std::unique_ptr<MainQueue> mainQueue_;
+    std::unique_ptr<GlobalShortcut> globalShortcut_;
+    SingleInstance* singleInstance_ = nullptr;
+    QMenuBar* menuBar_ = nullptr;
+    QSocketNotifier* signalNotifier_ = nullptr;
+    std::vector<std::pair<QKeyCombination, std::function<void()>>> accelerators_;
+    std::vector<QThread*> background_;
+    ShellHandlers handlers_;
+    std::string userData_;
+    bool quitting_ = false;
+    bool readyDone_ = false;
+    bool wasActive_ = false;
+};
+
+} // namespace host
