@@ -48,12 +48,15 @@ QEasingCurve easeOut()
     return curve;
 }
 
-void removeTransition(ScrollTransitionView* transition)
+// stopAnimations: false lets a replaced transition's completion still run (and find a newer
+// epoch) until the view goes with the next turn of the event loop.
+void removeTransition(ScrollTransitionView* transition, bool stopAnimations)
 {
     if (!transition)
         return;
-    for (auto* animation : transition->findChildren<QAbstractAnimation*>())
-        animation->stop();
+    if (stopAnimations)
+        for (auto* animation : transition->findChildren<QAbstractAnimation*>())
+            animation->stop();
     transition->hide();
     transition->deleteLater();
 }
@@ -270,7 +273,7 @@ void StripView::scrollBy(int64_t step)
     owner_.closeCard();
     hovered_ = -1;
     const int64_t epoch = ++scrollEpoch_;
-    removeTransition(scrollTransition_);
+    removeTransition(scrollTransition_, false);
     scrollTransition_ = nullptr;
 
     const QPixmap before = appSnapshot();
@@ -339,10 +342,7 @@ void StripView::finishScroll(int64_t epoch)
     // A newer step (or the owner's stop) already replaced this transition.
     if (scrollEpoch_ != epoch)
         return;
-    if (scrollTransition_) {
-        scrollTransition_->hide();
-        scrollTransition_->deleteLater();
-    }
+    removeTransition(scrollTransition_, false);
     scrollTransition_ = nullptr;
     update();
 }
@@ -350,7 +350,7 @@ void StripView::finishScroll(int64_t epoch)
 void StripView::cancelScrollTransition()
 {
     ++scrollEpoch_;
-    removeTransition(scrollTransition_);
+    removeTransition(scrollTransition_, true);
     scrollTransition_ = nullptr;
     update();
 }
@@ -431,7 +431,7 @@ void StripView::paintEvent(QPaintEvent*)
             if (!icon.isNull()) {
                 const QPixmap pixmap = icon.pixmap(
                     QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
-                    devicePixelRatioF());
+                    painter.device()->devicePixelRatioF());
                 painter.drawPixmap(toView(layout.icon(i)), pixmap, QRectF(pixmap.rect()));
             }
             if (const auto running = owner_.appRunning(entry)) {
