@@ -1,0 +1,346 @@
+// Reading, judging and writing the Dock's hide settings, and the keeper.
+#include <filesystem>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "native/dock/dock.h"
+#include "native/dock/plist_json.h"
+#include "support/dock_fakes.h"
+
+namespace tabulo::dock {
+namespace {
+
+using nlohmann::json;
+using testing::DockHome;
+using testing::FakeRestarter;
+using testing::FlakyDomain;
+
+const std::string restartFailed = "设置已保存，但 Dock 未能刷新。请注销后重新登录。";
+
+json withoutHideKeys(json contents)
+{
+    contents.erase("autohide");
+    contents.erase("autohide-delay");
+    return contents;
+}
+
+TEST(DockRead, ReportsStoredValuesAndNullForAnythingUnreadable)
+{
+    struct Case {
+        const char* name;
+        const char* fixture; // nullptr: no file at all
+        json expected;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"binary hidden state", "hidden.plist", {{"autohide", true}, {"autohide-delay", 315360000.0}}, true},
+        {"delay never set", "shown.xml", {{"autohide", false}, {"autohide-delay", nullptr}}, false},
+        {"integer delay", "integer-delay.xml", {{"autohide", true}, {"autohide-delay", 315360000}}, true},
+        {"texts are passed on as they are", "wrong-types.xml",
+         {{"autohide", "yes"}, {"autohide-delay", "315360000"}}, false},
+        {"truncated binary file", "truncated.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        {"broken XML", "broken.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        {"root is not a dictionary", "array-root.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        {"no file", nullptr, {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockHome home;
+        if (c.fixture)
+            home.install(c.fixture);
+        json settings = dockRead();
+        EXPECT_EQ(settings, c.expected);
+        EXPECT_EQ(dockIsHidden(settings), c.hidden);
+    }
+}
+
+TEST(DockIsHidden, OnlyTrueWithTenYearsDelay)
+{
+    struct Case {
+        const char* name;
+        json settings;
+        bool hidden;
+    };
+    const Case cases[] = {
+        {"floating delay", {{"autohide", true}, {"autohide-delay", 315360000.0}}, true},
+        {"integer delay", {{"autohide", true}, {"autohide-delay", 315360000}}, true},
+        {"one second shorter", {{"autohide", true}, {"autohide-delay", 315359999}}, false},
+        {"autohide off", {{"autohide", false}, {"autohide-delay", 315360000.0}}, false},
+        {"autohide as number", {{"autohide", 1}, {"autohide-delay", 315360000.0}}, false},
+        {"delay as text", {{"autohide", true}, {"autohide-delay", "315360000"}}, false},
+        {"delay null", {{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"delay missing", {{"autohide", true}}, false},
+        {"empty object", json::object(), false},
+        {"not an object", json::array({true, 315360000.0}), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(dockIsHidden(c.settings), c.hidden) << c.name;
+}
+
+TEST(DockWrite, KeepsEveryOtherKeyAndTheFileFormat)
+{
+    for (const char* fixture : {"hidden.plist", "shown.xml"}) {
+        SCOPED_TRACE(fixture);
+        DockHome home;
+        home.install(fixture);
+        const bool wasBinary = home.isBinary();
+        const json before = *home.contents();
+        FlakyDomain domain(home.plistPath());
+        FakeRestarter restarter;
+
+        auto written = dockWrite({{"autohide", false}, {"autohide-delay", 0.5}}, domain, restarter);
+
+        ASSERT_TRUE(written) << written.error().description;
+        EXPECT_EQ(*written, json({{"autohide", false}, {"autohide-delay", 0.5}}));
+        EXPECT_EQ(home.isBinary(), wasBinary);
+        EXPECT_EQ(withoutHideKeys(*home.contents()), withoutHideKeys(before));
+        EXPECT_EQ(restarter.calls, 1);
+    }
+}
+
+TEST(DockWrite, NullRemovesTheKeyInsteadOfWritingZero)
+{
+    DockHome home;
+    home.install("hidden.plist");
+    FlakyDomain domain(home.plistPath());
+    FakeRestarter restarter;
+
+    auto written = dockWrite({{"autohide", false}, {"autohide-delay", nullptr}}, domain, restarter);
+
+    ASSERT_TRUE(written);
+    EXPECT_EQ(*written, json({{"autohide", false}, {"autohide-delay", nullptr}}));
+    EXPECT_FALSE(home.contents()->contains("autohide-delay"));
+    EXPECT_TRUE(home.contents()->contains("persistent-others"));
+}
+
+TEST(DockWrite, MissingBackupFieldChangesNothing)
+{
+    const json incomplete[] = {json::object(), {{"autohide", true}}, {{"autohide-delay", 1.0}},
+                               json::array(), nullptr};
+    for (const auto& settings : incomplete) {
+        SCOPED_TRACE(settings.dump());
+        DockHome home;
+        home.install("shown.xml");
+        const std::string before = home.bytes();
+        FlakyDomain domain(home.plistPath());
+        FakeRestarter restarter;
+
+        auto written = dockWrite(settings, domain, restarter);
+
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, 1);
+        EXPECT_EQ(written.error().description, "Dock 设置缺少备份字段");
+        EXPECT_EQ(restarter.calls, 0);
+        // Nothing was left pending either: a later save writes nothing of it.
+        EXPECT_TRUE(domain.synchronize());
+        EXPECT_EQ(home.bytes(), before);
+    }
+}
+
+TEST(DockWrite, FailedSaveIsReportedAndTheDockIsNotRestarted)
+{
+    const json hidden = {{"autohide", true}, {"autohide-delay", 315360000.0}};
+    {
+        SCOPED_TRACE("synchronise fails");
+        DockHome home;
+        home.install("shown.xml");
+        FlakyDomain domain(home.plistPath());
+        domain.failSaves = true;
+        FakeRestarter restarter;
+        auto written = dockWrite(hidden, domain, restarter);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, 2);
+        EXPECT_EQ(written.error().description, "无法保存 Dock 设置");
+        EXPECT_EQ(restarter.calls, 0);
+        EXPECT_EQ(dockRead(domain)["autohide"], false) << "the failed values must not linger";
+    }
+    for (const char* corrupt : {"truncated.plist", "array-root.xml"}) {
+        SCOPED_TRACE(std::string("a file that is not a dictionary is never overwritten: ") + corrupt);
+        DockHome home;
+        home.install(corrupt);
+        const std::string before = home.bytes();
+        FlakyDomain domain(home.plistPath());
+        FakeRestarter restarter;
+        auto written = dockWrite(hidden, domain, restarter);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().code, 2);
+        EXPECT_EQ(home.bytes(), before);
+        EXPECT_EQ(restarter.calls, 0);
+    }
+}
+
+TEST(DockWrite, RestartFailuresAfterTheValuesAreSaved)
+{
+    struct Case {
+        const char* name;
+        int exitStatus;
+        std::optional<std::string> launchError;
+        std::string description;
+    };
+    const Case cases[] = {
+        {"killall exits 1", 1, std::nullopt, restartFailed},
+        {"killall cannot start", 0, "无法启动 /usr/bin/killall：No such file or directory",
+         "无法启动 /usr/bin/killall：No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockHome home;
+        home.install("shown.xml");
+        FlakyDomain domain(home.plistPath());
+        FakeRestarter restarter;
+        restarter.exitStatus = c.exitStatus;
+        restarter.launchError = c.launchError;
+
+        auto written = dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter);
+
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().description, c.description);
+        EXPECT_TRUE(dockIsHidden(dockRead()));
+    }
+}
+
+TEST(DockWrite, CreatesAPrivatePreferencesFolderAndABinaryFile)
+{
+    DockHome home;
+    FlakyDomain domain(home.plistPath());
+    FakeRestarter restarter;
+
+    ASSERT_TRUE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter));
+
+    EXPECT_TRUE(home.isBinary());
+    struct stat info {};
+    ASSERT_EQ(::stat(std::filesystem::path(home.plistPath()).parent_path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_TRUE(dockIsHidden(dockRead()));
+}
+
+TEST(DockWrite, WritesThroughASymlinkedPreferencesFile)
+{
+    DockHome home;
+    testing::ScratchDir elsewhere;
+    const std::string target = elsewhere / "dock.plist";
+    testing::writeText(target, testing::readText(testing::dataPath("dock/shown.xml")));
+    std::filesystem::create_directories(std::filesystem::path(home.plistPath()).parent_path());
+    std::filesystem::create_symlink(target, home.plistPath());
+    FlakyDomain domain(home.plistPath());
+    FakeRestarter restarter;
+
+    ASSERT_TRUE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter));
+
+    EXPECT_TRUE(std::filesystem::is_symlink(home.plistPath()));
+    EXPECT_TRUE(testing::readText(target).starts_with("<?xml"));
+    EXPECT_TRUE(dockIsHidden(dockRead()));
+}
+
+// No Dock runs on this machine, so the real "killall Dock" exits 1: the saved-but-not-refreshed failure.
+TEST(DockWrite, RealRestartWithoutARunningDockIsTheRefreshFailure)
+{
+    DockHome home;
+    home.install("shown.xml");
+
+    auto written = dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}});
+
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, 3);
+    EXPECT_EQ(written.error().description, restartFailed);
+    EXPECT_TRUE(dockIsHidden(dockRead()));
+}
+
+class Keeper : public ::testing::Test {
+protected:
+    void tick(bool persistent = true, bool qaMode = false)
+    {
+        maintainDock(persistent, qaMode, dockError, [this](const std::string& text) { events.push_back(text); },
+                     domain, restarter);
+    }
+    DockHome home;
+    FlakyDomain domain{home.plistPath()};
+    FakeRestarter restarter;
+    std::string dockError = "earlier failure";
+    std::vector<std::string> events;
+};
+
+TEST_F(Keeper, DoesNothingWhenOffOrInAcceptanceMode)
+{
+    home.install("shown.xml");
+    const std::string before = home.bytes();
+    tick(false, false);
+    tick(true, true);
+    tick(false, true);
+    EXPECT_EQ(home.bytes(), before);
+    EXPECT_EQ(restarter.calls, 0);
+    EXPECT_EQ(dockError, "earlier failure");
+    EXPECT_TRUE(events.empty());
+}
+
+TEST_F(Keeper, HidesTheDockOnceWithAFloatingPointDelay)
+{
+    home.install("shown.xml");
+    tick();
+    tick();
+    EXPECT_EQ(restarter.calls, 1);
+    EXPECT_EQ(dockError, "");
+    EXPECT_TRUE(events.empty());
+    auto file = parsePlist(home.bytes());
+    ASSERT_TRUE(file);
+    EXPECT_EQ(plist_get_node_type(plist_dict_get_item(file->root.node, "autohide-delay")), PLIST_REAL);
+    EXPECT_EQ((*home.contents())["orientation"], "bottom");
+}
+
+TEST_F(Keeper, LeavesAnIntegerDelayAlone)
+{
+    home.install("integer-delay.xml");
+    tick();
+    EXPECT_EQ(restarter.calls, 0);
+    EXPECT_EQ(dockError, "");
+}
+
+TEST_F(Keeper, UndoesAHandMadeChangeWithOneRestart)
+{
+    home.install("hidden.plist");
+    tick();
+    EXPECT_EQ(restarter.calls, 0);
+
+    home.install("shown.xml"); // the user switched hiding off by hand
+    tick();
+    tick();
+    EXPECT_EQ(restarter.calls, 1);
+    EXPECT_TRUE(dockIsHidden(dockRead()));
+}
+
+TEST_F(Keeper, ReportsARepeatingFailureOnceAndAgainAfterASuccess)
+{
+    const std::string failure = "Dock 隐藏校准失败：无法保存 Dock 设置";
+    home.install("shown.xml");
+    domain.failSaves = true;
+    tick();
+    tick();
+    tick();
+    EXPECT_EQ(events, std::vector<std::string>{failure});
+    EXPECT_EQ(dockError, failure);
+
+    domain.failSaves = false;
+    tick();
+    EXPECT_EQ(dockError, "");
+
+    home.install("shown.xml");
+    domain.failSaves = true;
+    tick();
+    EXPECT_EQ(events, (std::vector<std::string>{failure, failure}));
+}
+
+TEST_F(Keeper, ReportsARestartThatWillNotRun)
+{
+    home.install("shown.xml");
+    restarter.exitStatus = 1;
+    tick();
+    EXPECT_EQ(events, std::vector<std::string>{"Dock 隐藏校准失败：" + restartFailed});
+    // The values were saved, so the next tick finds the Dock hidden and clears the error.
+    tick();
+    EXPECT_EQ(dockError, "");
+    EXPECT_EQ(restarter.calls, 1);
+}
+
+} // namespace
+} // namespace tabulo::dock

@@ -1,0 +1,171 @@
+// The installed-application scan and the Finder's order of names.
+#include <filesystem>
+
+#include <gtest/gtest.h>
+
+#include "native/dock/app_locator.h"
+#include "native/dock/app_scan.h"
+#include "native/dock/dock.h"
+#include "native/dock/finder_order.h"
+#include "support/dock_fakes.h"
+
+namespace tabulo::dock {
+namespace {
+
+using nlohmann::json;
+using testing::dataPath;
+using testing::EnvOverride;
+using testing::MapLocator;
+using testing::ScratchDir;
+
+json app(const std::string& id, const std::string& name, const std::string& path, const char* policy = "auto")
+{
+    return {{"id", id}, {"name", name}, {"path", path}, {"policy", policy}};
+}
+
+void writeEntry(const std::string& path, const std::string& name)
+{
+    testing::writeText(path, "[Desktop Entry]\nType=Application\nExec=true\nName=" + name + "\n");
+}
+
+TEST(FinderOrder, ComparesWithoutCaseAndDigitRunsByValue)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    };
+    const Case cases[] = {
+        {"App 2", "App 10", -1},
+        {"Alpha", "zeta", -1},
+        {"zeta", "Alpha", 1},
+        {"safari", "Safari", 0},
+        {"File 007", "File 7", 0},
+        {"v1.9", "v1.10", -1},
+        {"x99999999999999999999", "x100000000000000000000", -1},
+        {"", "a", -1},
+        {"App", "App 2", -1},
+        {"Émile", "émile", 0},
+        {"Zoo", "Äpfel", -1}, // plain code points: no locale tailoring
+        {"\xff\xfe", "\xff", 1},
+    };
+    for (const auto& c : cases) {
+        int got = finderCompare(c.a, c.b);
+        EXPECT_EQ((got > 0) - (got < 0), c.order) << c.a << " vs " << c.b;
+        int back = finderCompare(c.b, c.a);
+        EXPECT_EQ((back > 0) - (back < 0), -c.order) << c.b << " vs " << c.a;
+    }
+}
+
+TEST(InstalledApps, BundleRootsFirstWinsSortedWithFinderAppended)
+{
+    const std::string mac = dataPath("mac");
+    const std::string finder = mac + "/System/Library/CoreServices/Finder.app";
+    MapLocator locator(std::map<std::string, std::string>{{"com.apple.finder", finder}});
+
+    json apps = installedApps(bundleRoots(mac, mac + "/home"), locator);
+
+    const std::string a = mac + "/Applications/";
+    const json expected = {
+        app(a + "Alpha.app", "Alpha", a + "Alpha.app"),
+        app(a + "App 2.app", "App 2", a + "App 2.app"),
+        app(a + "App 10.app", "App 10", a + "App 10.app"),
+        app("com.apple.calculator", "Calculator", mac + "/System/Applications/Calculator.app"),
+        app("com.apple.finder", "Finder", finder, "always"),
+        app("com.apple.Notes", "Notes", mac + "/home/Applications/Moved/Notes.app"),
+        app("com.apple.Safari", "Safari", a + "Safari.app"),
+        app("com.apple.Terminal", "Terminal", a + "Utilities/Terminal.app"),
+        app("com.apple.TextEdit", "Text Edit", a + "Text Edit.app"),
+        app(a + "zeta.app", "zeta", a + "zeta.app"),
+    };
+    EXPECT_EQ(apps, expected);
+}
+
+TEST(InstalledApps, FinderFoundInTheFoldersIsNotAddedTwice)
+{
+    const std::string mac = dataPath("mac");
+    MapLocator locator(std::map<std::string, std::string>{{"com.apple.finder", "/elsewhere/Finder.app"}});
+    json apps = installedApps({mac + "/System/Library/CoreServices"}, locator);
+    EXPECT_EQ(apps, json({app("com.apple.finder", "Finder", mac + "/System/Library/CoreServices/Finder.app")}));
+}
+
+TEST(InstalledApps, DesktopEntriesComeOnlyFromTheXdgFolders)
+{
+    const std::string xdg = dataPath("xdg");
+    EnvOverride dataHome("XDG_DATA_HOME", xdg + "/home");
+    EnvOverride dataDirs("XDG_DATA_DIRS", xdg + "/system:relative/ignored:" + xdg + "/extra/");
+
+    json apps = installedApps();
+
+    const std::string sys = xdg + "/system/applications/";
+    const json expected = {
+        app("calendar.desktop", "Calendar", sys + "calendar.desktop"),
+        app("firefox.desktop", "Firefox (mine)", xdg + "/home/applications/firefox.desktop"),
+        app("item2.desktop", "item 2", sys + "item2.desktop"),
+        app("item10.desktop", "Item 10", sys + "item10.desktop"),
+        app("kde-konsole.desktop", "Konsole", sys + "kde/konsole.desktop"),
+        app("konsole.desktop", "Konsole Extra", xdg + "/extra/applications/konsole.desktop"),
+    };
+    EXPECT_EQ(apps, expected);
+    for (const auto& entry : apps)
+        EXPECT_TRUE(entry["path"].get<std::string>().starts_with(xdg)) << entry.dump();
+}
+
+TEST(InstalledApps, DefaultXdgFoldersFollowHome)
+{
+    ScratchDir home;
+    EnvOverride homeVar("HOME", home.path());
+    EnvOverride dataHome("XDG_DATA_HOME", std::nullopt);
+    EnvOverride dataDirs("XDG_DATA_DIRS", std::nullopt);
+    EXPECT_EQ(applicationRoots(), (std::vector<std::string>{home / ".local/share/applications",
+                                                            "/usr/local/share/applications",
+                                                            "/usr/share/applications"}));
+}
+
+TEST(InstalledApps, SymlinkLoopsDanglingLinksAndMissingRootsAreSkipped)
+{
+    ScratchDir dir;
+    const std::string root = dir / "applications";
+    writeEntry(root + "/real.desktop", "Real");
+    std::filesystem::create_directories(root + "/sub");
+    std::filesystem::create_directory_symlink("..", root + "/sub/loop");
+    std::filesystem::create_symlink(root + "/real.desktop", root + "/sub/linked.desktop");
+    std::filesystem::create_symlink(root + "/nowhere.desktop", root + "/dangling.desktop");
+    testing::writeText(dir / "plain-file", "not a folder");
+    MapLocator nothing;
+
+    json apps = installedApps({dir / "missing", dir / "plain-file", root, root}, nothing);
+
+    EXPECT_EQ(apps, json({app("real.desktop", "Real", root + "/real.desktop"),
+                          app("sub-linked.desktop", "Real", root + "/sub/linked.desktop")}));
+}
+
+TEST(InstalledApps, EqualNamesKeepTheOrderTheyWereFoundIn)
+{
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "b/Same.app");
+    std::filesystem::create_directories(dir / "a/same.app");
+    std::filesystem::create_directories(dir / "a/Other.app");
+    MapLocator nothing;
+
+    json apps = installedApps({dir / "b", dir / "a"}, nothing);
+
+    ASSERT_EQ(apps.size(), 3u);
+    EXPECT_EQ(apps[0]["name"], "Other");
+    EXPECT_EQ(apps[1]["path"], dir / "b/Same.app");
+    EXPECT_EQ(apps[2]["path"], dir / "a/same.app");
+}
+
+TEST(AppLocator, FindsBundlesAndVisibleEntriesButNotConcealedOnes)
+{
+    const std::string mac = dataPath("mac");
+    const std::string xdg = dataPath("xdg");
+    RootsAppLocator locator({xdg + "/home/applications", xdg + "/system/applications", mac + "/home/Applications"});
+    EXPECT_EQ(locator.locate("com.apple.Notes"), mac + "/home/Applications/Moved/Notes.app");
+    EXPECT_EQ(locator.locate("firefox.desktop"), xdg + "/home/applications/firefox.desktop");
+    EXPECT_EQ(locator.locate("editor.desktop"), std::nullopt);
+    EXPECT_EQ(locator.locate("com.apple.Chess"), std::nullopt);
+}
+
+} // namespace
+} // namespace tabulo::dock
