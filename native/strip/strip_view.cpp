@@ -160,10 +160,12 @@ void StripView::rebuildControls()
         return;
     controlSignature_ = std::move(signature);
 
-    // The button being clicked may be among these: retire them, delete them later.
+    // The button being clicked may be among these: retire them at once (out of the strip's
+    // children, which the owner's snapshot lists) but delete them only later.
     for (StripActionButton* button : controls_) {
         button->clearActions();
         button->hide();
+        button->setParent(nullptr);
         button->deleteLater();
     }
     controls_.clear();

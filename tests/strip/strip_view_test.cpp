@@ -101,6 +101,9 @@ TEST_F(StripViewTest, OverflowingEntriesScrollWithinTheirRange)
     EXPECT_EQ(enabled(view)[9], false);
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"closeCard"}));
 
+    // Retired buttons leave the strip's children at once.
+    EXPECT_EQ(view.findChildren<StripActionButton*>(Qt::FindDirectChildrenOnly).size(), 11);
+
     const int64_t epoch = view.scrollEpoch();
     view.scrollBy(1);
     EXPECT_EQ(view.offset(), 2);
@@ -359,6 +362,22 @@ TEST_F(StripViewTest, ClicksDuringAnAnimationReachTheButtonsBeneath)
     QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, slot2);
     // The pointer passes over the transition too: hovering and clicking reach entry d's button.
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"hover d 74", "launch d"}));
+}
+
+TEST_F(StripViewTest, ScrollControlsClickedInTheWindowReplaceThemselvesSafely)
+{
+    StripView& view = make();
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    const QPoint next(248 + 8, 12), previous(8, 12);
+    for (int64_t expected : {1, 2, 2}) {
+        QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, next);
+        EXPECT_EQ(view.offset(), expected);
+    }
+    QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, previous);
+    EXPECT_EQ(view.offset(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(view.findChildren<StripActionButton*>().size(), view.controls().size());
 }
 
 TEST_F(StripViewTest, PointerExitRunsAHeldBackRefresh)
