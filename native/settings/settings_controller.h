@@ -8,7 +8,11 @@
 
 #include <nlohmann/json.hpp>
 
+class QWidget;
+
 namespace tabulo {
+
+class SettingsModel;
 
 class SettingsController {
 public:
@@ -33,6 +37,10 @@ public:
     bool isVisible() const;
     // Forced appearance for acceptance screenshots; nullopt follows the system.
     void setAppearance(std::optional<bool> dark);
+
+    // For tests and screenshots: the model the window shows, and the window once it exists.
+    SettingsModel& model();
+    QWidget* window() const;
 
 private:
     struct Impl;

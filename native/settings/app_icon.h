@@ -1,0 +1,17 @@
+// Icons for application rows (from the desktop entry behind a path) and the product's own icon.
+#pragma once
+
+#include <string>
+
+#include <QIcon>
+#include <QPixmap>
+
+namespace tabulo {
+
+// The icon a desktop entry names; a generic application icon when there is none. Not cached:
+// the theme may change while the window is open.
+QIcon appIconFor(const std::string& path);
+// The product icon: the strip mark in white on an accent-coloured rounded square.
+QPixmap brandIcon(int size);
+
+} // namespace tabulo

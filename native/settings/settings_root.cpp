@@ -1,0 +1,279 @@
+// The root of the settings window; it redraws from the model and owns the tab-change rule.
+#include "native/settings/settings_root.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "native/settings/add_page.h"
+#include "native/settings/app_icon.h"
+#include "native/settings/pinned_page.h"
+#include "native/settings/preferences_page.h"
+#include "native/settings/settings_symbols.h"
+#include "native/settings/settings_widgets.h"
+
+namespace tabulo {
+
+namespace {
+
+struct SidebarEntry {
+    const char* title;
+    const char* symbol;
+    const char* tag;
+};
+const SidebarEntry kSidebar[] = {
+    {"应用栏", "menubar.rectangle", "apps"},
+    {"添加应用", "plus.app", "add"},
+    {"偏好设置", "slider.horizontal.3", "settings"},
+};
+
+int pageIndexFor(const std::string& tab) {
+    if (tab == "add") return 1;
+    if (tab == "settings") return 2;
+    return 0;
+}
+
+QString titleFor(const std::string& tab) {
+    if (tab == "add") return "添加应用";
+    if (tab == "settings") return "偏好设置";
+    return "应用栏";
+}
+
+QToolButton* toolbarButton(const QString& text, const char* name, const QString& help, QWidget* parent) {
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setText(text);
+    button->setAccessibleName(text);
+    button->setToolTip(help.isEmpty() ? text : help);
+    button->setFont(textFont(TextStyle::Body));
+    button->setIconSize(QSize(16, 16));
+    button->setAutoRaise(true);
+    return button;
+}
+
+} // namespace
+
+SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+    setObjectName("settingsRoot");
+    setAttribute(Qt::WA_StyledBackground);
+    theme_ = SettingsTheme::fromPalette(QApplication::palette());
+    shownTab_ = model_.tab();
+
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Horizontal, this);
+    split->setChildrenCollapsible(false);
+    split->setHandleWidth(1);
+    outer->addWidget(split);
+
+    // Sidebar.
+    auto* sidebarPane = new QFrame(split);
+    sidebarPane->setObjectName("sidebarPane");
+    sidebarPane->setMinimumWidth(170);
+    sidebarPane->setMaximumWidth(230);
+    auto* sideColumn = new QVBoxLayout(sidebarPane);
+    sideColumn->setContentsMargins(0, 14, 0, 0);
+    sideColumn->setSpacing(0);
+    sidebar_ = new QListWidget(sidebarPane);
+    sidebar_->setObjectName("sidebar");
+    sidebar_->setFont(textFont(TextStyle::Body));
+    sidebar_->setIconSize(QSize(16, 16));
+    sidebar_->setFocusPolicy(Qt::NoFocus);
+    for (const auto& entry : kSidebar) {
+        auto* item = new QListWidgetItem(QString::fromUtf8(entry.title), sidebar_);
+        item->setData(Qt::UserRole, QString::fromUtf8(entry.tag));
+    }
+    connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0) model_.setTab(kSidebar[row].tag);
+    });
+    sideColumn->addWidget(sidebar_, 1);
+
+    auto* footer = new QWidget(sidebarPane);
+    footer->setObjectName("sidebarFooter");
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(20, 20, 20, 20);
+    footerColumn->setSpacing(6);
+    auto* shortcut = new QWidget(footer);
+    auto* shortcutRow = new QHBoxLayout(shortcut);
+    shortcutRow->setContentsMargins(0, 0, 0, 0);
+    shortcutRow->setSpacing(6);
+    shortcutIcon_ = new QLabel(shortcut);
+    shortcutIcon_->setFixedSize(15, 15);
+    shortcutRow->addWidget(shortcutIcon_);
+    shortcutRow->addWidget(styledLabel("⌘ ⌥ Space", TextStyle::Body, Tone::Secondary));
+    shortcutRow->addStretch(1);
+    footerColumn->addWidget(shortcut);
+    footerColumn->addWidget(styledLabel("打开完整应用列表", TextStyle::Caption, Tone::Secondary));
+    footerColumn->addSpacing(12);
+    auto* brandRow = new QHBoxLayout;
+    brandRow->setSpacing(9);
+    brandIcon_ = new QLabel(footer);
+    brandIcon_->setObjectName("brandIcon");
+    brandIcon_->setFixedSize(34, 34);
+    brandIcon_->setPixmap(brandIcon(34));
+    brandRow->addWidget(brandIcon_);
+    auto* brandTexts = new QVBoxLayout;
+    brandTexts->setSpacing(2);
+    brandTexts->addWidget(styledLabel("砚舟", TextStyle::Callout, Tone::Primary, QFont::DemiBold));
+    auto* version = styledLabel("Tolvane  0.2.2", TextStyle::Caption2, Tone::Secondary);
+    version->setObjectName("brandVersion");
+    brandTexts->addWidget(version);
+    brandRow->addLayout(brandTexts);
+    brandRow->addStretch(1);
+    footerColumn->addLayout(brandRow);
+    sideColumn->addWidget(footer);
+
+    // Page column.
+    auto* pageColumn = new QWidget(split);
+    auto* column = new QVBoxLayout(pageColumn);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    auto* header = new QFrame(pageColumn);
+    header->setObjectName("pageHeader");
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(20, 10, 12, 10);
+    headerRow->setSpacing(4);
+    title_ = styledLabel(QString(), TextStyle::Body, Tone::Primary, QFont::Bold, header);
+    title_->setObjectName("pageTitle");
+    QFont titleFont = title_->font();
+    titleFont.setPixelSize(15);
+    title_->setFont(titleFont);
+    headerRow->addWidget(title_);
+    headerRow->addStretch(1);
+    import_ = toolbarButton("导入当前 Dock", "importButton", "复制固定应用和顺序，保留原 Dock 列表", header);
+    import_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    add_ = toolbarButton("添加应用", "addButton", QString(), header);
+    add_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    collapse_ = toolbarButton("收起窗口", "collapseButton", "收起窗口，菜单栏继续运行", header);
+    collapse_->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    headerRow->addWidget(import_);
+    headerRow->addWidget(add_);
+    headerRow->addWidget(collapse_);
+    connect(import_, &QToolButton::clicked, this, [this] { model_.action("import"); });
+    connect(add_, &QToolButton::clicked, this, [this] { model_.setTab("add"); });
+    connect(collapse_, &QToolButton::clicked, this, [this] { model_.action("hideSettings"); });
+    column->addWidget(header);
+
+    auto* banner = new QFrame(pageColumn);
+    banner->setObjectName("banner");
+    banner_ = banner;
+    auto* bannerRow = new QHBoxLayout(banner);
+    bannerRow->setContentsMargins(12, 12, 12, 12);
+    bannerRow->setSpacing(8);
+    bannerIcon_ = new QLabel(banner);
+    bannerIcon_->setObjectName("bannerIcon");
+    bannerIcon_->setFixedSize(16, 16);
+    bannerRow->addWidget(bannerIcon_, 0, Qt::AlignTop);
+    bannerText_ = styledLabel(QString(), TextStyle::Callout, Tone::Primary, QFont::Normal, banner);
+    bannerText_->setObjectName("bannerText");
+    bannerText_->setWordWrap(true);
+    bannerText_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bannerRow->addWidget(bannerText_, 1, Qt::AlignTop);
+    bannerClose_ = new QToolButton(banner);
+    bannerClose_->setObjectName("bannerClose");
+    bannerClose_->setToolTip("关闭提示");
+    bannerClose_->setAccessibleName("关闭提示");
+    bannerClose_->setAutoRaise(true);
+    bannerClose_->setFixedSize(20, 20);
+    connect(bannerClose_, &QToolButton::clicked, this, [this] { model_.action("dismissMessage"); });
+    bannerRow->addWidget(bannerClose_, 0, Qt::AlignTop);
+    column->addWidget(banner);
+
+    pages_ = new QStackedWidget(pageColumn);
+    pinnedPage_ = new PinnedPage(model_, theme_, pages_);
+    addPage_ = new AddPage(model_, theme_, pages_);
+    preferencesPage_ = new PreferencesPage(model_, theme_, pages_);
+    pages_->addWidget(pinnedPage_);
+    pages_->addWidget(addPage_);
+    pages_->addWidget(preferencesPage_);
+    column->addWidget(pages_, 1);
+
+    split->addWidget(sidebarPane);
+    split->addWidget(pageColumn);
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
+    split->setSizes({190, 790});
+
+    token_ = model_.observe([this](SettingsField field) { refresh(field, false); });
+    applyTheme();
+}
+
+SettingsRoot::~SettingsRoot() { model_.unobserve(token_); }
+
+void SettingsRoot::setAppearance(std::optional<bool> dark) {
+    appearance_ = dark;
+    applyTheme();
+}
+
+void SettingsRoot::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ApplicationPaletteChange && !appearance_ && !applyingTheme_) applyTheme();
+}
+
+void SettingsRoot::applyTheme() {
+    applyingTheme_ = true;
+    const bool dark = appearance_ ? *appearance_ : QApplication::palette().color(QPalette::Window).lightness() < 128;
+    theme_ = dark ? SettingsTheme::darkTheme() : SettingsTheme::light();
+    setPalette(theme_.palette());
+    setStyleSheet(theme_.styleSheet());
+    applyingTheme_ = false;
+    refresh(SettingsField::Tab, true);
+}
+
+void SettingsRoot::refreshChrome(bool force) {
+    if (force) {
+        for (int i = 0; i < sidebar_->count(); ++i) {
+            QIcon icon = symbolIcon(kSidebar[i].symbol, theme_.accent, 16);
+            icon.addPixmap(symbolPixmap(kSidebar[i].symbol, theme_.accentText, 16), QIcon::Selected);
+            sidebar_->item(i)->setIcon(icon);
+        }
+        shortcutIcon_->setPixmap(symbolPixmap("keyboard", theme_.secondary, 15));
+        import_->setIcon(symbolIcon("square.and.arrow.down", theme_.text, 16));
+        add_->setIcon(symbolIcon("plus", theme_.text, 16));
+        collapse_->setIcon(symbolIcon("rectangle.compress.vertical", theme_.text, 16));
+        bannerClose_->setIcon(symbolIcon("xmark", theme_.secondary, 12));
+    }
+    const std::string& tab = model_.tab();
+    {
+        QSignalBlocker block(sidebar_);
+        int row = -1;
+        for (int i = 0; i < sidebar_->count(); ++i)
+            if (tab == kSidebar[i].tag) row = i;
+        sidebar_->setCurrentRow(row);
+        if (row < 0) sidebar_->clearSelection();
+    }
+    title_->setText(titleFor(tab));
+    import_->setVisible(tab == "apps");
+    add_->setVisible(tab == "apps");
+    pages_->setCurrentIndex(pageIndexFor(tab));
+}
+
+void SettingsRoot::refreshBanner() {
+    const bool error = !model_.failure().empty();
+    const std::string& text = error ? model_.failure() : model_.message();
+    banner_->setVisible(!text.empty());
+    if (text.empty()) return;
+    bannerText_->setText(qs(text));
+    bannerIcon_->setProperty("error", error);
+    bannerIcon_->setPixmap(error ? symbolPixmap("exclamationmark.triangle.fill", theme_.orange, 16)
+                                 : symbolPixmap("checkmark.circle.fill", theme_.green, 16));
+}
+
+void SettingsRoot::refresh(SettingsField field, bool force) {
+    if (force || field == SettingsField::Tab) {
+        refreshChrome(force);
+        // Only later changes count: the tab the window opened with does not start a scan.
+        if (model_.tab() != shownTab_) {
+            shownTab_ = model_.tab();
+            if (shownTab_ == "add") model_.action("loadInstalled");
+        }
+    }
+    if (force || field == SettingsField::Message || field == SettingsField::Failure) refreshBanner();
+    for (auto* page : {pinnedPage_, addPage_, preferencesPage_}) page->refresh(field, force);
+}
+
+} // namespace tabulo

@@ -1,0 +1,61 @@
+// The settings window's content: sidebar, page title with its toolbar, banner and the pages.
+#pragma once
+
+#include <optional>
+
+#include <QLabel>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QWidget>
+
+#include "native/settings/settings_model.h"
+#include "native/settings/settings_theme.h"
+
+namespace tabulo {
+
+class SettingsPage;
+
+class SettingsRoot : public QWidget {
+public:
+    explicit SettingsRoot(SettingsModel& model, QWidget* parent = nullptr);
+    ~SettingsRoot() override;
+
+    // nullopt follows the application palette.
+    void setAppearance(std::optional<bool> dark);
+    const SettingsTheme& theme() const { return theme_; }
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void refresh(SettingsField field, bool force);
+    void applyTheme();
+    void refreshChrome(bool force);
+    void refreshBanner();
+
+    SettingsModel& model_;
+    int token_ = 0;
+    std::optional<bool> appearance_;
+    SettingsTheme theme_;
+    bool applyingTheme_ = false;
+    std::string shownTab_;
+
+    QListWidget* sidebar_ = nullptr;
+    QLabel* brandIcon_ = nullptr;
+    QLabel* shortcutIcon_ = nullptr;
+    QLabel* title_ = nullptr;
+    QToolButton* import_ = nullptr;
+    QToolButton* add_ = nullptr;
+    QToolButton* collapse_ = nullptr;
+    QWidget* banner_ = nullptr;
+    QLabel* bannerIcon_ = nullptr;
+    QLabel* bannerText_ = nullptr;
+    QToolButton* bannerClose_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    SettingsPage* pinnedPage_ = nullptr;
+    SettingsPage* addPage_ = nullptr;
+    SettingsPage* preferencesPage_ = nullptr;
+};
+
+} // namespace tabulo

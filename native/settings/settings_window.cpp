@@ -1,0 +1,62 @@
+// The settings window frame: size limits, first placement, the saved frame and close-to-hide.
+#include "native/settings/settings_window.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
+#include <QVBoxLayout>
+
+namespace tabulo {
+
+namespace {
+
+QSettings frameStore() { return QSettings(QStringLiteral("Tolvane"), QStringLiteral("TabuloNative")); }
+
+} // namespace
+
+SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
+    setObjectName("settingsWindow");
+    setWindowTitle(QStringLiteral("砚舟"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint);
+    setMinimumSize(860, 620);
+    resize(980, 720);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    root_ = new SettingsRoot(model, this);
+    layout->addWidget(root_);
+}
+
+SettingsWindow::~SettingsWindow() {
+    if (isVisible()) saveFrame();
+}
+
+void SettingsWindow::place() {
+    QSettings store = frameStore();
+    const QByteArray saved = store.value(QString::fromLatin1(autosaveName)).toByteArray();
+    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void SettingsWindow::saveFrame() const {
+    QSettings store = frameStore();
+    store.setValue(QString::fromLatin1(autosaveName), saveGeometry());
+}
+
+void SettingsWindow::closeEvent(QCloseEvent* event) {
+    // The window is kept for the program's life: closing only orders it out, and tells no one.
+    event->ignore();
+    hide();
+}
+
+void SettingsWindow::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    if (!event->spontaneous()) saveFrame();
+}
+
+} // namespace tabulo

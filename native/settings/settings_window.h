@@ -1,0 +1,30 @@
+// The top-level settings window: closing hides it, and its frame is kept across runs.
+#pragma once
+
+#include <QWidget>
+
+#include "native/settings/settings_root.h"
+
+namespace tabulo {
+
+class SettingsWindow : public QWidget {
+public:
+    explicit SettingsWindow(SettingsModel& model);
+    ~SettingsWindow() override;
+
+    SettingsRoot& root() { return *root_; }
+    // Restores the frame saved by an earlier run, or centres the window on first placement.
+    void place();
+    void saveFrame() const;
+
+    static constexpr const char* autosaveName = "Tabulo.NativeSettings";
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    SettingsRoot* root_;
+};
+
+} // namespace tabulo
