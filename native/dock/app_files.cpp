@@ -3,7 +3,7 @@
 
 #include <sys/stat.h>
 
-#include <gio/gdesktopappinfo.h>
+#include <glib.h>
 
 #include "native/dock/plist_json.h"
 
@@ -83,20 +83,47 @@ std::optional<std::string> bundleIdentifierAt(const std::string& path)
     return identifier;
 }
 
-std::optional<DesktopEntry> readDesktopEntry(const std::string& path)
+bool DesktopEntryReader::programInstalled(const std::string& program)
 {
+    auto [known, inserted] = programs_.try_emplace(program, false);
+    if (inserted) {
+        gchar* found = g_find_program_in_path(program.c_str());
+        known->second = found != nullptr;
+        g_free(found);
+    }
+    return known->second;
+}
+
+std::optional<DesktopEntry> DesktopEntryReader::read(const std::string& path)
+{
+    constexpr const char* group = G_KEY_FILE_DESKTOP_GROUP;
     GKeyFile* keys = g_key_file_new();
+    auto text = [&](const char* key, bool localized) {
+        gchar* value = localized ? g_key_file_get_locale_string(keys, group, key, nullptr, nullptr)
+                                 : g_key_file_get_string(keys, group, key, nullptr);
+        std::string result = value ? value : "";
+        g_free(value);
+        return result;
+    };
+    auto flag = [&](const char* key) { return g_key_file_get_boolean(keys, group, key, nullptr) != FALSE; };
+
     std::optional<DesktopEntry> entry;
     if (g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr) &&
-        g_key_file_has_key(keys, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_NAME, nullptr)) {
-        // GIO refuses entries that are not applications or whose program is not installed.
-        if (GDesktopAppInfo* info = g_desktop_app_info_new_from_keyfile(keys)) {
-            const char* name = g_app_info_get_name(G_APP_INFO(info));
-            if (name && *name) {
-                entry = DesktopEntry{
-                    name, g_desktop_app_info_get_nodisplay(info) || g_desktop_app_info_get_is_hidden(info)};
-            }
-            g_object_unref(info);
+        text(G_KEY_FILE_DESKTOP_KEY_TYPE, false) == G_KEY_FILE_DESKTOP_TYPE_APPLICATION) {
+        std::string name = text(G_KEY_FILE_DESKTOP_KEY_NAME, true);
+        std::string tryExec = text(G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, false);
+        std::string exec = text(G_KEY_FILE_DESKTOP_KEY_EXEC, false);
+        bool runnable = tryExec.empty() || programInstalled(tryExec);
+        if (runnable && !exec.empty()) {
+            gint argc = 0;
+            gchar** argv = nullptr;
+            runnable = g_shell_parse_argv(exec.c_str(), &argc, &argv, nullptr) && argc > 0 &&
+                       programInstalled(argv[0]);
+            g_strfreev(argv);
+        }
+        if (runnable && !name.empty()) {
+            entry = DesktopEntry{std::move(name), flag(G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY) ||
+                                                      flag(G_KEY_FILE_DESKTOP_KEY_HIDDEN)};
         }
     }
     g_key_file_unref(keys);

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace tabulo::dock {
 
@@ -26,7 +27,17 @@ struct DesktopEntry {
     bool concealed = false;
 };
 
-// Nothing when the file is not a valid application entry.
-std::optional<DesktopEntry> readDesktopEntry(const std::string& path);
+// Reads desktop entries with GIO's rules for a usable application: Type=Application, a Name,
+// and the TryExec and Exec programs installed. Program lookups are remembered, so one reader
+// serves a whole scan.
+class DesktopEntryReader {
+public:
+    // Nothing when the file is not a valid application entry.
+    std::optional<DesktopEntry> read(const std::string& path);
+
+private:
+    bool programInstalled(const std::string& program);
+    std::unordered_map<std::string, bool> programs_;
+};
 
 } // namespace tabulo::dock

@@ -82,7 +82,7 @@ private:
     // The desktop-file id is the path below the root with "/" turned into "-".
     void visitDesktopEntry(const std::string& path)
     {
-        auto entry = readDesktopEntry(path);
+        auto entry = desktopEntries_.read(path);
         if (!entry)
             return;
         std::string id = path.substr(root_ == "/" ? 1 : root_.size() + 1);
@@ -92,6 +92,7 @@ private:
 
     const std::function<void(const FoundApp&)>& visit_;
     std::set<std::pair<dev_t, ino_t>> visited_;
+    DesktopEntryReader desktopEntries_;
     std::string root_;
 };
 
