@@ -1,0 +1,483 @@
+// The desktop record's lifecycle: start, shell handlers, the settings payload, the polling
+// loop, the start-failure dialog, quitting and relaunching.
+#include <regex>
+#include <thread>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "config/json_text.h"
+#include "fakes.h"
+#include "tests/config/support/temp_dir.h"
+
+using config::App;
+using nlohmann::json;
+using Commands = std::vector<std::string>;
+
+namespace {
+
+host::NativeEvent event(std::string kind)
+{
+    host::NativeEvent e;
+    e.Kind = std::move(kind);
+    return e;
+}
+
+class DesktopTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    fakes::FakeShell shell;
+    fakes::FakeNative native;
+    host::Desktop desktop{shell, dir.file("data/config.json"), ""};
+    int loads = 0;
+
+    void SetUp() override
+    {
+        shell.queueBackground = true;
+        desktop.loadNative = [this](std::string*) -> host::Invoke {
+            ++loads;
+            return native;
+        };
+    }
+    void pin(const std::string& name)
+    {
+        dir.write("data/config.json", R"({"pinned":[{"id":"com.)" + name + R"(","name":")" + name
+                                           + R"(","path":"/Applications/)" + name + R"(.app"}]})");
+    }
+    // Runs the polling loop on this thread until the scripted `batches` answers were drained.
+    void pollBatches(const std::vector<std::optional<json>>& batches) { pollBatches(desktop, batches); }
+    void pollBatches(host::Desktop& d, const std::vector<std::optional<json>>& batches)
+    {
+        for (const auto& b : batches) {
+            if (b)
+                native.answer("events", *b);
+            else
+                native.fail("events", "boom");
+        }
+        const size_t total = batches.size();
+        const int before = native.count("events");
+        d.native = [this, &d, total, before](const std::string& c, const json& a, json* out) {
+            auto result = native(c, a, out);
+            if (c == "events" && size_t(native.count("events") - before) == total)
+                d.done.raise();
+            return result;
+        };
+        d.poll(1);
+    }
+};
+
+TEST_F(DesktopTest, FirstStartOpensTheSettingsWindowAndStartsPolling)
+{
+    desktop.ready({});
+
+    EXPECT_EQ(native.commands(),
+              (Commands{"start", "configure", "snapshot", "settingsUpdate", "settingsUpdate", "settingsShow"}));
+    EXPECT_EQ(native.lastArgs("start"), json({{"qaMode", false}}));
+    EXPECT_EQ(shell.menuInstalls, 1);
+    EXPECT_EQ(shell.shortcuts, Commands{"CommandOrControl+Alt+Space"});
+    EXPECT_EQ(shell.background.size(), 1u); // the polling task; no acceptance run
+    EXPECT_FALSE(std::filesystem::exists(desktop.configPath)) << "starting writes no preferences";
+    EXPECT_EQ(desktop.message, "");
+
+    native.clear();
+    shell.shortcutAction();
+    EXPECT_EQ(native.commands(), Commands{"all"});
+}
+
+TEST_F(DesktopTest, StartWithPinnedAppsKeepsTheSettingsWindowClosed)
+{
+    pin("A");
+    desktop.ready({});
+    EXPECT_EQ(native.count("settingsShow"), 0);
+    ASSERT_EQ(desktop.prefs.Pinned.size(), 1u);
+}
+
+TEST_F(DesktopTest, ApplicationMenuHasSettingsSeparatorQuitAndEdit)
+{
+    pin("A");
+    desktop.ready({});
+    ASSERT_EQ(shell.menu.size(), 2u);
+    const auto& app = shell.menu[0];
+    EXPECT_EQ(app.label, "砚舟");
+    ASSERT_EQ(app.submenu.size(), 3u);
+    EXPECT_EQ(app.submenu[0].label, "设置…");
+    EXPECT_EQ(app.submenu[0].accelerator, "CommandOrControl+,");
+    EXPECT_TRUE(app.submenu[1].separator);
+    EXPECT_EQ(app.submenu[2].label, "退出砚舟");
+    EXPECT_EQ(shell.menu[1].role, "editMenu");
+
+    app.submenu[0].action();
+    EXPECT_EQ(native.count("settingsShow"), 1);
+    app.submenu[2].action();
+    EXPECT_EQ(shell.quitRequests, 1);
+}
+
+TEST_F(DesktopTest, RefusedShortcutLeavesANoticeAndStartContinues)
+{
+    shell.refuseShortcut = true;
+    desktop.ready({});
+    EXPECT_EQ(desktop.message, "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
+    EXPECT_EQ(native.count("settingsShow"), 1);
+    EXPECT_EQ(shell.background.size(), 1u);
+}
+
+TEST_F(DesktopTest, AcceptanceModeTellsTheLibraryIgnoresHideDockAndStartsTheRun)
+{
+    host::Desktop qa{shell, dir.file("data/config.json"), dir.file("qa")};
+    qa.loadNative = desktop.loadNative;
+    int runs = 0;
+    qa.acceptanceRun = [&](host::Desktop&) { ++runs; };
+    qa.ready({"--hide-dock"});
+    EXPECT_EQ(native.lastArgs("start"), json({{"qaMode", true}}));
+    EXPECT_EQ(native.count("dockRead"), 0);
+    EXPECT_EQ(qa.failure, "");
+    ASSERT_EQ(shell.background.size(), 2u);
+    shell.background.pop_front(); // the polling task would wait for its stop signal
+    shell.drain();
+    EXPECT_EQ(runs, 1);
+}
+
+TEST_F(DesktopTest, HideDockSwitchIsActedOnInANormalRun)
+{
+    pin("A");
+    native.answer("dockRead", json{{"autohide", false}, {"autohide-delay", nullptr}});
+    desktop.ready({"--verbose", "--hide-dock"});
+    EXPECT_EQ(native.count("dockRead"), 1);
+    EXPECT_TRUE(desktop.prefs.DockPersistent);
+    EXPECT_TRUE(shell.dialogs.empty()) << "the switch does not ask";
+}
+
+// Start failures: the dialog names the problem, the file stays byte for byte, nothing later runs.
+TEST_F(DesktopTest, StartFailuresShowTheDialogAndQuit)
+{
+    struct Case {
+        const char* name;
+        std::string file; // empty: no file
+        std::string loadError; // non-empty: the library cannot be opened
+        bool startFails;
+        std::string expected; // message, or its prefix when ending in "…"
+        int libraryLoads;
+    };
+    const std::vector<Case> cases = {
+        {"malformed file", "{\"pinned\": [", "", false, "配置文件无法读取，原文件已保留：…", 0},
+        {"wrong type", R"({"maxIcons": "many"})", "", false, "配置文件无法读取，原文件已保留：…", 0},
+        {"unsupported version", R"({"version": 2})", "", false, "不支持配置版本 2", 0},
+        {"hidden Dock without backup", R"({"version": 2, "dockPersistent": true})", "", false,
+         "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", 0},
+        {"library missing", "", "dlopen: no such file", false, "dlopen: no such file", 1},
+        {"start refused", "", "", true, "主线程要求", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir data;
+        fakes::FakeShell sh;
+        fakes::FakeNative lib;
+        if (c.startFails)
+            lib.fail("start", "主线程要求");
+        const std::string path = data.file("config.json");
+        if (!c.file.empty())
+            data.write("config.json", c.file);
+        host::Desktop d{sh, path, ""};
+        int libraryLoads = 0;
+        d.loadNative = [&](std::string* error) -> host::Invoke {
+            ++libraryLoads;
+            if (!c.loadError.empty()) {
+                *error = c.loadError;
+                return {};
+            }
+            return lib;
+        };
+        testing::internal::CaptureStderr();
+        d.ready({"--hide-dock"});
+        const std::string log = testing::internal::GetCapturedStderr();
+
+        ASSERT_EQ(sh.dialogs.size(), 1u);
+        const auto& dialog = sh.dialogs[0];
+        EXPECT_EQ(dialog.type, "error");
+        EXPECT_EQ(dialog.title, "砚舟无法启动");
+        EXPECT_TRUE(dialog.buttons.empty());
+        EXPECT_EQ(dialog.detail, "");
+        if (c.expected.ends_with("…"))
+            EXPECT_THAT(dialog.message, testing::StartsWith(c.expected.substr(0, c.expected.size() - 3)));
+        else
+            EXPECT_EQ(dialog.message, c.expected);
+        EXPECT_THAT(log, testing::HasSubstr(dialog.message));
+        EXPECT_EQ(sh.quitRequests, 1);
+        EXPECT_EQ(libraryLoads, c.libraryLoads);
+        EXPECT_EQ(sh.menuInstalls, 0);
+        EXPECT_TRUE(sh.background.empty());
+        EXPECT_EQ(lib.count("configure") + lib.count("dockRead"), 0);
+        if (!c.file.empty())
+            EXPECT_EQ(TempDir::read(path), c.file);
+        else
+            EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+TEST_F(DesktopTest, FatalLogsWithDateAndTime)
+{
+    testing::internal::CaptureStderr();
+    desktop.fatal("坏了");
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(std::regex_match(log, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d 坏了\n)"))) << log;
+}
+
+TEST_F(DesktopTest, SecondInstanceAndActivation)
+{
+    desktop.native = native;
+    desktop.secondInstance();
+    EXPECT_EQ(native.commands(), (Commands{"settingsUpdate", "settingsShow"}));
+
+    struct Case {
+        const char* name;
+        bool visible;
+        bool closing;
+        int shows;
+    };
+    for (const Case c : {Case{"visible", true, false, 0}, Case{"hidden", false, false, 1},
+                         Case{"quitting", false, true, 0}}) {
+        SCOPED_TRACE(c.name);
+        native.clear();
+        desktop.closing = c.closing;
+        desktop.activate(c.visible);
+        EXPECT_EQ(native.count("settingsShow"), c.shows);
+    }
+}
+
+TEST_F(DesktopTest, NothingIsSentBeforeTheLibraryIsLoaded)
+{
+    desktop.show();
+    desktop.refresh();
+    desktop.syncNative();
+    desktop.willQuit();
+    EXPECT_TRUE(native.calls().empty());
+    EXPECT_TRUE(desktop.done.raised());
+}
+
+TEST_F(DesktopTest, WillQuitRaisesDoneOnceAndStopsEveryTime)
+{
+    desktop.native = native;
+    desktop.beforeQuit();
+    EXPECT_TRUE(desktop.closing);
+    desktop.willQuit();
+    desktop.willQuit();
+    EXPECT_EQ(native.count("stop"), 2);
+    EXPECT_TRUE(desktop.done.raised());
+    EXPECT_FALSE(desktop.done.raise()) << "already raised";
+}
+
+TEST_F(DesktopTest, QuitAsksOnlyWhileTheDockIsKeptHidden)
+{
+    desktop.quit();
+    EXPECT_TRUE(shell.dialogs.empty());
+    EXPECT_EQ(shell.quitRequests, 1);
+    EXPECT_TRUE(desktop.closing);
+
+    for (int answer : {0, 1}) {
+        SCOPED_TRACE(answer);
+        fakes::FakeShell sh;
+        host::Desktop d{sh, dir.file("c.json"), ""};
+        d.prefs.DockBackup = json{{"autohide", false}};
+        d.prefs.DockPersistent = true;
+        sh.answers.push_back(answer);
+        d.quit();
+        ASSERT_EQ(sh.dialogs.size(), 1u);
+        const auto& dialog = sh.dialogs[0];
+        EXPECT_EQ(dialog.type, "warning");
+        EXPECT_EQ(dialog.title, "退出砚舟？");
+        EXPECT_EQ(dialog.message, "退出砚舟？");
+        EXPECT_EQ(dialog.detail, "底部 Dock 将保持深度隐藏。可先在设置中恢复，或按恢复说明操作。");
+        EXPECT_EQ(dialog.buttons, (Commands{"取消", "保持隐藏并退出"}));
+        EXPECT_EQ(dialog.defaultId, 0);
+        EXPECT_EQ(dialog.cancelId, 0);
+        EXPECT_EQ(sh.quitRequests, answer);
+        EXPECT_EQ(d.closing, answer == 1);
+    }
+}
+
+TEST_F(DesktopTest, ConfirmIsTrueOnlyForTheChosenButton)
+{
+    for (std::optional<int> answer : {std::optional<int>(1), std::optional<int>(0), std::optional<int>(),
+                                      std::optional<int>(2)}) {
+        shell.answers.push_back(answer);
+        EXPECT_EQ(desktop.confirm("T", "D", "Go"), answer == 1);
+    }
+}
+
+TEST_F(DesktopTest, RelaunchStartsTheWaitingShellThenQuits)
+{
+    shell.exePath = "/home/u/Apps/Tolvane.app/Contents/MacOS/tabulo";
+    desktop.relaunch();
+    ASSERT_EQ(shell.started.size(), 1u);
+    EXPECT_EQ(shell.started[0].first, "/bin/sh");
+    EXPECT_EQ(shell.started[0].second,
+              (Commands{"-c", "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"/Contents/MacOS/tabulo",
+                        "tolvane-relaunch", "4242", "/home/u/Apps/Tolvane.app"}));
+    EXPECT_TRUE(desktop.closing);
+    EXPECT_EQ(shell.quitRequests, 1);
+}
+
+TEST_F(DesktopTest, RelaunchFailuresKeepTheApplicationRunning)
+{
+    host::Desktop qa{shell, dir.file("c.json"), dir.file("qa")};
+    qa.relaunch();
+    EXPECT_EQ(qa.message, "验收模式不重开正常应用。");
+    EXPECT_EQ(qa.failure, "");
+
+    shell.startError = "fork: resource exhausted";
+    desktop.relaunch();
+    EXPECT_EQ(desktop.failure, "无法重新打开：fork: resource exhausted");
+
+    shell.exeError = "readlink: gone";
+    desktop.relaunch();
+    EXPECT_EQ(desktop.failure, "readlink: gone");
+
+    EXPECT_EQ(shell.quitRequests, 0);
+    EXPECT_FALSE(desktop.closing || qa.closing);
+}
+
+TEST_F(DesktopTest, RelaunchScriptWaitsForTheHostThenStartsTheBundle)
+{
+    // The real waiting shell, with a bundle path that would break a spliced script.
+    TempDir bundle;
+    const std::string root = bundle.file("my \"odd\" $HOME;app.app");
+    const std::string marker = bundle.file("started");
+    bundle.write("my \"odd\" $HOME;app.app/Contents/MacOS/tabulo", "#!/bin/sh\necho started > \"$MARKER\"\n");
+    std::filesystem::permissions(root + "/Contents/MacOS/tabulo", std::filesystem::perms::owner_all);
+    shell.exePath = root + "/Contents/MacOS/tabulo";
+    desktop.relaunch();
+    ASSERT_EQ(shell.started.size(), 1u);
+    auto args = shell.started[0].second;
+    args[3] = "999999999"; // no such process: the loop ends at once
+    std::string command = "MARKER='" + marker + "' /bin/sh";
+    for (const auto& a : args) {
+        std::string quoted = "'";
+        for (char ch : a)
+            quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+        command += " " + quoted + "'";
+    }
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(TempDir::read(marker), "started\n");
+}
+
+TEST_F(DesktopTest, SettingsPayloadText)
+{
+    desktop.native = native;
+    shell.login = true;
+    desktop.message = "<note> & more";
+    desktop.prefs = config::Default();
+    desktop.prefs.Pinned = {App{"com.a", "A", "/Applications/A.app", "auto"}};
+    desktop.state.Trusted = true;
+    desktop.state.Width = 951.5;
+    desktop.state.Hidden = std::vector<std::string>{"com.x"};
+    desktop.state.DockStatus = "已隐藏";
+    desktop.refresh();
+    EXPECT_EQ(config::hostDump(native.lastArgs("settingsUpdate")),
+              R"({"failure":"","installed":null,"loading":false,"login":true,)"
+              R"("message":"\u003cnote\u003e \u0026 more",)"
+              R"("preferences":{"autoDedup":true,"centered":false,"dockPersistent":false,"hasUndo":false,)"
+              R"("maxIcons":5,"pinned":[{"id":"com.a","name":"A","path":"/Applications/A.app","policy":"auto"}],)"
+              R"("showRunning":true,"version":1},)"
+              R"("state":{"detections":null,"dockError":"","dockStatus":"已隐藏","hidden":["com.x"],)"
+              R"("running":null,"screenCapture":false,"settingsVisible":false,"trusted":true,"visible":null,)"
+              R"("width":951.5}})");
+
+    desktop.installed = std::vector<App>{};
+    shell.login = false;
+    desktop.refresh();
+    EXPECT_EQ(native.lastArgs("settingsUpdate")["installed"], json::array());
+    EXPECT_EQ(native.lastArgs("settingsUpdate")["login"], false) << "asked of the shell each time";
+}
+
+TEST_F(DesktopTest, SyncNativeMergesDetectionsAndReplacesTheRest)
+{
+    desktop.native = native;
+    desktop.state.Detections = std::map<std::string, std::string>{{"com.a", "A"}};
+    desktop.state.Visible = std::vector<App>{App{"com.old", "Old", "/Old.app", "auto"}};
+    desktop.state.Width = 100;
+    native.fail("configure", "配置无效");
+    native.answer("snapshot", json{{"Detections", {{"com.b", "B"}}},
+                                   {"visible", json::array()},
+                                   {"trusted", true},
+                                   {"dockError", "Dock 未能刷新"}});
+    desktop.syncNative();
+    EXPECT_EQ(native.commands(), (Commands{"configure", "snapshot", "settingsUpdate"}));
+    EXPECT_EQ(*desktop.state.Detections, (std::map<std::string, std::string>{{"com.a", "A"}, {"com.b", "B"}}));
+    EXPECT_EQ(desktop.state.Visible, std::vector<App>{}) << "lists are replaced";
+    EXPECT_TRUE(desktop.state.Trusted);
+    EXPECT_EQ(desktop.state.Width, 100) << "members the snapshot does not carry stay";
+    EXPECT_EQ(desktop.failure, "Dock 未能刷新") << "the Dock error wins over the configure error";
+
+    native.fail("snapshot", "gone");
+    desktop.failure.clear();
+    desktop.syncNative();
+    EXPECT_EQ(desktop.state.Detections->size(), 2u) << "a failing snapshot keeps the state";
+    EXPECT_EQ(desktop.failure, "Dock 未能刷新");
+}
+
+TEST_F(DesktopTest, PollRefreshesOnceAfterEachNonEmptyBatch)
+{
+    desktop.native = native;
+    const json three = json::array({{{"kind", "screenRetry"}}, {{"kind", "noSuchKind"}}, {{"KIND", "screenRetry"}}});
+    const json unknownOnly = json::array({{{"kind", "noSuchKind"}, {"value", 3}}});
+    pollBatches({json::array(), three, json::array(), unknownOnly});
+    EXPECT_EQ(native.commands(), (Commands{"events", "events", "screenRetry", "screenRetry", "settingsUpdate", "events",
+                                           "events", "settingsUpdate"}));
+}
+
+TEST_F(DesktopTest, PollTakesASnapshotEveryEighthSuccess)
+{
+    desktop.native = native;
+    desktop.state.Detections = std::map<std::string, std::string>{{"com.a", "A"}};
+    native.answer("snapshot", json{{"width", 42}, {"settingsVisible", true}});
+    testing::internal::CaptureStderr();
+    std::vector<std::optional<json>> batches(7, json::array());
+    batches.insert(batches.begin() + 3, std::nullopt); // a failure does not count
+    batches.push_back(json::array());
+    pollBatches(batches);
+    const std::string log = testing::internal::GetCapturedStderr();
+
+    EXPECT_EQ(native.count("snapshot"), 1);
+    EXPECT_EQ(native.commands().back(), "settingsUpdate") << "visible settings window gets the new state";
+    EXPECT_EQ(desktop.state.Width, 42);
+    EXPECT_FALSE(desktop.state.Detections) << "the periodic snapshot replaces the whole state";
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d .*boom\n$)"))) << log;
+}
+
+TEST_F(DesktopTest, PollSkipsThePeriodicSnapshotWhileClosingOrWhenItFails)
+{
+    desktop.native = native;
+    desktop.closing = true;
+    pollBatches(std::vector<std::optional<json>>(8, json::array()));
+    EXPECT_EQ(native.count("snapshot"), 0);
+
+    host::Desktop open{shell, dir.file("c.json"), ""};
+    open.state.Width = 7;
+    native.answer("snapshot", json{{"width", "wide"}});
+    pollBatches(open, std::vector<std::optional<json>>(8, json::array()));
+    EXPECT_EQ(native.count("snapshot"), 1);
+    EXPECT_EQ(open.state.Width, 7) << "an undecodable snapshot keeps the previous state";
+    EXPECT_EQ(native.count("settingsUpdate"), 0);
+}
+
+TEST_F(DesktopTest, PollHandlesNothingOnceTheMainLoopIsGone)
+{
+    desktop.native = native;
+    shell.mainLoopGone = true;
+    pollBatches({json::array({{{"kind", "screenRetry"}}})});
+    EXPECT_EQ(native.commands(), Commands{"events"});
+}
+
+TEST_F(DesktopTest, PollEndsPromptlyWhenDoneIsRaised)
+{
+    desktop.native = native;
+    std::thread stopper([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        desktop.done.raise();
+    });
+    desktop.poll(); // the product's 250 ms period: stopped before its first tick
+    stopper.join();
+    EXPECT_TRUE(native.calls().empty());
+}
+
+} // namespace
