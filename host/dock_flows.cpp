@@ -1,11 +1,163 @@
-// Placeholder Dock flows.
+// Persistent Dock hiding with its restorable backup, and importing the Dock's pinned apps.
+#include <cmath>
+
+#include "config/json_text.h"
 #include "host/desktop.h"
 
 namespace host {
 
-void Desktop::setDockHidden(bool, bool) {}
-void Desktop::toggleDock() {}
-void Desktop::importDock() {}
-bool Desktop::handleDockReaction(const NativeEvent&) { return false; }
+using nlohmann::json;
+
+namespace {
+
+constexpr double hiddenDelay = 315360000;
+
+std::optional<std::string> callNative(const Invoke& native, const std::string& command, const json& args, json* out) {
+    if (!native) return std::string("原生库尚未加载");
+    return native(command, args, out);
+}
+
+// The Dock is still exactly as the keeper left it.
+bool stillHidden(const json& current) {
+    const json* autohide = current.is_object() ? config::findKey(current, "autohide") : nullptr;
+    const json* delay = current.is_object() ? config::findKey(current, "autohide-delay") : nullptr;
+    return autohide && autohide->is_boolean() && autohide->get<bool>() && delay && delay->is_number() &&
+           delay->get<double>() == hiddenDelay;
+}
+
+struct DockImport {
+    std::vector<config::App> Apps;
+    std::vector<std::string> Skipped;
+    bool Readable = false;
+};
+
+std::string decodeImport(const json& data, DockImport& into) {
+    if (data.is_null()) return {};
+    if (!data.is_object()) return "json: cannot unmarshal " + std::string(data.type_name()) + " into value of type import";
+    if (const json* apps = config::findKey(data, "apps"); apps && !apps->is_null()) {
+        if (auto err = decodeApps(*apps, into.Apps); !err.empty()) return err;
+    }
+    if (const json* skipped = config::findKey(data, "skipped"); skipped && !skipped->is_null()) {
+        if (!skipped->is_array()) return "json: cannot unmarshal " + std::string(skipped->type_name()) + " into field skipped of type []string";
+        for (const auto& name : *skipped) {
+            if (!name.is_string()) return "json: cannot unmarshal " + std::string(name.type_name()) + " into field skipped of type string";
+            into.Skipped.push_back(name.get<std::string>());
+        }
+    }
+    if (const json* readable = config::findKey(data, "readable"); readable && !readable->is_null()) {
+        if (!readable->is_boolean()) return "json: cannot unmarshal " + std::string(readable->type_name()) + " into field readable of type bool";
+        into.Readable = readable->get<bool>();
+    }
+    return {};
+}
+
+} // namespace
+
+void Desktop::setDockHidden(bool hidden, bool ask) {
+    if (qaMode()) {
+        failure = "验收模式禁用 Dock 写入。";
+        return;
+    }
+    if (hidden) {
+        if (ask && !confirm("持续隐藏底部 Dock？",
+                            "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 "
+                            "Spaces。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。",
+                            "保存并应用")) {
+            return;
+        }
+        if (prefs.DockBackup) {
+            // The backup is taken once, before the first hiding; a later hide must not replace
+            // the user's values with the hidden ones.
+            mutate([](config::Preferences& p) { p.DockPersistent = true; });
+        } else {
+            json backup;
+            if (auto err = callNative(native, "dockRead", nullptr, &backup)) {
+                failure = *err;
+                return;
+            }
+            // Persisting the flag without a usable backup would make the Dock unrestorable.
+            if (!backup.is_object() || backup.empty()) {
+                failure = "未能读取当前 Dock 设置，原设置保持不变。";
+                return;
+            }
+            mutate([&](config::Preferences& p) {
+                p.DockBackup = backup;
+                p.DockPersistent = true;
+            });
+        }
+        if (failure.empty()) message = "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。";
+        return;
+    }
+
+    if (!prefs.DockBackup) return;
+    json current;
+    if (auto err = callNative(native, "dockRead", nullptr, &current)) {
+        failure = *err;
+        return;
+    }
+    const std::string detail = stillHidden(current)
+        ? "还原开启隐藏前的两项原值，并重启 Dock。原有固定应用和顺序保留。"
+        : "Dock 偏好已发生变化。恢复会覆盖 autohide 和 autohide-delay 两项并重启 Dock，其他设置保持不变。";
+    if (ask && !confirm("恢复原生 Dock？", detail, "恢复 Dock")) return;
+    // The keeper must stop first, or it could hide the Dock again between write and save.
+    callNative(native, "dockSuspend", nullptr, nullptr);
+    if (auto err = callNative(native, "dockWrite", *prefs.DockBackup, nullptr)) {
+        failure = *err;
+        syncNative(); // the flag is still set, so configure turns the keeper back on
+        return;
+    }
+    mutate([](config::Preferences& p) {
+        p.DockBackup.reset();
+        p.DockPersistent = false;
+    });
+    if (failure.empty()) message = "已恢复原生 Dock，持续隐藏已关闭。";
+}
+
+void Desktop::toggleDock() { setDockHidden(!prefs.DockPersistent, true); }
+
+void Desktop::importDock() {
+    json data;
+    if (auto err = callNative(native, "import", nullptr, &data)) {
+        failure = *err;
+        return;
+    }
+    DockImport result;
+    if (auto err = decodeImport(data, result); !err.empty()) {
+        failure = err;
+        return;
+    }
+    if (!result.Readable) {
+        failure = "未能读取当前 Dock 配置，原设置保持不变。";
+        return;
+    }
+    int added = 0;
+    if (config::Merge(prefs.Pinned, result.Apps).second > 0) {
+        mutate([&](config::Preferences& p) { added = config::Import(p, result.Apps); });
+    } else {
+        failure.clear();
+    }
+    if (!failure.empty()) return;
+    const int existing = static_cast<int>(result.Apps.size()) - added;
+    message = "已新增 " + std::to_string(added) + " 个应用，" + std::to_string(existing) + " 个已存在，跳过 " +
+              std::to_string(result.Skipped.size()) + " 项。原 Dock 保持不变。";
+    if (!result.Skipped.empty()) {
+        message += " 跳过：";
+        for (size_t i = 0; i < result.Skipped.size(); ++i) {
+            if (i > 0) message += "、";
+            message += result.Skipped[i];
+        }
+    }
+}
+
+bool Desktop::handleDockReaction(const NativeEvent& e) {
+    if (e.Kind == "import") {
+        importDock();
+    } else if (e.Kind == "toggleDock") {
+        toggleDock();
+    } else {
+        return false;
+    }
+    return true;
+}
 
 } // namespace host
