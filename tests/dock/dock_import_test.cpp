@@ -133,6 +133,28 @@ TEST(DockImport, PinnedFinderKeepsItsPlaceAndIsNotAddedTwice)
     EXPECT_EQ(apps[1], app("com.apple.finder", "访达", finder));
 }
 
+// On this machine a moved application is looked up among the installed desktop entries.
+TEST(DockImport, FindsAMovedApplicationAmongTheInstalledDesktopEntries)
+{
+    const std::string xdg = dataPath("xdg");
+    testing::EnvOverride dataHome("XDG_DATA_HOME", xdg + "/home");
+    testing::EnvOverride dataDirs("XDG_DATA_DIRS", xdg + "/system");
+    DockHome home;
+    MemoryDomain items(json{{"persistent-apps",
+                             {{{"tile-type", "file-tile"},
+                               {"tile-data",
+                                {{"bundle-identifier", "firefox.desktop"},
+                                 {"file-data", {{"_CFURLString", "file:///Applications/Firefox.app/"}}},
+                                 {"file-label", "Firefox"}}}}}}});
+    PlistNode list = jsonToPlist(items.values);
+    home.installBytes(serializePlist(list.node, PlistFormat::Binary));
+
+    json result = dockImport();
+
+    EXPECT_EQ(result["apps"], json({app("firefox.desktop", "Firefox", xdg + "/home/applications/firefox.desktop")}));
+    EXPECT_EQ(result["skipped"], json::array());
+}
+
 TEST(DockItemPath, ReadsURLsAndPercentEncodedPaths)
 {
     struct Case {
