@@ -156,8 +156,12 @@ void PinnedPage::rebuildRows(const std::vector<SettingsApp>& pinned) {
         if (item->widget()) retire(item->widget());
         delete item;
     }
-    for (size_t i = 0; i < pinned.size(); ++i)
-        rows_->addWidget(makeRow(pinned[i], static_cast<int>(i), static_cast<int>(pinned.size())));
+    for (size_t i = 0; i < pinned.size(); ++i) {
+        QWidget* row = makeRow(pinned[i], static_cast<int>(i), static_cast<int>(pinned.size()));
+        rows_->addWidget(row);
+        // Shown now rather than on the layout's queued show, so the rows exist as soon as the payload is applied.
+        row->show();
+    }
 }
 
 QWidget* PinnedPage::makeRow(const SettingsApp& app, int offset, int total) {

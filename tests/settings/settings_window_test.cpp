@@ -1,0 +1,215 @@
+// The settings window: its frame, tabs, toolbar, banner and the pinned-applications page.
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include "support/settings_fixture.h"
+
+using nlohmann::json;
+using namespace settings_test;
+
+namespace {
+
+json kinds(const std::vector<json>& events) {
+    json out = json::array();
+    for (const auto& e : events) out.push_back(e["kind"]);
+    return out;
+}
+
+} // namespace
+
+TEST_F(SettingsWindowTest, NoWindowExistsUntilShownYetUpdatesAreKept) {
+    EXPECT_FALSE(settings.isVisible());
+    settings.hide();
+    settings.update(payload(json::array({app("a", "Alpha")})));
+    EXPECT_EQ(window(), nullptr);
+    open();
+    EXPECT_TRUE(settings.isVisible());
+    EXPECT_EQ(window()->windowTitle(), QStringLiteral("砚舟"));
+    EXPECT_EQ(window()->size(), QSize(980, 720));
+    EXPECT_EQ(window()->minimumSize(), QSize(860, 620));
+    EXPECT_EQ(text("rowName"), "Alpha");
+}
+
+TEST_F(SettingsWindowTest, ClosingHidesSilentlyAndShowingAgainKeepsTabAndSearch) {
+    open();
+    QWidget* first = window();
+    settings.setTab("add");
+    settings.model().setQuery("vi");
+    take();
+    EXPECT_FALSE(first->close()) << "the close is refused";
+    EXPECT_FALSE(settings.isVisible());
+    EXPECT_TRUE(events.empty());
+    open();
+    EXPECT_EQ(window(), first);
+    EXPECT_EQ(text("pageTitle"), "添加应用");
+    EXPECT_EQ(find<QLineEdit>("searchField")->text(), "vi");
+}
+
+TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController) {
+    open();
+    window()->setGeometry(QRect(QPoint(40, 50), QSize(900, 640)));
+    const QRect frame = window()->geometry();
+    settings.hide();
+    tabulo::SettingsController later;
+    later.show();
+    EXPECT_EQ(later.window()->geometry(), frame);
+}
+
+TEST_F(SettingsWindowTest, TabSelectionAndTheNonTextFallback) {
+    open();
+    struct Case {
+        json tab;
+        QString title;
+        int sidebarRow;
+    };
+    const Case cases[] = {{"settings", "偏好设置", 2}, {"add", "添加应用", 1}, {3, "应用栏", 0}, {"other", "应用栏", -1},
+                          {nullptr, "应用栏", 0}};
+    for (const auto& c : cases) {
+        settings.setTab(c.tab);
+        EXPECT_EQ(text("pageTitle"), c.title) << c.tab;
+        EXPECT_EQ(find<QListWidget>("sidebar")->currentRow(), c.sidebarRow) << c.tab;
+        EXPECT_NE(find("pinnedPage") != nullptr, c.title != "应用栏") << c.tab;
+    }
+}
+
+TEST_F(SettingsWindowTest, LoadInstalledOnlyForLaterChangesToAdd) {
+    settings.setTab("add");
+    open();
+    EXPECT_TRUE(events.empty()) << "the tab the window opens with starts no scan";
+    auto* sidebar = find<QListWidget>("sidebar");
+    sidebar->setCurrentRow(0);
+    sidebar->setCurrentRow(1);
+    EXPECT_EQ(kinds(take()), json::array({"loadInstalled"}));
+    settings.setTab("settings");
+    settings.setTab("add");
+    EXPECT_EQ(kinds(take()), json::array({"loadInstalled"})) << "the tab command counts too";
+    settings.setTab("add");
+    EXPECT_TRUE(take().empty()) << "no change, no scan";
+    settings.setTab("apps");
+    click("addButton");
+    EXPECT_EQ(text("pageTitle"), "添加应用");
+    EXPECT_EQ(kinds(take()), json::array({"loadInstalled"}));
+}
+
+TEST_F(SettingsWindowTest, ToolbarShowsImportAndAddOnlyOnTheAppsTab) {
+    open();
+    for (const char* tab : {"apps", "add", "settings", "Apps"}) {
+        settings.setTab(tab);
+        const bool apps = std::string(tab) == "apps";
+        EXPECT_EQ(find("importButton") != nullptr, apps) << tab;
+        EXPECT_EQ(find("addButton") != nullptr, apps) << tab;
+        EXPECT_NE(find("collapseButton"), nullptr) << tab;
+    }
+    settings.setTab("apps");
+    take();
+    click("importButton");
+    click("collapseButton");
+    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "import"}}, {{"kind", "hideSettings"}}}));
+}
+
+TEST_F(SettingsWindowTest, FailureWinsTheBannerAndClosingOnlyAsks) {
+    open();
+    EXPECT_EQ(find("banner"), nullptr);
+    settings.update({{"message", "已导入"}, {"failure", "保存失败：磁盘已满"}});
+    EXPECT_EQ(text("bannerText"), "保存失败：磁盘已满");
+    EXPECT_TRUE(find("bannerIcon")->property("error").toBool());
+    click("bannerClose");
+    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "dismissMessage"}}}));
+    EXPECT_NE(find("banner"), nullptr) << "the banner waits for the host's next payload";
+    settings.update({{"message", "已导入"}});
+    EXPECT_EQ(text("bannerText"), "已导入");
+    EXPECT_FALSE(find("bannerIcon")->property("error").toBool());
+    settings.update(json::object());
+    EXPECT_EQ(find("banner"), nullptr);
+}
+
+TEST_F(SettingsWindowTest, EmptyPinnedListOffersImport) {
+    open();
+    EXPECT_NE(find("pinnedEmpty"), nullptr);
+    EXPECT_EQ(text("pinnedCount"), "已固定 0");
+    click("emptyImportButton");
+    EXPECT_EQ(kinds(take()), json::array({"import"}));
+    settings.update(payload(json::array({app("a")})));
+    EXPECT_EQ(find("pinnedEmpty"), nullptr);
+}
+
+TEST_F(SettingsWindowTest, TenPinnedRowsAreNumberedWithTwoDigits) {
+    json pinned = json::array();
+    for (int i = 0; i < 10; ++i) pinned.push_back(app("id" + std::to_string(i)));
+    settings.update(payload(pinned, {{"visible", nullptr}, {"hidden", nullptr}}));
+    open();
+    auto rows = all("pinnedRow");
+    ASSERT_EQ(rows.size(), 10u);
+    EXPECT_EQ(text("rowNumber", rows.front()), "01");
+    EXPECT_EQ(text("rowNumber", rows[8]), "09");
+    EXPECT_EQ(text("rowNumber", rows.back()), "10");
+    EXPECT_EQ(text("pinnedCount"), "已固定 10");
+    EXPECT_EQ(text("visibleCount"), "栏内 0");
+    EXPECT_EQ(text("hiddenCount"), "已让位 0");
+}
+
+TEST_F(SettingsWindowTest, ReorderButtonsFollowPositionAndEmitMoves) {
+    settings.update(payload(json::array({app("solo", "Solo")})));
+    open();
+    auto* row = all("pinnedRow").at(0);
+    EXPECT_FALSE(find<QAbstractButton>("moveUpButton", row)->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("moveDownButton", row)->isEnabled());
+    EXPECT_TRUE(find<QAbstractButton>("unpinButton", row)->isEnabled());
+    EXPECT_EQ(find<QAbstractButton>("unpinButton", row)->toolTip(), "取消固定 Solo");
+
+    settings.update(payload(json::array({app("a", "A"), app("b", "B"), app("c", "C")})));
+    auto rows = all("pinnedRow");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_FALSE(find<QAbstractButton>("moveUpButton", rows[0])->isEnabled());
+    EXPECT_TRUE(find<QAbstractButton>("moveDownButton", rows[0])->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("moveDownButton", rows[2])->isEnabled());
+    take();
+    click("moveUpButton", rows[1]);
+    click("moveDownButton", rows[1]);
+    click("unpinButton", rows[2]);
+    click("launchButton", rows[0]);
+    const json b = app("b", "B"), c = app("c", "C"), a = app("a", "A");
+    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "move"}, {"app", b}, {"value", -1}},
+                                         {{"kind", "move"}, {"app", b}, {"value", 1}},
+                                         {{"kind", "pin"}, {"app", c}},
+                                         {{"kind", "launch"}, {"app", a}}}));
+}
+
+TEST_F(SettingsWindowTest, PolicyPickerEmitsAndWaitsForTheHost) {
+    settings.update(payload(json::array({app("a", "Alpha", "auto")})));
+    open();
+    auto* picker = find<QComboBox>("policyPicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->toolTip(), "Alpha 的入口策略");
+    EXPECT_EQ(picker->currentText(), "自动");
+    take();
+    emit picker->activated(2);
+    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "policy"}, {"app", app("a", "Alpha")}, {"value", "running"}}}));
+    EXPECT_EQ(picker->currentText(), "自动");
+    settings.update(payload(json::array({app("a", "Alpha", "running")})));
+    EXPECT_EQ(find<QComboBox>("policyPicker")->currentText(), "运行时让位");
+    EXPECT_EQ(text("rowStatus"), "运行时让位给原生入口");
+}
+
+TEST_F(SettingsWindowTest, UndoImportOnlyForABooleanTrue) {
+    open();
+    for (const auto& [value, shown] : std::vector<std::pair<json, bool>>{{"true", false}, {1, false}, {true, true}, {false, false}}) {
+        settings.update({{"preferences", {{"hasUndo", value}}}});
+        EXPECT_EQ(find("undoImportButton") != nullptr, shown) << value;
+    }
+    settings.update({{"preferences", {{"hasUndo", true}}}});
+    take();
+    click("undoImportButton");
+    EXPECT_EQ(kinds(take()), json::array({"undoImport"}));
+}
+
+TEST_F(SettingsWindowTest, ForcedAppearanceRepaintsTheWindow) {
+    open();
+    settings.setAppearance(true);
+    EXPECT_LT(find("settingsRoot")->palette().color(QPalette::Window).lightness(), 128);
+    settings.setAppearance(false);
+    EXPECT_GT(find("settingsRoot")->palette().color(QPalette::Window).lightness(), 128);
+}
