@@ -1,32 +1,444 @@
-// Placeholder controller: keeps the event queue; everything drawn comes later.
+// The controller's state: start and stop, preferences, the icon list, the snapshot and the event queue.
 #include "native/controller/native_controller.h"
 
-#include "native/settings/settings_controller.h"
+#include <algorithm>
+#include <cmath>
+
+#include <unistd.h>
+
+#include <QMenu>
+
+#include "native/controller/controller_impl.h"
+#include "native/dock/dock.h"
+#include "native/platform/accessibility.h"
+#include "native/preview/screen_capture_access.h"
+#include "native/strip/brand.h"
+#include "native/strip/strip_action_button.h"
 
 namespace tabulo {
+namespace {
 
-struct NativeController::Impl {
-    bool qaMode = false;
-    nlohmann::json events = nlohmann::json::array();
-    SettingsController settings;
-};
-
-NativeController::NativeController() : d(std::make_unique<Impl>())
+// Wrong types count as absent.
+bool boolean(const nlohmann::json& preferences, const char* key, bool fallback)
 {
-    d->settings.setEmit([this](const nlohmann::json& e) { emit(e); });
+    auto it = preferences.find(key);
+    return it != preferences.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
+
+std::optional<int64_t> integer(const nlohmann::json& preferences, const char* key)
+{
+    auto it = preferences.find(key);
+    if (it == preferences.end() || !it->is_number())
+        return std::nullopt;
+    if (it->is_number_integer() && !it->is_number_unsigned())
+        return it->get<int64_t>();
+    if (it->is_number_unsigned())
+        return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), INT64_MAX));
+    const double value = it->get<double>();
+    if (!std::isfinite(value) || std::trunc(value) != value)
+        return std::nullopt;
+    // Clamped before converting: a huge double does not fit an integer.
+    return static_cast<int64_t>(std::clamp(value, -1e15, 1e15));
+}
+
+std::vector<std::string> ids(const std::vector<AppEntry>& entries)
+{
+    std::vector<std::string> out;
+    out.reserve(entries.size());
+    for (const auto& e : entries)
+        out.push_back(e.id);
+    return out;
+}
+
+bool sameIds(const std::vector<AppEntry>& a, const std::vector<AppEntry>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const AppEntry& x, const AppEntry& y) { return x.id == y.id; });
+}
+
+nlohmann::json rectJson(double x, double y, double width, double height)
+{
+    return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+}
+
+StripScreen stripScreen(const ScreenInfo& s)
+{
+    return {{s.frame.x, s.frame.y, s.frame.width, s.frame.height},
+            {s.visibleFrame.x, s.visibleFrame.y, s.visibleFrame.width, s.visibleFrame.height},
+            s.topInset};
+}
+
+} // namespace
+
+ControllerPlatform ControllerPlatform::system()
+{
+    ControllerPlatform p;
+    p.workspace = makeWorkspace();
+    p.screens = makeQtScreens();
+    p.scheduler = makeQtScheduler();
+    p.trusted = [] { return accessibilityTrusted(false); };
+    p.ownProcess = static_cast<int32_t>(getpid());
+    return p;
+}
+
+NativeController::Impl::Impl(ControllerPlatform p) : platform(std::move(p)) {}
+
+NativeController::Impl::~Impl() { stop(); }
+
+void NativeController::Impl::start()
+{
+    if (item)
+        return;
+    // The system services are made on first use so that a controller can exist before the
+    // application object does.
+    if (!platform.workspace && !platform.screens && !platform.scheduler)
+        platform = ControllerPlatform::system();
+
+    settings.setEmit([this](const nlohmann::json& event) { emit(event); });
+    item = std::make_unique<StatusItem>(40);
+    strip = std::make_unique<StripView>(*this);
+    strip->setGeometry(0, 0, 40, 24);
+    strip->setAccessibleName(QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" 应用栏，滚动查看更多应用"));
+    item->setView(strip.get());
+
+    if (platform.workspace)
+        platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });
+    if (platform.screens)
+        platform.screens->setObserver([this] { screensChanged(); });
+    observing = true;
+    if (platform.scheduler)
+        timer = platform.scheduler->repeating(5.0, [this] { tick(); });
+    refresh(true);
+}
+
+void NativeController::Impl::stop()
+{
+    timer.reset();
+    settings.hide();
+    closeCard();
+    if (menu) {
+        menu->close();
+        menu->deleteLater();
+    }
+    if (strip)
+        strip->cancelScrollTransition();
+    if (centerPanel)
+        centerPanel->removeContentView();
+    if (item)
+        item->removeView();
+    if (observing) {
+        if (platform.workspace)
+            platform.workspace->setObserver(nullptr);
+        if (platform.screens)
+            platform.screens->setObserver(nullptr);
+        observing = false;
+    }
+    item.reset();
+    if (centerPanel)
+        centerPanel->orderOut();
+    centerPanel.reset();
+    strip.reset();
+}
+
+void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
+{
+    if (event == WorkspaceEvent::Launch || event == WorkspaceEvent::Terminate || event == WorkspaceEvent::Wake
+        || event == WorkspaceEvent::SpaceChange) {
+        ++detectionEpoch;
+        detections.clear();
+    }
+    refresh(false);
+    closeCard();
+    scanExtras();
+    if (event == WorkspaceEvent::Wake || event == WorkspaceEvent::Launch)
+        maintainDock();
+}
+
+void NativeController::Impl::screensChanged()
+{
+    closeCard();
+    refresh(true);
+}
+
+void NativeController::Impl::tick()
+{
+    refresh(false);
+    scanExtras();
+    maintainDock();
+}
+
+void NativeController::Impl::maintainDock()
+{
+    dock::maintainDock(dockPersistent, qaMode, dockError, [this](const std::string& message) { emitError(message); });
+}
+
+void NativeController::Impl::configure(const nlohmann::json& preferences)
+{
+    static const nlohmann::json empty = nlohmann::json::object();
+    const nlohmann::json& p = preferences.is_object() ? preferences : empty;
+
+    ++detectionEpoch;
+    detections.clear();
+    dockPersistent = boolean(p, "dockPersistent", false) && !qaMode;
+
+    pinnedEntries.clear();
+    if (auto it = p.find("pinned"); it != p.end() && it->is_array()) {
+        for (const auto& element : *it)
+            if (element.is_object())
+                if (auto entry = AppEntry::fromDictionary(element))
+                    pinnedEntries.push_back(std::move(*entry));
+    }
+    maxIconCount = std::clamp<int64_t>(integer(p, "maxIcons").value_or(5), 2, 12);
+    showRunning = boolean(p, "showRunning", true);
+    autoDedup = boolean(p, "autoDedup", true);
+
+    const bool wantCentered = boolean(p, "centered", false);
+    if (wantCentered != centeredMode) {
+        centeredMode = wantCentered;
+        closeCard();
+        if (strip)
+            setCentered(wantCentered);
+    }
+    refresh(true);
+    scanExtras();
+    maintainDock();
+}
+
+void NativeController::Impl::setCentered(bool centered)
+{
+    if (centered) {
+        if (item) {
+            item->removeView();
+            item->setLength(29);
+            item->setButtonImage(Brand::menuImage());
+            item->setButtonLabel(QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" 所有应用与设置"));
+            item->setButtonAction([this] { showAllMenu(); });
+            item->setAutosaveName("TabuloManager");
+        }
+        if (!centerPanel) {
+            const QRect g = strip->geometry();
+            centerPanel = std::make_unique<CenterPanel>(ModelRect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
+                                                        QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" · 居中应用栏"));
+        }
+        centerPanel->setContentView(strip.get());
+    } else {
+        if (centerPanel) {
+            centerPanel->removeContentView();
+            centerPanel->orderOut();
+        }
+        if (item)
+            item->setView(strip.get());
+    }
+    strip->resetControlSignature();
+    strip->resize();
+}
+
+void NativeController::Impl::refresh(bool force)
+{
+    running.clear();
+    if (platform.workspace)
+        for (auto& app : platform.workspace->runningApplications())
+            if (!app.terminated)
+                running.push_back(std::move(app));
+
+    std::vector<AppEntry> candidates = pinnedEntries;
+    std::vector<std::string> seen = ids(pinnedEntries);
+    if (showRunning) {
+        for (const auto& app : running) {
+            if (app.activationPolicy != ActivationPolicy::Regular || app.processIdentifier == platform.ownProcess)
+                continue;
+            AppEntry entry = AppEntry::fromRunning(app);
+            if (entry.path.empty() || std::find(seen.begin(), seen.end(), entry.id) != seen.end())
+                continue;
+            seen.push_back(entry.id);
+            candidates.push_back(std::move(entry));
+        }
+    }
+
+    hidden.clear();
+    std::optional<bool> isTrusted; // asked at most once, and only when an "auto" entry runs
+    std::vector<AppEntry> visible;
+    visible.reserve(candidates.size());
+    for (auto& candidate : candidates) {
+        bool hide = false;
+        if (runningMatch(candidate)) {
+            if (candidate.policy == "running") {
+                hide = true;
+            } else if (candidate.policy == "auto" && autoDedup) {
+                auto d = detections.find(candidate.id);
+                if (d != detections.end() && d->second == "present") {
+                    if (!isTrusted)
+                        isTrusted = trusted();
+                    hide = *isTrusted;
+                }
+            }
+        }
+        if (hide)
+            hidden.push_back(candidate.id);
+        else
+            visible.push_back(std::move(candidate));
+    }
+
+    const bool changed = !sameIds(visible, visibleEntries);
+    if (strip && strip->pointerInside() && !force && changed) {
+        // Icons must not move under the pointer; the strip refreshes again when it leaves.
+        pending = true;
+        strip->update();
+        return;
+    }
+    pending = false;
+    if (changed)
+        closeCard();
+    visibleEntries = std::move(visible);
+    if (strip) {
+        strip->resize();
+        strip->update();
+    }
+}
+
+nlohmann::json NativeController::Impl::snapshot() const
+{
+    using nlohmann::json;
+    json visible = json::array();
+    for (const auto& e : visibleEntries)
+        visible.push_back(e.toJson());
+    json runningApps = json::array();
+    for (const auto& app : running)
+        if (app.activationPolicy == ActivationPolicy::Regular)
+            runningApps.push_back(AppEntry::fromRunning(app).toJson());
+    json detected = json::object();
+    for (const auto& [id, state] : detections)
+        detected[id] = state;
+
+    json frame = rectJson(0, 0, 0, 0);
+    json controls = json::array();
+    double width = 0;
+    int64_t offset = 0;
+    int64_t animations = 0;
+    if (strip) {
+        width = strip->width();
+        offset = strip->offset();
+        animations = strip->scrollAnimationCount();
+        std::optional<ModelRect> window;
+        if (centerPanel && centerPanel->contentView() == strip.get())
+            window = centerPanel->frameInScreen();
+        else if (item && item->view() == strip.get())
+            window = item->frameInScreen();
+        if (window)
+            frame = rectJson(window->x, window->y, strip->width(), strip->height());
+        for (QObject* child : strip->children()) {
+            auto* button = qobject_cast<StripActionButton*>(child);
+            if (!button)
+                continue;
+            controls.push_back({{"label", button->toolTip().toStdString()},
+                                {"x", double(button->geometry().x())},
+                                {"width", double(button->geometry().width())}});
+        }
+    }
+
+    double menuBarHeight = StatusItem::thickness;
+    if (strip && platform.screens)
+        if (auto screen = platform.screens->mainScreen())
+            menuBarHeight = std::max(screen->frame.maxY() - screen->visibleFrame.maxY(), StatusItem::thickness);
+
+    std::string dockStatus = "未开启";
+    if (qaMode)
+        dockStatus = "验收模式 · 禁用系统写入";
+    else if (dockPersistent)
+        dockStatus = dock::dockIsHidden(dock::dockRead()) ? "已隐藏 · 自动保持" : "正在校准";
+
+    const auto& capture = ScreenCaptureAccess::shared();
+    return {
+        {"trusted", trusted()},
+        {"visible", visible},
+        {"hidden", hidden},
+        {"running", runningApps},
+        {"detections", detected},
+        {"scanning", scanning},
+        {"width", width},
+        {"offset", offset},
+        {"scrollAnimations", animations},
+        {"frame", frame},
+        {"card", cardID.value_or("")},
+        {"cardWindowID", 0},
+        {"cardFrame", rectJson(0, 0, 0, 0)},
+        {"centered", centeredMode},
+        {"lastAction", lastAction},
+        {"menuBarHeight", menuBarHeight},
+        {"brand", std::string(Brand::name)},
+        {"screenCapture", capture.granted()},
+        {"screenCaptureStatus", capture.status()},
+        {"captureError", capture.lastError()},
+        {"dockError", dockError},
+        {"preview", json::object()},
+        {"settingsVisible", const_cast<SettingsController&>(settings).isVisible()},
+        {"dockStatus", dockStatus},
+        {"controls", controls},
+    };
+}
+
+// Placement hooks of the strip.
+
+void NativeController::Impl::setStatusItemLength(double length)
+{
+    if (item)
+        item->setLength(length);
+}
+
+void NativeController::Impl::setCenterPanelContentSize(double width, double height)
+{
+    if (centerPanel)
+        centerPanel->setContentSize(width, height);
+}
+
+void NativeController::Impl::setCenterPanelFrame(const Rect& frame)
+{
+    if (centerPanel)
+        centerPanel->setFrame({frame.x, frame.y, frame.width, frame.height});
+}
+
+void NativeController::Impl::showCenterPanel(bool visible)
+{
+    if (!centerPanel)
+        return;
+    if (visible)
+        centerPanel->orderFront();
+    else
+        centerPanel->orderOut();
+}
+
+std::optional<StripScreen> NativeController::Impl::mainScreen() const
+{
+    if (!platform.screens)
+        return std::nullopt;
+    auto s = platform.screens->mainScreen();
+    return s ? std::optional(stripScreen(*s)) : std::nullopt;
+}
+
+std::vector<StripScreen> NativeController::Impl::screens() const
+{
+    std::vector<StripScreen> out;
+    if (platform.screens)
+        for (const auto& s : platform.screens->screens())
+            out.push_back(stripScreen(s));
+    return out;
+}
+
+// The public face.
+
+NativeController::NativeController() : d(std::make_unique<Impl>(ControllerPlatform {})) {}
+NativeController::NativeController(ControllerPlatform platform) : d(std::make_unique<Impl>(std::move(platform))) {}
 NativeController::~NativeController() = default;
 
 void NativeController::setQaMode(bool qaMode) { d->qaMode = qaMode; }
 bool NativeController::qaMode() const { return d->qaMode; }
-void NativeController::start() {}
-void NativeController::stop() { d->settings.hide(); }
-void NativeController::configure(const nlohmann::json&) {}
-void NativeController::refresh(bool) {}
-void NativeController::scanExtras() {}
-nlohmann::json NativeController::snapshot() const { return nlohmann::json::object(); }
-void NativeController::emitError(const std::string& message) { emit({{"kind", "error"}, {"message", message}}); }
-void NativeController::emit(const nlohmann::json& event) { d->events.push_back(event); }
+void NativeController::start() { d->start(); }
+void NativeController::stop() { d->stop(); }
+void NativeController::configure(const nlohmann::json& preferences) { d->configure(preferences); }
+void NativeController::refresh(bool force) { d->refresh(force); }
+void NativeController::scanExtras() { d->scanExtras(); }
+nlohmann::json NativeController::snapshot() const { return d->snapshot(); }
+void NativeController::emitError(const std::string& message) { d->emitError(message); }
+void NativeController::emit(const nlohmann::json& event) { d->emit(event); }
 nlohmann::json NativeController::takeEvents()
 {
     nlohmann::json out = std::move(d->events);
@@ -34,16 +446,36 @@ nlohmann::json NativeController::takeEvents()
     return out;
 }
 SettingsController& NativeController::settings() { return d->settings; }
-void NativeController::launch(const AppEntry&) {}
-void NativeController::allMenu() {}
-void NativeController::closeCard() {}
-bool NativeController::hasStrip() const { return false; }
-void NativeController::scrollStrip(int64_t) {}
+void NativeController::launch(const AppEntry& entry) { d->launchEntry(entry); }
+void NativeController::allMenu() { d->showAllMenu(); }
+void NativeController::closeCard() { d->closeCard(); }
+bool NativeController::hasStrip() const { return d->strip != nullptr; }
+void NativeController::scrollStrip(int64_t step)
+{
+    if (d->strip)
+        d->strip->scrollBy(step);
+}
 void NativeController::hover(int64_t) {}
-void NativeController::setAppearance(bool) {}
+void NativeController::setAppearance(bool dark)
+{
+    d->settings.setAppearance(dark);
+    if (!d->strip)
+        return;
+    QPalette palette = d->strip->palette();
+    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
+    palette.setColor(QPalette::WindowText, dark ? QColor(236, 236, 236) : QColor(28, 28, 30));
+    d->strip->setPalette(palette);
+    d->strip->update();
+}
 void NativeController::capture(const std::string&) {}
 void NativeController::qaSelfPreview() {}
 void NativeController::previewStep(int64_t) {}
-void NativeController::dockSuspend() {}
+void NativeController::dockSuspend() { d->dockPersistent = false; }
+
+StripView* NativeController::strip() const { return d->strip.get(); }
+QWidget* NativeController::statusItemWindow() const { return d->item.get(); }
+QWidget* NativeController::centerPanelWindow() const { return d->centerPanel.get(); }
+std::unique_ptr<QMenu> NativeController::contextMenuFor(const AppEntry& entry) { return d->buildContextMenu(entry); }
+std::unique_ptr<QMenu> NativeController::allApplicationsMenu() { return d->buildAllMenu(); }
 
 } // namespace tabulo

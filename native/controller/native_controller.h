@@ -9,13 +9,20 @@
 
 #include "native/dock/app_entry.h"
 
+class QMenu;
+class QWidget;
+
 namespace tabulo {
 
 class SettingsController;
+class StripView;
+struct ControllerPlatform;
 
 class NativeController {
 public:
     NativeController();
+    // With the given system services instead of this desktop's (tests).
+    explicit NativeController(ControllerPlatform platform);
     ~NativeController();
     NativeController(const NativeController&) = delete;
     NativeController& operator=(const NativeController&) = delete;
@@ -50,8 +57,17 @@ public:
     void previewStep(int64_t step);
     void dockSuspend();
 
-private:
+    // Views while started, for tests and the acceptance run; null otherwise.
+    StripView* strip() const;
+    QWidget* statusItemWindow() const;
+    QWidget* centerPanelWindow() const;
+    // The menus as they would pop up, built without showing them.
+    std::unique_ptr<QMenu> contextMenuFor(const AppEntry& entry);
+    std::unique_ptr<QMenu> allApplicationsMenu();
+
     struct Impl;
+
+private:
     std::unique_ptr<Impl> d;
 };
 

@@ -12,7 +12,7 @@ class WakeWatcher final : public QObject {
 public:
     explicit WakeWatcher(std::function<void()> woke);
 
-private slots:
+private Q_SLOTS:
     void prepareForSleep(bool sleeping);
 
 private:

@@ -1,0 +1,122 @@
+// The controller's state and the strip-facing operations, shared by its source files.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QPointer>
+
+#include <nlohmann/json.hpp>
+
+#include "native/controller/controller_platform.h"
+#include "native/controller/native_controller.h"
+#include "native/dock/app_entry.h"
+#include "native/platform/center_panel.h"
+#include "native/platform/running_app.h"
+#include "native/platform/status_item.h"
+#include "native/settings/settings_controller.h"
+#include "native/strip/strip_action_button.h"
+#include "native/strip/strip_owner.h"
+#include "native/strip/strip_view.h"
+
+class QMenu;
+
+namespace tabulo {
+
+struct NativeController::Impl final : StripOwner {
+    explicit Impl(ControllerPlatform platform);
+    ~Impl() override;
+
+    ControllerPlatform platform;
+
+    // Fields in the order the controller's description gives them.
+    SettingsController settings;
+    bool qaMode = false;
+    bool dockPersistent = false;
+    std::string dockError;
+    std::unique_ptr<StatusItem> item;
+    std::unique_ptr<StripView> strip;
+    bool centeredMode = false;
+    std::unique_ptr<CenterPanel> centerPanel;
+    std::string lastAction;
+    std::vector<AppEntry> pinnedEntries;
+    std::vector<AppEntry> visibleEntries;
+    std::vector<std::string> hidden;
+    std::vector<RunningApp> running;
+    int64_t maxIconCount = 5;
+    bool showRunning = true;
+    bool autoDedup = true;
+    std::map<std::string, std::string> detections;
+    nlohmann::json events = nlohmann::json::array();
+    std::map<std::string, QIcon> images;
+    bool observing = false;
+    std::unique_ptr<ScheduledJob> timer;
+    bool scanning = false;
+    std::optional<std::string> cardID;
+    bool pending = false;
+    int64_t detectionEpoch = 0;
+
+    // The menu on screen; replaced by the next one.
+    QPointer<QMenu> menu;
+
+    void emit(const nlohmann::json& event) { events.push_back(event); }
+    void emitError(const std::string& message) { emit({{"kind", "error"}, {"message", message}}); }
+
+    // Lifecycle and state (native_controller.cpp).
+    void start();
+    void stop();
+    void configure(const nlohmann::json& preferences);
+    void workspaceChanged(WorkspaceEvent event);
+    void screensChanged();
+    void tick();
+    void maintainDock();
+    void scanExtras() {}
+    nlohmann::json snapshot() const;
+    bool trusted() const { return platform.trusted && platform.trusted(); }
+    void setCentered(bool centered);
+
+    // Launching, icons and menus (launching.cpp).
+    const RunningApp* runningMatch(const AppEntry& entry) const;
+    void launchEntry(const AppEntry& entry);
+    std::unique_ptr<QMenu> buildContextMenu(const AppEntry& entry);
+    std::unique_ptr<QMenu> buildAllMenu();
+    void showAllMenu();
+    void popUp(std::unique_ptr<QMenu> built, const QPoint& globalPosition);
+    void menuLaunch(const nlohmann::json& represented);
+    void pinAction(const nlohmann::json& represented);
+    void revealAction(const nlohmann::json& represented);
+    void settingsAction() { emit({{"kind", "settings"}}); }
+    void quitAction() { emit({{"kind", "quit"}}); }
+
+    // StripOwner.
+    const std::vector<AppEntry>& entries() const override { return visibleEntries; }
+    int64_t maxIcons() const override { return maxIconCount; }
+    bool centered() const override { return centeredMode; }
+    const std::vector<AppEntry>& pinned() const override { return pinnedEntries; }
+    bool pendingRefresh() const override { return pending; }
+    bool reduceMotion() const override { return false; }
+    QIcon icon(const AppEntry& entry) override;
+    std::optional<StripRunningApp> appRunning(const AppEntry& entry) override;
+    void launch(const AppEntry& entry) override { launchEntry(entry); }
+    void beginHover(const AppEntry&, const Rect&) override {}
+    void leaveHover() override {}
+    void closeCard() override {}
+    void allMenu() override { showAllMenu(); }
+    void refresh(bool force) override;
+    void contextMenu(const AppEntry& entry, const QPoint& globalPosition) override;
+    double statusBarThickness() const override { return StatusItem::thickness; }
+    bool hasStatusItem() const override { return item != nullptr; }
+    void setStatusItemLength(double length) override;
+    bool hasCenterPanel() const override { return centerPanel != nullptr; }
+    void setCenterPanelContentSize(double width, double height) override;
+    void setCenterPanelFrame(const Rect& frame) override;
+    void showCenterPanel(bool visible) override;
+    std::optional<StripScreen> mainScreen() const override;
+    std::vector<StripScreen> screens() const override;
+};
+
+} // namespace tabulo
