@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "native/strip/geometry.h"
+#include "native/strip/strip_action_button.h"
 #include "native/strip/strip_layout.h"
 
 class QAbstractAnimation;
@@ -18,8 +19,6 @@ class QWheelEvent;
 namespace tabulo {
 
 class StripOwner;
-class StripActionButton;
-class ScrollTransitionView;
 
 class StripView : public QWidget {
     Q_OBJECT
