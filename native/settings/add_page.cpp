@@ -51,6 +51,7 @@ AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* pare
     clear_->setToolTip("清空搜索");
     clear_->setAccessibleName("清空搜索");
     clear_->setAutoRaise(true);
+    clear_->setProperty("symbol", true);
     clear_->setIconSize(QSize(14, 14));
     clear_->setFixedSize(20, 20);
     boxRow->addWidget(clear_);

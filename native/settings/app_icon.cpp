@@ -97,6 +97,11 @@ QPixmap brandIcon(int size) {
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), size * 0.225, size * 0.225);
+    // A faint rim keeps the dark tile apart from a dark sidebar.
+    p.setPen(QPen(QColor(255, 255, 255, 46), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), size * 0.225, size * 0.225);
+    p.setPen(Qt::NoPen);
 
     // The strip mark on its 24-unit grid (y upwards), inset to 70% of the tile.
     const qreal u = size * 0.7 / 24.0;

@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QPainter>
 #include <QScrollArea>
 
 #include "native/settings/app_icon.h"
@@ -13,6 +14,26 @@ namespace tabulo {
 namespace {
 
 const std::pair<const char*, const char*> kPolicies[] = {{"自动", "auto"}, {"始终显示", "always"}, {"运行时让位", "running"}};
+
+// A pop-up button with the up-and-down chevrons of the original toolkit's menu picker.
+class PolicyPicker : public QComboBox {
+public:
+    PolicyPicker(const SettingsTheme& theme, QWidget* parent) : QComboBox(parent), theme_(theme) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QComboBox::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(theme_.secondary, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const QPointF c(width() - 12, height() / 2.0);
+        p.drawPolyline(QPolygonF({c + QPointF(-3, -1.5), c + QPointF(0, -4.5), c + QPointF(3, -1.5)}));
+        p.drawPolyline(QPolygonF({c + QPointF(-3, 1.5), c + QPointF(0, 4.5), c + QPointF(3, 1.5)}));
+    }
+
+private:
+    const SettingsTheme& theme_;
+};
 
 QString positionNumber(int position) { return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')); }
 
@@ -200,7 +221,7 @@ QWidget* PinnedPage::makeRow(const SettingsApp& app, int offset, int total) {
     textBox->setMinimumWidth(110);
     line->addWidget(textBox, 1);
 
-    auto* picker = new QComboBox(row);
+    auto* picker = new PolicyPicker(theme_, row);
     picker->setObjectName("policyPicker");
     for (const auto& [title, tag] : kPolicies) picker->addItem(QString::fromUtf8(title), QString::fromUtf8(tag));
     picker->setFixedWidth(110);

@@ -178,6 +178,7 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     bannerClose_->setToolTip("关闭提示");
     bannerClose_->setAccessibleName("关闭提示");
     bannerClose_->setAutoRaise(true);
+    bannerClose_->setProperty("symbol", true);
     bannerClose_->setFixedSize(20, 20);
     connect(bannerClose_, &QToolButton::clicked, this, [this] { model_.action("dismissMessage"); });
     bannerRow->addWidget(bannerClose_, 0, Qt::AlignTop);

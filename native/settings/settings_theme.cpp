@@ -104,6 +104,14 @@ QString SettingsTheme::styleSheet() const {
     s += QStringLiteral("QToolButton { color: %1; border: none; border-radius: 6px; padding: 3px 6px; background: transparent; }").arg(css(text));
     s += QStringLiteral("QToolButton:hover { background: %1; }").arg(css(quaternary));
     s += QStringLiteral("QToolButton:disabled { color: %1; }").arg(css(tertiary));
+    s += QStringLiteral("QToolButton[symbol=\"true\"] { padding: 0px; border-radius: 5px; }");
+    s += QStringLiteral("QToolButton[stepper=\"true\"] { padding: 0px; border: 1px solid %1; background: %2; font-size: 14px; }")
+             .arg(css(separator), css(dark ? QColor(0x48, 0x48, 0x4a) : QColor(Qt::white)));
+    s += QStringLiteral("QToolButton[stepper=\"true\"]:disabled { background: %1; }").arg(css(quaternary));
+    s += QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 2px; }");
+    s += QStringLiteral("QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 30px; }").arg(css(tertiary));
+    s += QStringLiteral("QScrollBar::add-line, QScrollBar::sub-line { height: 0px; width: 0px; }");
+    s += QStringLiteral("QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }");
     s += QStringLiteral("QPushButton { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 3px 12px; min-height: 18px; }")
              .arg(css(text), css(dark ? QColor(0x48, 0x48, 0x4a) : QColor(Qt::white)), css(separator));
     s += QStringLiteral("QPushButton:hover { border-color: %1; }").arg(css(tertiary));
@@ -111,6 +119,8 @@ QString SettingsTheme::styleSheet() const {
     s += QStringLiteral("QPushButton[prominent=\"true\"] { background: %1; color: %2; border: none; padding: 5px 16px; }").arg(css(accent), css(accentText));
     s += QStringLiteral("QComboBox { color: %1; background: %2; border: 1px solid %3; border-radius: 6px; padding: 2px 8px; }")
              .arg(css(text), css(dark ? QColor(0x48, 0x48, 0x4a) : QColor(Qt::white)), css(separator));
+    s += QStringLiteral("QComboBox::drop-down { border: none; width: 18px; }");
+    s += QStringLiteral("QComboBox::down-arrow { image: none; width: 0px; }");
     s += QStringLiteral("QComboBox QAbstractItemView { color: %1; background: %2; selection-background-color: %3; selection-color: %4; }")
              .arg(css(text), css(card), css(accent), css(accentText));
     s += QStringLiteral("QToolTip { color: %1; background: %2; border: 1px solid %3; }").arg(css(text), css(card), css(separator));

@@ -55,6 +55,7 @@ QToolButton* iconButton(const QString& symbol, const QString& label, bool disabl
     button->setToolTip(label);
     button->setAccessibleName(label);
     button->setAutoRaise(true);
+    button->setProperty("symbol", true);
     button->setEnabled(!disabled);
     QObject::connect(button, &QToolButton::clicked, button, [action = std::move(action)] { action(); });
     return button;

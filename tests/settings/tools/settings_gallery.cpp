@@ -91,6 +91,11 @@ int main(int argc, char** argv) {
             settings.setTab(tab);
             ok &= shoot(window, out.filePath(QString("settings-%1-%2.png").arg(tab, suffix)));
         }
+        // Tall enough to show every preferences section at once.
+        window->resize(980, 1000);
+        settings.setTab("settings");
+        ok &= shoot(window, out.filePath(QString("settings-settings-full-%1.png").arg(suffix)));
+        window->resize(980, 720);
         settings.setTab("add");
         settings.model().setQuery("PY");
         ok &= shoot(window, out.filePath(QString("settings-add-search-%1.png").arg(suffix)));
