@@ -55,6 +55,20 @@ TEST(DockRead, ReportsStoredValuesAndNullForAnythingUnreadable)
     }
 }
 
+TEST(DockRead, AFifoInPlaceOfTheFileNeitherBlocksNorGetsReplaced)
+{
+    DockHome home;
+    std::filesystem::create_directories(std::filesystem::path(home.plistPath()).parent_path());
+    ASSERT_EQ(::mkfifo(home.plistPath().c_str(), 0600), 0);
+    EXPECT_EQ(dockRead(), json({{"autohide", nullptr}, {"autohide-delay", nullptr}}));
+    FlakyDomain domain(home.plistPath());
+    FakeRestarter restarter;
+    auto written = dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().code, 2);
+    EXPECT_EQ(std::filesystem::status(home.plistPath()).type(), std::filesystem::file_type::fifo);
+}
+
 TEST(DockIsHidden, OnlyTrueWithTenYearsDelay)
 {
     struct Case {
