@@ -147,12 +147,10 @@ void AddPage::rebuildRows() {
         line->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
-        auto* name = styledLabel(qs(app.name), TextStyle::Body, Tone::Primary, QFont::Medium, row);
+        auto* name = elidedLabel(qs(app.name), TextStyle::Body, Tone::Primary, QFont::Medium, row);
         name->setObjectName("rowName");
-        auto* path = styledLabel(qs(app.path), TextStyle::Caption, Tone::Secondary, QFont::Normal, row);
+        auto* path = elidedLabel(qs(app.path), TextStyle::Caption, Tone::Secondary, QFont::Normal, row);
         path->setObjectName("rowPath");
-        path->setMinimumWidth(60);
-        path->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(name);
         texts->addWidget(path);
         line->addLayout(texts, 1);

@@ -209,9 +209,9 @@ QWidget* PinnedPage::makeRow(const SettingsApp& app, int offset, int total) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* name = styledLabel(qs(app.name), TextStyle::Body, Tone::Primary, QFont::Medium, row);
+    auto* name = elidedLabel(qs(app.name), TextStyle::Body, Tone::Primary, QFont::Medium, row);
     name->setObjectName("rowName");
-    auto* status = styledLabel(qs(model_.status(app)), TextStyle::Caption, Tone::Secondary, QFont::Normal, row);
+    auto* status = elidedLabel(qs(model_.status(app)), TextStyle::Caption, Tone::Secondary, QFont::Normal, row);
     status->setObjectName("rowStatus");
     texts->addWidget(name);
     texts->addWidget(status);

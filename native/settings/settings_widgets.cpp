@@ -3,6 +3,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QStyle>
 #include <QVariant>
 
 #include "native/settings/settings_symbols.h"
@@ -17,6 +18,35 @@ QLabel* styledLabel(const QString& text, TextStyle style, Tone tone, QFont::Weig
     if (tone == Tone::Secondary) label->setProperty("tone", "secondary");
     if (tone == Tone::Tertiary) label->setProperty("tone", "tertiary");
     label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+namespace {
+
+class ElidedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect area = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
+        style()->drawItemText(&p, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown, foregroundRole());
+    }
+};
+
+} // namespace
+
+QLabel* elidedLabel(const QString& text, TextStyle style, Tone tone, QFont::Weight weight, QWidget* parent) {
+    QLabel* label = new ElidedLabel(text, parent);
+    label->setFont(textFont(style, weight));
+    if (tone == Tone::Secondary) label->setProperty("tone", "secondary");
+    if (tone == Tone::Tertiary) label->setProperty("tone", "tertiary");
+    label->setTextFormat(Qt::PlainText);
+    label->setToolTip(text);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 

@@ -17,6 +17,9 @@ enum class Tone { Primary, Secondary, Tertiary };
 
 QLabel* styledLabel(const QString& text, TextStyle style, Tone tone = Tone::Primary,
                     QFont::Weight weight = QFont::Normal, QWidget* parent = nullptr);
+// A one-line label that ends in "…" when its text does not fit; text() keeps the whole text.
+QLabel* elidedLabel(const QString& text, TextStyle style, Tone tone = Tone::Primary, QFont::Weight weight = QFont::Normal,
+                    QWidget* parent = nullptr);
 QFrame* divider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 // A label showing a symbol beside its title, as the original labelled symbols do.
 QWidget* symbolLabel(const QString& symbol, const QString& title, const QColor& color, TextStyle style,

@@ -213,3 +213,16 @@ TEST_F(SettingsWindowTest, ForcedAppearanceRepaintsTheWindow) {
     settings.setAppearance(false);
     EXPECT_GT(find("settingsRoot")->palette().color(QPalette::Window).lightness(), 128);
 }
+
+TEST_F(SettingsWindowTest, LongOrMarkedUpNamesNeitherWidenTheWindowNorRenderAsMarkup) {
+    const std::string longName(400, 'W');
+    settings.update(payload(json::array({app("a", longName), app("b", "<b>Bold</b><img src=\"/etc/x\">")})));
+    open();
+    EXPECT_LE(window()->minimumSizeHint().width(), 980);
+    EXPECT_EQ(window()->width(), 980);
+    auto rows = all("pinnedRow");
+    ASSERT_EQ(rows.size(), 2u);
+    auto* marked = find<QLabel>("rowName", rows[1]);
+    EXPECT_EQ(marked->textFormat(), Qt::PlainText);
+    EXPECT_EQ(marked->text(), "<b>Bold</b><img src=\"/etc/x\">");
+}

@@ -24,7 +24,8 @@ json samplePayload(bool withPinned) {
             app("vim.desktop", "Vim", "/usr/share/applications/vim.desktop"),
             app("python3.11.desktop", "Python (v3.11)", "/usr/share/applications/python3.11.desktop", "always"),
             app("org.example.Mail.desktop", "邮件", "/usr/share/applications/org.example.Mail.desktop", "running"),
-            app("org.example.Notes.desktop", "备忘录", "/usr/share/applications/org.example.Notes.desktop"),
+            app("org.example.Notes.desktop", "备忘录与待办事项 · Notes and Reminders for Every Day, Synchronised Across All Your Devices",
+                "/usr/share/applications/org.example.Notes.desktop"),
             app("display-im6.q16.desktop", "ImageMagick (color depth q16)", "/usr/share/applications/display-im6.q16.desktop"),
         });
     }
