@@ -1,0 +1,130 @@
+# Helpers for end-to-end runs of the real bundle under a private Xvfb. Source it, then call
+# e2e_init "$1" (the build directory). Everything lives in a scratch folder removed at exit.
+#
+#   e2e_init BUILD_DIR      scratch HOME, TABULO_DATA_DIR, XDG dirs; private Xvfb; cleanup trap
+#   e2e_start [ARGS...]     starts the bundle in the background; its pid in APP_PID
+#   e2e_run [ARGS...]       runs the bundle in the foreground (with a timeout); returns its status
+#   e2e_wait_window NAME [SECONDS]   prints the id of a window whose title is exactly NAME
+#   e2e_wait_exit PID [SECONDS]      waits for a child started by e2e_start; status in EXIT_STATUS
+#   e2e_alive PID           true while the process runs
+#   e2e_screenshot FILE     the whole screen as PNG
+#   e2e_fail MESSAGE        prints the message and the program's log, then exits 1
+#   e2e_skip MESSAGE        exits with 77 (reported as skipped)
+#
+# Variables after e2e_init: APP, E2E_DIR, HOME, TABULO_DATA_DIR, CONFIG, DISPLAY, APP_LOG.
+
+set -uo pipefail
+
+E2E_PIDS=()
+
+e2e_cleanup() {
+  local pid
+  for pid in "${E2E_PIDS[@]}"; do
+    kill "$pid" 2>/dev/null && sleep 0.2
+    kill -9 "$pid" 2>/dev/null
+  done
+  [ -n "${XVFB_PID:-}" ] && kill "$XVFB_PID" 2>/dev/null
+  [ -n "${E2E_DIR:-}" ] && [ -z "${E2E_KEEP:-}" ] && rm -rf "$E2E_DIR"
+  return 0
+}
+
+e2e_fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${APP_LOG:-}" ] && [ -s "$APP_LOG" ]; then
+    echo "--- program output ---" >&2
+    tail -n 50 "$APP_LOG" >&2
+  fi
+  exit 1
+}
+
+e2e_skip() {
+  echo "SKIP: $*" >&2
+  exit 77
+}
+
+e2e_init() {
+  local build=${1:?build directory}
+  APP="$build/Tolvane.app/Contents/MacOS/tabulo"
+  [ -x "$APP" ] || e2e_fail "no bundle executable at $APP"
+  command -v Xvfb >/dev/null || e2e_skip "Xvfb is not installed"
+  command -v xdotool >/dev/null || e2e_skip "xdotool is not installed"
+
+  E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/tolvane-e2e.XXXXXX")
+  trap e2e_cleanup EXIT
+  export HOME="$E2E_DIR/home"
+  export TABULO_DATA_DIR="$E2E_DIR/data"
+  export XDG_CONFIG_HOME="$HOME/.config"
+  export XDG_DATA_HOME="$HOME/.local/share"
+  export XDG_CACHE_HOME="$HOME/.cache"
+  export XDG_RUNTIME_DIR="$E2E_DIR/run"
+  unset TABULO_QA_DIR TABULO_QA_EXIT_DURING_SCROLL TABULO_QA_ANIMATION_HOLD TABULO_QA_KEEP_PREVIEW
+  unset QT_QPA_PLATFORM
+  mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
+  mkdir -m 700 -p "$XDG_RUNTIME_DIR"
+  CONFIG="$TABULO_DATA_DIR/config.json"
+  APP_LOG="$E2E_DIR/app.log"
+  : >"$APP_LOG"
+
+  # Xvfb picks a free display itself and reports its number.
+  local fifo="$E2E_DIR/display"
+  Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$fifo" >"$E2E_DIR/xvfb.log" 2>&1 &
+  XVFB_PID=$!
+  local i
+  for i in $(seq 100); do
+    [ -s "$fifo" ] && break
+    sleep 0.05
+  done
+  [ -s "$fifo" ] || e2e_fail "Xvfb did not start"
+  export DISPLAY=":$(head -n1 "$fifo")"
+  for i in $(seq 100); do
+    xdpyinfo >/dev/null 2>&1 && break
+    sleep 0.05
+  done
+}
+
+e2e_start() {
+  "$APP" "$@" >>"$APP_LOG" 2>&1 &
+  APP_PID=$!
+  E2E_PIDS+=("$APP_PID")
+}
+
+e2e_run() {
+  timeout 20 "$APP" "$@" >>"$APP_LOG" 2>&1
+}
+
+e2e_alive() {
+  kill -0 "$1" 2>/dev/null
+}
+
+e2e_wait_window() {
+  local name=$1 seconds=${2:-10} id i
+  for i in $(seq $((seconds * 10))); do
+    # Titles are compared whole, so "砚舟" does not match "砚舟无法启动".
+    for id in $(xdotool search --name "$name" 2>/dev/null); do
+      if [ "$(xdotool getwindowname "$id" 2>/dev/null)" = "$name" ] \
+        && xwininfo -id "$id" 2>/dev/null | grep -q "Map State: IsViewable"; then
+        echo "$id"
+        return 0
+      fi
+    done
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_wait_exit() {
+  local pid=$1 seconds=${2:-10} i
+  for i in $(seq $((seconds * 10))); do
+    if ! e2e_alive "$pid"; then
+      wait "$pid"
+      EXIT_STATUS=$?
+      return 0
+    fi
+    sleep 0.1
+  done
+  return 1
+}
+
+e2e_screenshot() {
+  xwd -root -silent | convert xwd:- "png:$1"
+}
