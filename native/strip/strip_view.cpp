@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
@@ -267,8 +268,11 @@ void StripView::scrollWheel(QWheelEvent* event)
 void StripView::scrollBy(int64_t step)
 {
     const StripLayout layout = this->layout();
-    const int64_t target =
-        std::max<int64_t>(0, std::min(offset_ + step, layout.count() - layout.capacity()));
+    // Steps arrive from the bridge too: saturate rather than overflow.
+    int64_t moved = 0;
+    if (__builtin_add_overflow(offset_, step, &moved))
+        moved = step > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
+    const int64_t target = std::max<int64_t>(0, std::min(moved, layout.count() - layout.capacity()));
     if (target == offset_)
         return;
 

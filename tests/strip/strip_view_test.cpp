@@ -1,6 +1,8 @@
 // The strip view driven through a fake owner: hit targets, scrolling, animation epochs, placement.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QAbstractAnimation>
 #include <QLabel>
 #include <QPropertyAnimation>
@@ -109,6 +111,12 @@ TEST_F(StripViewTest, OverflowingEntriesScrollWithinTheirRange)
     EXPECT_EQ(view.offset(), 2);
     EXPECT_EQ(view.scrollEpoch(), epoch);
     EXPECT_EQ(view.scrollAnimationCount(), 1);
+
+    // Steps from the bridge may be anything: they saturate at the ends.
+    view.scrollBy(std::numeric_limits<int64_t>::min());
+    EXPECT_EQ(view.offset(), 0);
+    view.scrollBy(std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(view.offset(), 2);
 
     // Fewer entries pull the window back so that the last slot shows the last entry.
     owner.list.resize(9);
