@@ -1,0 +1,255 @@
+// The controller's state: which icons show, holding back, preferences, snapshot, timer and lifecycle.
+#include <filesystem>
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QMenu>
+
+#include <gtest/gtest.h>
+
+#include "native/controller/native_controller.h"
+#include "native/strip/strip_view.h"
+#include "support/fakes.h"
+
+using nlohmann::json;
+
+namespace tabulo::testing {
+namespace {
+
+json app(const std::string& id, const std::string& path, const std::string& policy = "always", const std::string& name = "")
+{
+    return {{"id", id}, {"name", name.empty() ? id : name}, {"path", path}, {"policy", policy}};
+}
+
+std::vector<std::string> ids(const json& apps)
+{
+    std::vector<std::string> out;
+    for (const auto& a : apps)
+        out.push_back(a.at("id"));
+    return out;
+}
+
+class ControllerTest : public ::testing::Test {
+protected:
+    ControllerTest() : controller(fakePlatform(fake)) {}
+
+    void configure(json preferences) { controller.configure(preferences); }
+    json snapshot() const { return controller.snapshot(); }
+    std::vector<std::string> visible() const { return ids(snapshot()["visible"]); }
+
+    void pointerEnters()
+    {
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(controller.strip(), &enter);
+    }
+    void pointerLeaves()
+    {
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(controller.strip(), &leave);
+    }
+
+    FakePlatform fake {};
+    NativeController controller;
+};
+
+TEST_F(ControllerTest, PolicyRunningHidesTheIconWhileTheAppRunsAndBringsItBack)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a", "running"), app("b", "/apps/b")}}});
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a", "b"}));
+
+    fake.workspace->setApps({"10|a|/apps/a|A"});
+    fake.workspace->notify(WorkspaceEvent::Launch);
+    EXPECT_EQ(visible(), (std::vector<std::string> {"b"}));
+    EXPECT_EQ(snapshot()["hidden"], json::array({"a"}));
+
+    fake.workspace->setApps({});
+    fake.workspace->notify(WorkspaceEvent::Terminate);
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a", "b"}));
+    EXPECT_EQ(snapshot()["hidden"], json::array());
+}
+
+TEST_F(ControllerTest, PolicyAutoStaysVisibleWithoutAKnownMenuBarEntry)
+{
+    controller.start();
+    fake.workspace->setApps({"10|a|/apps/a|A"});
+    for (bool trusted : {false, true}) {
+        *fake.trusted = trusted;
+        configure({{"pinned", {app("a", "/apps/a", "auto")}}, {"autoDedup", true}});
+        EXPECT_EQ(visible(), (std::vector<std::string> {"a"})) << "trusted " << trusted;
+        EXPECT_EQ(snapshot()["trusted"], trusted);
+    }
+}
+
+TEST_F(ControllerTest, RunningAppsFollowThePinnedOnesOnceEach)
+{
+    fake.workspace->setApps({
+        "1|pinned.desktop|/apps/pinned.desktop|Pinned",  // already pinned: stays at its place
+        "2|own.desktop|/apps/own.desktop|Own",           // replaced below by our own pid
+        "3|nopath.desktop||No path",                     // no location: never an icon
+        "4|tray.desktop|/apps/tray.desktop|Tray|accessory",
+        "5|dup.desktop|/apps/dup.desktop|Dup",
+        "6|dup.desktop|/apps/dup-again.desktop|Dup again",
+        "7||/usr/bin/xterm|xterm",                       // no identifier: the path is the id
+    });
+    fake.workspace->apps[1].processIdentifier = ownPid;
+    controller.start();
+    configure({{"pinned", {app("first", "/apps/first"), app("pinned.desktop", "/apps/pinned.desktop")}}});
+    EXPECT_EQ(visible(), (std::vector<std::string> {"first", "pinned.desktop", "dup.desktop", "/usr/bin/xterm"}));
+    EXPECT_EQ(snapshot()["visible"][3], app("/usr/bin/xterm", "/usr/bin/xterm", "auto", "xterm"));
+    // The snapshot's running list keeps every regular app, own and path-less ones included.
+    EXPECT_EQ(snapshot()["running"].size(), 6u);
+
+    configure({{"pinned", {app("first", "/apps/first")}}, {"showRunning", false}});
+    EXPECT_EQ(visible(), (std::vector<std::string> {"first"}));
+}
+
+TEST_F(ControllerTest, ChangesWaitWhileThePointerIsInsideTheStrip)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    pointerEnters();
+    ASSERT_TRUE(controller.strip()->pointerInside());
+
+    fake.workspace->setApps({"10|b|/apps/b|B"});
+    fake.workspace->notify(WorkspaceEvent::Launch);
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
+    EXPECT_EQ(ids(snapshot()["running"]), (std::vector<std::string> {"b"}));
+
+    pointerLeaves();
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a", "b"}));
+
+    // A forced refresh does not wait.
+    pointerEnters();
+    fake.workspace->setApps({});
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
+}
+
+TEST_F(ControllerTest, SnapshotWithoutStripHasExactlyItsKeysAndZeroes)
+{
+    const json s = snapshot();
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : s.items())
+        keys.push_back(key);
+    EXPECT_EQ(keys, (std::vector<std::string> {"brand", "captureError", "card", "cardFrame", "cardWindowID", "centered",
+                                               "controls", "detections", "dockError", "dockStatus", "frame", "hidden",
+                                               "lastAction", "menuBarHeight", "offset", "preview", "running", "scanning",
+                                               "screenCapture", "screenCaptureStatus", "scrollAnimations",
+                                               "settingsVisible", "trusted", "visible", "width"}));
+    const json zero = {{"x", 0.0}, {"y", 0.0}, {"width", 0.0}, {"height", 0.0}};
+    EXPECT_EQ(s["width"], 0.0);
+    EXPECT_EQ(s["offset"], 0);
+    EXPECT_EQ(s["scrollAnimations"], 0);
+    EXPECT_EQ(s["frame"], zero);
+    EXPECT_EQ(s["cardFrame"], zero);
+    EXPECT_EQ(s["controls"], json::array());
+    EXPECT_EQ(s["card"], "");
+    EXPECT_EQ(s["cardWindowID"], 0);
+    EXPECT_EQ(s["preview"], json::object());
+    EXPECT_EQ(s["brand"], "砚舟");
+    EXPECT_EQ(s["dockStatus"], "未开启");
+    EXPECT_EQ(s["menuBarHeight"], 24.0);
+}
+
+TEST_F(ControllerTest, SnapshotWithStripReportsItsControlsAndWindow)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a", "always", "Alpha")}}});
+    const json s = snapshot();
+    EXPECT_EQ(s["width"], 6.0 + 29 + 29);
+    EXPECT_EQ(s["controls"], json::parse(R"([{"label":"Alpha，打开","x":3.0,"width":29.0},
+                                             {"label":"所有应用与设置","x":35.0,"width":29.0}])"));
+    EXPECT_EQ(s["frame"]["width"], 64.0);
+    EXPECT_EQ(s["frame"]["height"], 24.0);
+}
+
+TEST_F(ControllerTest, ConfigureReadsEachPreferenceAndTreatsWrongTypesAsAbsent)
+{
+    controller.start();
+    struct Case {
+        const char* name;
+        json maxIcons;
+        int64_t expected;
+    } cases[] = {
+        {"0 clamps to 2", 0, 2},
+        {"100 clamps to 12", 100, 12},
+        {"a text counts as absent", "7", 5},
+        {"a fraction counts as absent", 7.5, 5},
+        {"an integral double is an integer", 7.0, 7},
+        {"huge values clamp", 1e300, 12},
+        {"null counts as absent", nullptr, 5},
+    };
+    for (const auto& c : cases) {
+        configure({{"maxIcons", c.maxIcons}});
+        EXPECT_EQ(controller.strip()->layout().maximum(), c.expected) << c.name;
+    }
+
+    configure({{"pinned", {{{"id", "x"}, {"name", "X"}}, app("y", ""), 5, app("z", "/z")}}});
+    EXPECT_EQ(visible(), (std::vector<std::string> {"z"}));
+    configure({{"pinned", "not a list"}, {"showRunning", "no"}});
+    EXPECT_EQ(visible(), (std::vector<std::string> {}));
+    configure(json::array({1, 2}));
+    EXPECT_EQ(controller.strip()->layout().maximum(), 5);
+}
+
+TEST_F(ControllerTest, PersistentDockHidingIsIgnoredInAcceptanceMode)
+{
+    const auto home = std::filesystem::temp_directory_path() / "tabulo-controller-home";
+    std::filesystem::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    controller.setQaMode(true);
+    configure({{"dockPersistent", true}});
+    EXPECT_EQ(snapshot()["dockStatus"], "验收模式 · 禁用系统写入");
+    controller.setQaMode(false);
+    EXPECT_EQ(snapshot()["dockStatus"], "未开启");
+}
+
+TEST_F(ControllerTest, CentringMovesTheStripIntoAPanelAndBack)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a")}}, {"centered", true}});
+    ASSERT_NE(controller.centerPanelWindow(), nullptr);
+    EXPECT_EQ(controller.strip()->parentWidget(), controller.centerPanelWindow());
+    EXPECT_TRUE(controller.centerPanelWindow()->isVisible());
+    EXPECT_EQ(controller.statusItemWindow()->width(), 29);
+    const json s = snapshot();
+    EXPECT_EQ(s["centered"], true);
+    // Centred in the top band of a 1512 × 982 screen whose band is 24 high.
+    EXPECT_EQ(s["frame"]["x"], 756.0 - 32);
+    EXPECT_EQ(s["frame"]["y"], 982.0 - 12 - 12);
+
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    EXPECT_EQ(controller.strip()->parentWidget(), controller.statusItemWindow());
+    EXPECT_FALSE(controller.centerPanelWindow()->isVisible());
+    EXPECT_EQ(controller.statusItemWindow()->width(), 64);
+    EXPECT_EQ(snapshot()["centered"], false);
+}
+
+TEST_F(ControllerTest, StartTwiceChangesNothingAndStopEndsTheTimer)
+{
+    controller.start();
+    QWidget* strip = controller.strip();
+    controller.start();
+    EXPECT_EQ(controller.strip(), strip);
+    EXPECT_EQ(fake.scheduler->pending(), 1u);
+
+    const int reads = fake.workspace->reads;
+    fake.scheduler->advance(5);
+    EXPECT_EQ(fake.workspace->reads, reads + 1);
+
+    controller.stop();
+    EXPECT_FALSE(controller.hasStrip());
+    EXPECT_EQ(fake.scheduler->pending(), 0u);
+    EXPECT_EQ(fake.workspace->observer, nullptr);
+    fake.scheduler->advance(10);
+    EXPECT_EQ(fake.workspace->reads, reads + 1);
+
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    controller.start();
+    EXPECT_TRUE(controller.hasStrip());
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
+}
+
+} // namespace
+} // namespace tabulo::testing

@@ -1,0 +1,103 @@
+// Fake system services for the controller, built from short descriptions.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "native/controller/controller_platform.h"
+
+namespace tabulo::testing {
+
+// "pid|id|path|name" with an optional "|accessory" or "|prohibited"; empty fields stay empty.
+RunningApp runningApp(const std::string& description);
+
+class FakeWorkspace final : public Workspace {
+public:
+    std::vector<RunningApp> apps;
+    int32_t active = 0;
+    std::map<std::string, std::string> registered; // identifier -> path
+    std::string openError;                         // the next opens fail with this
+    std::vector<std::string> opened;
+    std::vector<std::string> selected;
+    int reads = 0;
+    int iconFetches = 0;
+
+    void setApps(const std::vector<std::string>& descriptions);
+    void notify(WorkspaceEvent event)
+    {
+        if (observer)
+            observer(event);
+    }
+
+    std::vector<RunningApp> runningApplications() override
+    {
+        ++reads;
+        return apps;
+    }
+    int32_t activeProcess() override { return active; }
+    void setObserver(std::function<void(WorkspaceEvent)> o) override { observer = std::move(o); }
+    std::string pathForIdentifier(const std::string& id) override
+    {
+        auto it = registered.find(id);
+        return it == registered.end() ? std::string() : it->second;
+    }
+    void openApplication(const std::string& path, std::function<void(const std::string&)> done) override
+    {
+        opened.push_back(path);
+        done(openError);
+    }
+    QIcon iconForFile(const std::string& path) override;
+    void selectFile(const std::string& path) override { selected.push_back(path); }
+
+    std::function<void(WorkspaceEvent)> observer;
+};
+
+// Screens from "1512x982+0+0" (top-left placement like X11 geometry; the first is primary) and the
+// height of each screen's menu band (the part of the frame above the visible frame).
+class FakeScreens final : public Screens {
+public:
+    explicit FakeScreens(const std::string& description, double menuBand = 24);
+    std::vector<ScreenInfo> screens() const override { return list; }
+    std::optional<ScreenInfo> mainScreen() const override
+    {
+        return list.empty() ? std::nullopt : std::optional(list.front());
+    }
+    double primaryHeight() const override { return list.empty() ? 0 : list.front().frame.height; }
+    void setObserver(std::function<void()> o) override { observer = std::move(o); }
+
+    std::vector<ScreenInfo> list;
+    std::function<void()> observer;
+};
+
+// Time moves only when the test says so.
+class ManualScheduler final : public Scheduler {
+public:
+    std::unique_ptr<ScheduledJob> repeating(double seconds, std::function<void()> work) override;
+    std::unique_ptr<ScheduledJob> after(double seconds, std::function<void()> work) override;
+    void advance(double seconds);
+    size_t pending() const;
+
+    struct Job {
+        double due = 0;
+        double period = 0; // 0: runs once
+        std::function<void()> work;
+        bool cancelled = false;
+    };
+    double now = 0;
+    std::vector<std::shared_ptr<Job>> jobs;
+};
+
+struct FakePlatform {
+    FakeWorkspace* workspace;
+    FakeScreens* screens;
+    ManualScheduler* scheduler;
+    bool* trusted;
+};
+
+inline constexpr int32_t ownPid = 4242;
+
+// A platform of fakes; the returned pointers stay valid while the controller lives.
+ControllerPlatform fakePlatform(FakePlatform& handles, const std::string& screens = "1512x982+0+0");
+
+} // namespace tabulo::testing

@@ -1,0 +1,201 @@
+// The X11 workspace against the real display: windows of our own, attributed and announced.
+#include <chrono>
+#include <cstring>
+#include <optional>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include "native/platform/x11/x11_workspace.h"
+
+extern char** environ;
+
+namespace tabulo {
+namespace {
+
+class Child {
+public:
+    explicit Child(std::vector<std::string> argv) : argv_(std::move(argv))
+    {
+        std::vector<char*> args;
+        for (auto& a : argv_)
+            args.push_back(a.data());
+        args.push_back(nullptr);
+        posix_spawnp(&pid_, args[0], nullptr, nullptr, args.data(), environ);
+    }
+    ~Child()
+    {
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+    }
+    pid_t pid() const { return pid_; }
+    const std::vector<std::string>& argv() const { return argv_; }
+
+private:
+    std::vector<std::string> argv_;
+    pid_t pid_ = 0;
+};
+
+class Display {
+public:
+    Display() : c(xcb_connect(nullptr, nullptr))
+    {
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
+    ~Display() { xcb_disconnect(c); }
+
+    xcb_atom_t atom(const char* name)
+    {
+        auto* r = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, strlen(name), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : 0;
+        free(r);
+        return a;
+    }
+    void text(xcb_window_t w, xcb_atom_t property, const std::string& value)
+    {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_STRING, 8, value.size(), value.data());
+    }
+    xcb_window_t window()
+    {
+        const xcb_window_t w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 10, 10, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                          XCB_COPY_FROM_PARENT, 0, nullptr);
+        return w;
+    }
+    void pid(xcb_window_t w, uint32_t pid)
+    {
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    }
+    void dock(xcb_window_t w)
+    {
+        const xcb_atom_t type = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+    }
+    void show(xcb_window_t w)
+    {
+        xcb_map_window(c, w);
+        xcb_aux_sync();
+    }
+    void xcb_aux_sync() { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
+
+    xcb_connection_t* c;
+    xcb_window_t root;
+};
+
+std::optional<RunningApp> find(const std::vector<RunningApp>& apps, int32_t pid)
+{
+    for (const auto& a : apps)
+        if (a.processIdentifier == pid)
+            return a;
+    return std::nullopt;
+}
+
+// Runs the event loop until `event` is announced or three seconds pass.
+bool announced(std::vector<WorkspaceEvent>& seen, WorkspaceEvent event)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (std::find(seen.begin(), seen.end(), event) != seen.end())
+            return true;
+    }
+    return false;
+}
+
+TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    std::vector<WorkspaceEvent> seen;
+    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    workspace.runningApplications();
+
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    Display x;
+    Child background({"sleep", "300"});
+    Child unnamed({"sleep", "301"});
+
+    // Our own normal window, named by its desktop entry's StartupWMClass.
+    const xcb_window_t own = x.window();
+    x.pid(own, getpid());
+    x.text(own, XCB_ATOM_WM_CLASS, std::string("probe\0TolvaneProbe\0", 19));
+    // A dock-type window only: its process is an accessory.
+    const xcb_window_t dock = x.window();
+    x.pid(dock, background.pid());
+    x.dock(dock);
+    // No _NET_WM_PID: found through WM_COMMAND on this host.
+    const xcb_window_t commanded = x.window();
+    x.text(commanded, XCB_ATOM_WM_COMMAND, std::string("sleep\0" "301\0", 10));
+    x.text(commanded, XCB_ATOM_WM_CLIENT_MACHINE, host);
+    // From another machine: its process id means nothing here.
+    const xcb_window_t foreign = x.window();
+    x.pid(foreign, unnamed.pid());
+    x.text(foreign, XCB_ATOM_WM_CLIENT_MACHINE, "elsewhere.example");
+    for (xcb_window_t w : {own, dock, commanded, foreign})
+        x.show(w);
+
+    ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
+    auto apps = workspace.runningApplications();
+    const auto mine = find(apps, getpid());
+    ASSERT_TRUE(mine);
+    EXPECT_EQ(mine->bundleIdentifier, "tolvane-probe.desktop");
+    EXPECT_EQ(mine->bundlePath, TABULO_TEST_DATA "/applications/tolvane-probe.desktop");
+    EXPECT_EQ(mine->localizedName, "探针");
+    EXPECT_EQ(mine->activationPolicy, ActivationPolicy::Regular);
+
+    const auto accessory = find(apps, background.pid());
+    ASSERT_TRUE(accessory);
+    EXPECT_EQ(accessory->activationPolicy, ActivationPolicy::Accessory);
+    EXPECT_EQ(accessory->bundleIdentifier, "");
+    EXPECT_EQ(accessory->localizedName, "sleep");
+    EXPECT_TRUE(accessory->bundlePath.ends_with("/sleep"));
+
+    const auto byCommand = find(apps, unnamed.pid());
+    ASSERT_TRUE(byCommand);
+    EXPECT_EQ(byCommand->activationPolicy, ActivationPolicy::Regular);
+    const auto windows = workspace.clientWindows();
+    for (const auto& w : windows)
+        if (w.window == foreign)
+            EXPECT_EQ(w.pid, 0);
+
+    // Launch order is kept: the earlier process stays first whatever the stacking.
+    const auto position = [&](int32_t pid) {
+        return std::find_if(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.processIdentifier == pid; }) - apps.begin();
+    };
+    EXPECT_LT(position(getpid()), position(background.pid()));
+
+    ASSERT_TRUE(workspace.activate(unnamed.pid()));
+    QElapsedTimer clock;
+    clock.start();
+    while (workspace.activeProcess() != unnamed.pid() && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(workspace.activeProcess(), unnamed.pid());
+
+    seen.clear();
+    xcb_destroy_window(x.c, dock);
+    x.xcb_aux_sync();
+    ASSERT_TRUE(announced(seen, WorkspaceEvent::Terminate));
+    EXPECT_FALSE(find(workspace.runningApplications(), background.pid()));
+}
+
+TEST(X11Workspace, WithoutADisplayTheListIsEmpty)
+{
+    X11Workspace workspace(":4711");
+    EXPECT_FALSE(workspace.connected());
+    EXPECT_TRUE(workspace.runningApplications().empty());
+    EXPECT_EQ(workspace.activeProcess(), 0);
+}
+
+} // namespace
+} // namespace tabulo
