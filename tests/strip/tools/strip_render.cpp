@@ -1,6 +1,6 @@
 // Renders the application icons from the mark, and pictures of the strip at 1x and 2x to look at.
 //   strip_render icons <dir>   tolvane-<side>.png for 16...512 and tolvane.svg
-//   strip_render strip <dir>   strip-<light|dark>-<1x|2x>.png
+//   strip_render strip <dir>   strip-<light|dark>-<1x|2x>.png and strip-centred-2x.png
 #include <cstdio>
 #include <fstream>
 
@@ -78,7 +78,16 @@ bool writeStrips(const QString& dir)
                 return false;
         }
     }
-    return true;
+    // Centred mode draws its own rounded background; five entries need no scroll controls.
+    owner.list = testing::entries(5);
+    owner.isCentered = true;
+    StripView centred(owner);
+    centred.resize();
+    QImage image(centred.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(QColor(0x6a, 0x8c, 0xaf));
+    centred.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.save(dir + "/strip-centred-2x.png");
 }
 
 } // namespace
