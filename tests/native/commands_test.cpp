@@ -1,0 +1,171 @@
+// The command table: answers without a controller, the event queue, screenRetry's late answer,
+// acceptance-mode Dock writes and replacing a controller.
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "native/controller/native_controller.h"
+#include "native/core/dispatcher.h"
+#include "native/preview/screen_capture_access.h"
+#include "support/fake_screen_capture.h"
+
+namespace tabulo {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* grantedMessage = "屏幕录制权限已生效。";
+constexpr const char* notGrantedMessage = "权限尚未对当前进程生效；已授权请重新打开砚舟。";
+
+class CommandsTest : public ::testing::Test {
+protected:
+    // The whole response, parsed.
+    json send(const std::string& command, const json& args = nullptr)
+    {
+        return json::parse(dispatcher.call(json{{"args", args}, {"command", command}}.dump().c_str()));
+    }
+    json data(const std::string& command, const json& args = nullptr)
+    {
+        json response = send(command, args);
+        EXPECT_EQ(response.at("ok"), true) << command << ": " << response.dump();
+        return response.value("data", json());
+    }
+    static json screenResult(const char* message) { return {{"kind", "screenResult"}, {"message", message}}; }
+
+    testing::FakeScreenCaptureLog screenLog;
+    ScreenCaptureAccess screen{std::make_unique<testing::FakeScreenCaptureSystem>(screenLog)};
+    Dispatcher dispatcher{screen};
+};
+
+TEST_F(CommandsTest, WithoutControllerEveryControllerCommandIsASuccessfulNoOp)
+{
+    const struct {
+        const char* command;
+        json args;
+        json expected;
+    } cases[] = {
+        {"configure", {{"maxIcons", 5}}, json::object()},
+        {"settingsUpdate", {{"loading", false}}, json::object()},
+        {"settingsShow", nullptr, json::object()},
+        {"settingsHide", nullptr, json::object()},
+        {"settingsTab", {{"tab", 3}}, json::object()},
+        {"qaSelfPreview", nullptr, json::object()},
+        {"snapshot", nullptr, json::object()},
+        {"appearance", {{"dark", true}}, json::object()},
+        {"capture", {{"directory", "/nonexistent"}}, json::object()},
+        {"events", nullptr, json::array()},
+        {"launch", {{"id", "x"}, {"name", "X"}, {"path", "/nowhere/X.app"}, {"policy", "auto"}}, json::object()},
+        {"all", nullptr, json::object()},
+        {"dockSuspend", nullptr, json::object()},
+        {"previewStep", {{"step", -1}}, json::object()},
+        {"closeCard", nullptr, json::object()},
+        {"scroll", nullptr, json::object()},
+        {"hover", {{"index", 0}}, json::object()},
+        {"stop", nullptr, json::object()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(data(c.command, c.args), c.expected) << c.command;
+    EXPECT_EQ(dispatcher.controller(), nullptr);
+}
+
+TEST_F(CommandsTest, CommandsThatNeedNoControllerAnswerWithTheirShapes)
+{
+    const json imported = data("import");
+    for (const char* key : {"apps", "skipped", "sourceCount", "readable"})
+        EXPECT_TRUE(imported.contains(key)) << key;
+    EXPECT_TRUE(data("installed").is_array());
+    const json dock = data("dockRead");
+    EXPECT_TRUE(dock.contains("autohide") && dock.contains("autohide-delay")) << dock.dump();
+    const json permission = data("permission", {{"prompt", "yes"}});
+    ASSERT_EQ(permission.size(), 1u);
+    EXPECT_TRUE(permission.at("trusted").is_boolean());
+}
+
+TEST_F(CommandsTest, EventsLeaveTheQueueOnceAndInOrder)
+{
+    data("start");
+    ASSERT_NE(dispatcher.controller(), nullptr);
+    data("screenRetry");
+    screenLog.answer("无法读取窗口列表");
+    data("screenRetry");
+    screenLog.answer(std::nullopt);
+
+    EXPECT_EQ(data("events"), json::array({screenResult(notGrantedMessage), screenResult(grantedMessage)}));
+    EXPECT_EQ(data("events"), json::array());
+    EXPECT_EQ(screen.lastError(), "");
+}
+
+TEST_F(CommandsTest, ScreenRetryWhileAProbeRunsAnswersAtOnce)
+{
+    data("start");
+    data("screenRetry");
+    data("screenRetry"); // the first probe is still in flight
+    ASSERT_EQ(screenLog.pendingQueries.size(), 1u);
+    EXPECT_EQ(data("events"), json::array({screenResult(notGrantedMessage)}));
+
+    screenLog.answer(std::nullopt);
+    EXPECT_EQ(data("events"), json::array({screenResult(grantedMessage)}));
+}
+
+TEST_F(CommandsTest, ALateScreenResultReachesOnlyTheControllerThatAsked)
+{
+    data("start");
+    data("screenRetry");
+    data("stop");
+    EXPECT_EQ(dispatcher.controller(), nullptr);
+    data("start");
+    screenLog.answer(std::nullopt);
+    EXPECT_EQ(data("events"), json::array());
+
+    // Without any controller the probe still runs, and its answer goes nowhere.
+    data("stop");
+    data("screenRetry");
+    screenLog.answer(std::nullopt);
+    EXPECT_EQ(data("events"), json::array());
+}
+
+TEST_F(CommandsTest, StartAgainReplacesTheControllerAndDropsItsEvents)
+{
+    data("start");
+    data("screenRetry");
+    screenLog.answer(std::nullopt);
+    data("start", {{"qaMode", true}});
+    EXPECT_EQ(data("events"), json::array());
+}
+
+TEST_F(CommandsTest, AcceptanceModeRefusesDockWritesAndWritesNothing)
+{
+    data("start", {{"qaMode", true}});
+    const json request = {{"autohide", true}, {"autohide-delay", 315360000}};
+    EXPECT_EQ(send("dockWrite", request), (json{{"error", "验收模式禁用 Dock 写入"}, {"ok", false}}));
+    const std::filesystem::path plist =
+        std::filesystem::path(std::getenv("HOME")) / "Library/Preferences/com.apple.dock.plist";
+    EXPECT_FALSE(std::filesystem::exists(plist));
+}
+
+TEST_F(CommandsTest, QaModeIsOnlyTakenFromABoolean)
+{
+    data("start", {{"qaMode", "true"}});
+    ASSERT_NE(dispatcher.controller(), nullptr);
+    EXPECT_FALSE(dispatcher.controller()->qaMode());
+    data("start", {{"qaMode", true}});
+    EXPECT_TRUE(dispatcher.controller()->qaMode());
+}
+
+TEST_F(CommandsTest, ScreenPermissionRequestsOnlyWhenTheSystemSaysNo)
+{
+    data("screenPermission");
+    EXPECT_EQ(screenLog.requests, 1);
+    screenLog.preflight = true;
+    data("screenPermission");
+    EXPECT_EQ(screenLog.requests, 1);
+    EXPECT_EQ(screenLog.openedLinks,
+              (std::vector<std::string>(2, "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")));
+}
+
+} // namespace
+} // namespace tabulo
