@@ -99,15 +99,12 @@ AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* pare
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
-    auto* contentColumn = new QVBoxLayout(content);
-    contentColumn->setContentsMargins(16, 12, 16, 16);
+    content_ = new QVBoxLayout(content);
+    content_->setContentsMargins(16, 12, 16, 16);
     listCard_ = new QFrame(content);
     listCard_->setProperty("role", "card");
-    rows_ = new QVBoxLayout(listCard_);
-    rows_->setContentsMargins(6, 6, 6, 6);
-    rows_->setSpacing(0);
-    contentColumn->addWidget(listCard_);
-    contentColumn->addStretch(1);
+    content_->addWidget(listCard_);
+    content_->addStretch(1);
     scroll->setWidget(content);
     body_->addWidget(scroll);
     refresh(SettingsField::Installed, true);
@@ -119,31 +116,45 @@ void AddPage::refresh(SettingsField field, bool force) {
         clear_->setIcon(symbolIcon("xmark.circle.fill", theme_.secondary, 14));
         noResultsSymbol_->setPixmap(symbolPixmap("magnifyingglass", theme_.secondary, 44));
     }
-    if (force || field == SettingsField::Installed || !built_) {
-        if (force || !built_ || shown_ != model_.installed()) rebuildRows();
-        built_ = true;
-    }
+    const bool relevant = field == SettingsField::Query || field == SettingsField::Installed ||
+                          field == SettingsField::Preferences || field == SettingsField::Loading;
+    if (!force && built_ && !relevant) return;
+    if (force || !built_ || (field == SettingsField::Installed && shown_ != model_.installed())) rebuildRows();
+    built_ = true;
     const QString query = qs(model_.query());
     if (field_->text() != query) field_->setText(query);
     clear_->setVisible(!query.isEmpty());
+
+    std::vector<std::string> pinnedIds;
+    for (const auto& app : model_.pinned()) pinnedIds.push_back(app.id);
+    std::sort(pinnedIds.begin(), pinnedIds.end());
+    if (pinnedIds_ == pinnedIds && filteredQuery_ == model_.query() && filteredLoading_ == model_.loading()) return;
+    pinnedIds_ = std::move(pinnedIds);
+    filteredQuery_ = model_.query();
+    filteredLoading_ = model_.loading();
     applyFilter();
 }
 
 void AddPage::rebuildRows() {
     shown_ = model_.installed();
-    for (auto& row : rowList_) retire(row.widget);
     rowList_.clear();
-    while (auto* item = rows_->takeAt(0)) delete item;
-    listCard_->setUpdatesEnabled(false);
+    // A fresh card, filled before it joins the page: one relayout instead of one per row, and
+    // the old rows go with their card instead of one by one.
+    QWidget* old = listCard_;
+    auto* card = new QFrame;
+    card->setProperty("role", "card");
+    auto* rows = new QVBoxLayout(card);
+    rows->setContentsMargins(6, 6, 6, 6);
+    rows->setSpacing(0);
     for (const auto& app : shown_) {
-        auto* row = new AlternatingRow(false, theme_, listCard_);
+        auto* row = new AlternatingRow(false, theme_, card);
         row->setObjectName("addRow");
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 8, 6);
         line->setSpacing(12);
         auto* icon = new QLabel(row);
         icon->setFixedSize(32, 32);
-        icon->setPixmap(appIconFor(app.path).pixmap(QSize(32, 32), devicePixelRatioF()));
+        icon->setPixmap(appIconPixmap(app.path, 32, devicePixelRatioF()));
         line->addWidget(icon);
         auto* texts = new QVBoxLayout;
         texts->setSpacing(4);
@@ -158,14 +169,17 @@ void AddPage::rebuildRows() {
         pin->setObjectName("pinButton");
         connect(pin, &QPushButton::clicked, this, [this, app] { model_.appAction("pin", app); });
         line->addWidget(pin);
-        rows_->addWidget(row);
+        rows->addWidget(row);
         rowList_.push_back({app, row, pin});
     }
-    listCard_->setUpdatesEnabled(true);
+    content_->replaceWidget(old, card);
+    listCard_ = card;
+    pinnedIds_.reset();
+    if (old) retire(old);
 }
 
 void AddPage::applyFilter() {
-    const auto pinned = model_.pinned();
+    const std::vector<std::string>& pinned = *pinnedIds_;
     const std::string& query = model_.query();
     int visible = 0;
     for (auto& row : rowList_) {
@@ -173,12 +187,11 @@ void AddPage::applyFilter() {
         if (match) {
             static_cast<AlternatingRow*>(row.widget)->setAlternate(visible % 2 == 1);
             ++visible;
-            const bool isPinned =
-                std::any_of(pinned.begin(), pinned.end(), [&](const SettingsApp& p) { return p.id == row.app.id; });
+            const bool isPinned = std::binary_search(pinned.begin(), pinned.end(), row.app.id);
             row.pin->setText(isPinned ? "已固定" : "固定");
             row.pin->setEnabled(!isPinned);
         }
-        row.widget->setVisible(match);
+        if (row.widget->isHidden() == match) row.widget->setVisible(match);
     }
     listCard_->setVisible(visible > 0);
     if (model_.loading()) {

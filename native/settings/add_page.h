@@ -1,6 +1,8 @@
 // The add-applications page: search over the installed list and a pin button per row.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QLabel>
@@ -37,8 +39,12 @@ private:
     QStackedWidget* body_;
     QLabel* noResultsTitle_;
     QLabel* noResultsSymbol_;
+    QVBoxLayout* content_;
     QWidget* listCard_;
-    QVBoxLayout* rows_;
+    // What the rows last showed, so payloads that change none of it cost nothing.
+    std::optional<std::vector<std::string>> pinnedIds_;
+    std::string filteredQuery_;
+    bool filteredLoading_ = false;
     std::vector<Row> rowList_;
     std::vector<SettingsApp> shown_;
     bool built_ = false;

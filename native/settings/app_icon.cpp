@@ -78,9 +78,31 @@ QIcon appIconFor(const std::string& path) {
     if (!icon.isNull()) return icon;
     icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
     if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
-    QIcon generic;
-    for (int size : {16, 32, 64}) generic.addPixmap(genericAppPixmap(size));
+    // The drawn fallback never changes, so it is drawn once.
+    static const QIcon generic = [] {
+        QIcon drawn;
+        for (int size : {16, 32, 64, 128}) drawn.addPixmap(genericAppPixmap(size));
+        return drawn;
+    }();
     return generic;
+}
+
+QPixmap appIconPixmap(const std::string& path, int size, qreal devicePixelRatio) {
+    const QIcon icon = appIconFor(path);
+    const int pixels = qRound(size * devicePixelRatio);
+    // Ask for more than needed so the largest available image is the one scaled down.
+    QPixmap source = icon.pixmap(QSize(pixels, pixels) * 4);
+    if (source.isNull()) source = icon.pixmap(QSize(pixels, pixels));
+    source.setDevicePixelRatio(1.0);
+    QPixmap fitted = source.scaled(pixels, pixels, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmap framed(pixels, pixels);
+    framed.fill(Qt::transparent);
+    {
+        QPainter p(&framed);
+        p.drawPixmap((pixels - fitted.width()) / 2, (pixels - fitted.height()) / 2, fitted);
+    }
+    framed.setDevicePixelRatio(devicePixelRatio);
+    return framed;
 }
 
 QPixmap brandIcon(int size) {

@@ -204,7 +204,7 @@ QWidget* PinnedPage::makeRow(const SettingsApp& app, int offset, int total) {
     auto* icon = new QLabel(row);
     icon->setObjectName("rowIcon");
     icon->setFixedSize(32, 32);
-    icon->setPixmap(appIconFor(app.path).pixmap(QSize(32, 32), devicePixelRatioF()));
+    icon->setPixmap(appIconPixmap(app.path, 32, devicePixelRatioF()));
     line->addWidget(icon);
 
     auto* texts = new QVBoxLayout;

@@ -216,6 +216,9 @@ QWidget* PreferencesPage::permissionRow(const QString& title, const QString& det
 }
 
 void PreferencesPage::showPermission(PermissionRow& row, bool granted) {
+    // Restyling a label is costly and the host repeats its payload every two seconds.
+    if (row.shown == granted) return;
+    row.shown = granted;
     row.symbol->setPixmap(symbolPixmap(granted ? "checkmark.circle.fill" : "circle", granted ? theme_.green : theme_.secondary, 14));
     row.status->setText(granted ? "已允许" : "未生效");
     row.status->setProperty("tone", granted ? "" : "secondary");
@@ -227,6 +230,8 @@ void PreferencesPage::refresh(SettingsField field, bool force) {
     if (force) {
         for (auto& [label, symbol] : headerSymbols_)
             label->setPixmap(symbolPixmap(symbol, theme_.secondary, label->width()));
+        accessibility_.shown.reset();
+        screen_.shown.reset();
     }
     if (!force && field != SettingsField::Preferences && field != SettingsField::State && field != SettingsField::Login)
         return;

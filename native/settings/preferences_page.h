@@ -1,6 +1,8 @@
 // The preferences page: strip options, permissions, Dock hiding, login and quitting.
 #pragma once
 
+#include <optional>
+
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -21,6 +23,7 @@ private:
         QLabel* symbol;
         QLabel* status;
         QPushButton* button;
+        std::optional<bool> shown;
     };
     QVBoxLayout* section(QVBoxLayout* column, const QString& symbol, const QString& title);
     QWidget* switchRow(const QString& title, const char* name, SwitchButton** out);
