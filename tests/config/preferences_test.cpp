@@ -7,6 +7,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -259,6 +260,17 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_NE(err.find("write"), std::string::npos) << err;
     EXPECT_EQ(TempDir::read(path), "old");
     EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"blocker", "config.json", "taken"}));
+}
+
+TEST(Save, UnwritableDirectoryLeavesTheOldFile) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limit case covers this";
+    TempDir dir;
+    const std::string path = dir.write("data/config.json", "old");
+    ::chmod(dir.file("data").c_str(), 0500);
+    EXPECT_NE(config::Save(path, sample()), "");
+    ::chmod(dir.file("data").c_str(), 0700);
+    EXPECT_EQ(TempDir::read(path), "old");
+    EXPECT_EQ(entries(dir.file("data")), std::vector<std::string>{"config.json"});
 }
 
 TEST(Key, UsesTheIdentifierElseTheCleanedPath) {
