@@ -105,40 +105,4 @@ QPixmap appIconPixmap(const std::string& path, int size, qreal devicePixelRatio)
     return framed;
 }
 
-QPixmap brandIcon(int size) {
-    const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
-    QPixmap pixmap(QSize(size, size) * dpr);
-    pixmap.setDevicePixelRatio(dpr);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    QRectF tile(0, 0, size, size);
-    QLinearGradient fill(tile.topLeft(), tile.bottomRight());
-    fill.setColorAt(0, QColor(0x2b, 0x3a, 0x55));
-    fill.setColorAt(1, QColor(0x14, 0x1c, 0x2c));
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), size * 0.225, size * 0.225);
-    // A faint rim keeps the dark tile apart from a dark sidebar.
-    p.setPen(QPen(QColor(255, 255, 255, 46), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(tile.adjusted(0.5, 0.5, -0.5, -0.5), size * 0.225, size * 0.225);
-    p.setPen(Qt::NoPen);
-
-    // The strip mark on its 24-unit grid (y upwards), inset to 70% of the tile.
-    const qreal u = size * 0.7 / 24.0;
-    const QPointF origin(size / 2.0 - 12 * u, size / 2.0 + 12 * u);
-    auto shape = [&](qreal x, qreal y, qreal w, qreal h, qreal r, const QColor& colour) {
-        p.setBrush(colour);
-        p.drawRoundedRect(QRectF(origin.x() + x * u, origin.y() - (y + h) * u, w * u, h * u), r * u, r * u);
-    };
-    const QColor ink(0xf4, 0xf1, 0xea);
-    const QColor accent(0xe8, 0xa4, 0x4a);
-    shape(3, 18, 18, 2, 1, accent);
-    shape(3, 4, 4.8, 8, 1.4, ink);
-    shape(9.6, 4, 4.8, 11.5, 1.4, accent);
-    shape(16.2, 4, 4.8, 8, 1.4, ink);
-    return pixmap;
-}
-
 } // namespace tabulo

@@ -1,4 +1,4 @@
-// Icons for application rows (from the desktop entry behind a path) and the product's own icon.
+// Icons for application rows, from the desktop entry behind a path.
 #pragma once
 
 #include <string>
@@ -13,7 +13,5 @@ namespace tabulo {
 QIcon appIconFor(const std::string& path);
 // The icon at `size` points, scaled to fit with smooth interpolation (small icons are enlarged too).
 QPixmap appIconPixmap(const std::string& path, int size, qreal devicePixelRatio);
-// The product icon: the strip mark in white on an accent-coloured rounded square.
-QPixmap brandIcon(int size);
 
 } // namespace tabulo

@@ -5,12 +5,13 @@
 #include <QScrollArea>
 
 #include "native/settings/settings_symbols.h"
+#include "native/strip/brand.h"
 
 namespace tabulo {
 
 namespace {
 
-const QString kBrandName = QStringLiteral("砚舟");
+QString brandName() { return QString::fromUtf8(Brand::name.data(), static_cast<qsizetype>(Brand::name.size())); }
 
 bool isTrue(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -135,7 +136,7 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
 
     // Start-up and quitting.
     auto* power = section(column, "power", "启动与退出");
-    power->addWidget(switchRow(QStringLiteral("登录时启动 ") + kBrandName, "loginSwitch", &login_));
+    power->addWidget(switchRow(QStringLiteral("登录时启动 ") + brandName(), "loginSwitch", &login_));
     // The host registers the login item and reports the outcome; until then the switch stays put.
     connect(login_, &SwitchButton::clicked, this, [this](bool on) {
         login_->setChecked(model_.login());
@@ -148,7 +149,7 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         line->setContentsMargins(0, 0, 0, 0);
         line->addWidget(styledLabel("菜单栏常驻 · ⌘ ⌥ Space 打开完整列表", TextStyle::Body, Tone::Secondary));
         line->addStretch(1);
-        line->addWidget(actionButton(QStringLiteral("退出 ") + kBrandName, "quitButton", model_, "quit", row));
+        line->addWidget(actionButton(QStringLiteral("退出 ") + brandName(), "quitButton", model_, "quit", row));
         power->addWidget(row);
     }
     column->addStretch(1);

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "native/settings/add_page.h"
-#include "native/settings/app_icon.h"
 #include "native/settings/pinned_page.h"
 #include "native/settings/preferences_page.h"
 #include "native/settings/settings_symbols.h"
 #include "native/settings/settings_widgets.h"
+#include "native/strip/brand.h"
 
 namespace tabulo {
 
@@ -29,6 +29,8 @@ const SidebarEntry kSidebar[] = {
     {"添加应用", "plus.app", "add"},
     {"偏好设置", "slider.horizontal.3", "settings"},
 };
+
+QString brandText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 int pageIndexFor(const std::string& tab) {
     if (tab == "add") return 1;
@@ -113,12 +115,12 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     brandIcon_ = new QLabel(footer);
     brandIcon_->setObjectName("brandIcon");
     brandIcon_->setFixedSize(34, 34);
-    brandIcon_->setPixmap(brandIcon(34));
+    brandIcon_->setPixmap(Brand::icon().pixmap(QSize(34, 34)));
     brandRow->addWidget(brandIcon_);
     auto* brandTexts = new QVBoxLayout;
     brandTexts->setSpacing(2);
-    brandTexts->addWidget(styledLabel("砚舟", TextStyle::Callout, Tone::Primary, QFont::DemiBold));
-    auto* version = styledLabel("Tolvane  0.2.2", TextStyle::Caption2, Tone::Secondary);
+    brandTexts->addWidget(styledLabel(brandText(Brand::name), TextStyle::Callout, Tone::Primary, QFont::DemiBold));
+    auto* version = styledLabel(brandText(Brand::englishName) + "  " + brandText(Brand::version), TextStyle::Caption2, Tone::Secondary);
     version->setObjectName("brandVersion");
     brandTexts->addWidget(version);
     brandRow->addLayout(brandTexts);

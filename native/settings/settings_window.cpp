@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "native/strip/brand.h"
+
 namespace tabulo {
 
 namespace {
@@ -17,7 +19,7 @@ QSettings frameStore() { return QSettings(QStringLiteral("Tolvane"), QStringLite
 
 SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
     setObjectName("settingsWindow");
-    setWindowTitle(QStringLiteral("砚舟"));
+    setWindowTitle(QString::fromUtf8(Brand::name.data(), static_cast<qsizetype>(Brand::name.size())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     setMinimumSize(860, 620);

@@ -31,6 +31,7 @@ TEST_F(SettingsWindowTest, NoWindowExistsUntilShownYetUpdatesAreKept) {
     EXPECT_EQ(window()->size(), QSize(980, 720));
     EXPECT_EQ(window()->minimumSize(), QSize(860, 620));
     EXPECT_EQ(text("rowName"), "Alpha");
+    EXPECT_EQ(text("brandVersion"), "Tolvane  0.2.2");
 }
 
 TEST_F(SettingsWindowTest, ClosingHidesSilentlyAndShowingAgainKeepsTabAndSearch) {
