@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <cctype>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -36,6 +37,85 @@ std::string isoDate(int32_t seconds)
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return buffer;
+}
+
+
+uint64_t bigEndian(const std::string& bytes, uint64_t at, unsigned size)
+{
+    uint64_t value = 0;
+    for (unsigned i = 0; i < size; ++i)
+        value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Both formats can carry a NUL inside a text or key, which libplist either cuts short (so a
+// rewrite would corrupt the file) or answers with an assert that aborts the whole process.
+// Such files are refused before they are parsed.
+bool binaryTextsFreeOfNul(const std::string& bytes)
+{
+    const uint64_t size = bytes.size();
+    if (size < 8 + 32)
+        return false;
+    const uint64_t trailer = size - 32;
+    const unsigned offsetSize = static_cast<unsigned char>(bytes[trailer + 6]);
+    const uint64_t objectCount = bigEndian(bytes, trailer + 8, 8);
+    const uint64_t tableOffset = bigEndian(bytes, trailer + 24, 8);
+    if (offsetSize < 1 || offsetSize > 8 || objectCount > size || tableOffset >= trailer ||
+        objectCount * offsetSize > trailer - tableOffset)
+        return false;
+    for (uint64_t i = 0; i < objectCount; ++i) {
+        uint64_t at = bigEndian(bytes, tableOffset + i * offsetSize, offsetSize);
+        if (at >= trailer)
+            return false;
+        const unsigned marker = static_cast<unsigned char>(bytes[at]);
+        const unsigned kind = marker >> 4;
+        if (kind != 0x5 && kind != 0x6)
+            continue;
+        uint64_t length = marker & 0xF;
+        uint64_t start = at + 1;
+        if (length == 0xF) {
+            if (start >= trailer || (static_cast<unsigned char>(bytes[start]) >> 4) != 0x1)
+                return false;
+            const unsigned lengthSize = 1u << (bytes[start] & 0x3);
+            if (start + 1 + lengthSize > trailer)
+                return false;
+            length = bigEndian(bytes, start + 1, lengthSize);
+            start += 1 + lengthSize;
+        }
+        const unsigned unit = kind == 0x6 ? 2 : 1;
+        if (length > (trailer - start) / unit)
+            return false;
+        for (uint64_t k = 0; k < length; ++k) {
+            bool nul = unit == 1 ? bytes[start + k] == '\0'
+                                 : bytes[start + 2 * k] == '\0' && bytes[start + 2 * k + 1] == '\0';
+            if (nul)
+                return false;
+        }
+    }
+    return true;
+}
+
+// XML may not hold a NUL at all, neither raw nor as a character reference.
+bool xmlTextsFreeOfNul(const std::string& bytes)
+{
+    if (bytes.find('\0') != std::string::npos)
+        return false;
+    for (size_t at = bytes.find("&#"); at != std::string::npos; at = bytes.find("&#", at + 2)) {
+        size_t i = at + 2;
+        const bool hex = i < bytes.size() && (bytes[i] == 'x' || bytes[i] == 'X');
+        if (hex)
+            ++i;
+        bool digits = false, nonZero = false;
+        for (; i < bytes.size() && std::isxdigit(static_cast<unsigned char>(bytes[i])); ++i) {
+            if (!hex && !std::isdigit(static_cast<unsigned char>(bytes[i])))
+                break;
+            digits = true;
+            nonZero = nonZero || bytes[i] != '0';
+        }
+        if (digits && !nonZero)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -191,9 +271,13 @@ std::optional<PlistFile> parsePlist(const std::string& bytes)
     const auto length = static_cast<uint32_t>(bytes.size());
     plist_t root = nullptr;
     if (plist_is_binary(bytes.data(), length)) {
+        if (!binaryTextsFreeOfNul(bytes))
+            return std::nullopt;
         file.format = PlistFormat::Binary;
         plist_from_bin(bytes.data(), length, &root);
     } else {
+        if (!xmlTextsFreeOfNul(bytes))
+            return std::nullopt;
         file.format = PlistFormat::Xml;
         plist_from_xml(bytes.data(), length, &root);
     }

@@ -42,6 +42,11 @@ TEST(DockRead, ReportsStoredValuesAndNullForAnythingUnreadable)
         {"truncated binary file", "truncated.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
         {"broken XML", "broken.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
         {"root is not a dictionary", "array-root.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        // libplist cuts such texts short or aborts on them, so the files count as unreadable
+        // (and are never rewritten).
+        {"binary key holding a NUL", "nul-key.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        {"binary text holding a NUL", "nul-text.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        {"XML text holding a NUL", "nul-text.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
         {"no file", nullptr, {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
     };
     for (const auto& c : cases) {
