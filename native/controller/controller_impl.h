@@ -5,6 +5,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <QIcon>
@@ -26,6 +28,19 @@
 class QMenu;
 
 namespace tabulo {
+
+// The running applications by bundle identifier and by bundle path, answering "the first
+// application in order whose identifier equals the entry's id or whose path equals its path".
+class RunningIndex {
+public:
+    explicit RunningIndex(const std::vector<RunningApp>& running);
+    const RunningApp* find(const AppEntry& entry) const;
+
+private:
+    const std::vector<RunningApp>& running_;
+    std::unordered_map<std::string_view, size_t> byId_;
+    std::unordered_map<std::string_view, size_t> byPath_;
+};
 
 struct NativeController::Impl final : StripOwner {
     explicit Impl(ControllerPlatform platform);

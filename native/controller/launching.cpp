@@ -26,6 +26,28 @@ nlohmann::json representedObject(const QAction* action)
 
 } // namespace
 
+RunningIndex::RunningIndex(const std::vector<RunningApp>& running) : running_(running)
+{
+    byId_.reserve(running.size());
+    byPath_.reserve(running.size());
+    for (size_t i = 0; i < running.size(); ++i) {
+        if (!running[i].bundleIdentifier.empty())
+            byId_.try_emplace(running[i].bundleIdentifier, i);
+        if (!running[i].bundlePath.empty())
+            byPath_.try_emplace(running[i].bundlePath, i);
+    }
+}
+
+const RunningApp* RunningIndex::find(const AppEntry& entry) const
+{
+    size_t first = running_.size();
+    if (auto it = byId_.find(entry.id); it != byId_.end())
+        first = it->second;
+    if (auto it = byPath_.find(entry.path); it != byPath_.end())
+        first = std::min(first, it->second);
+    return first < running_.size() ? &running_[first] : nullptr;
+}
+
 const RunningApp* NativeController::Impl::runningMatch(const AppEntry& entry) const
 {
     for (const auto& app : running) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <unistd.h>
 
@@ -39,15 +40,6 @@ std::optional<int64_t> integer(const nlohmann::json& preferences, const char* ke
         return std::nullopt;
     // Clamped before converting: a huge double does not fit an integer.
     return static_cast<int64_t>(std::clamp(value, -1e15, 1e15));
-}
-
-std::vector<std::string> ids(const std::vector<AppEntry>& entries)
-{
-    std::vector<std::string> out;
-    out.reserve(entries.size());
-    for (const auto& e : entries)
-        out.push_back(e.id);
-    return out;
 }
 
 bool sameIds(const std::vector<AppEntry>& a, const std::vector<AppEntry>& b)
@@ -240,16 +232,21 @@ void NativeController::Impl::refresh(bool force)
             if (!app.terminated)
                 running.push_back(std::move(app));
 
+    // Lookups by id and by path keep this linear in the number of applications: it runs on
+    // every workspace notification and every five seconds.
+    const RunningIndex index(running);
     std::vector<AppEntry> candidates = pinnedEntries;
-    std::vector<std::string> seen = ids(pinnedEntries);
+    std::unordered_set<std::string> seen;
+    seen.reserve(pinnedEntries.size() + running.size());
+    for (const auto& p : pinnedEntries)
+        seen.insert(p.id);
     if (showRunning) {
         for (const auto& app : running) {
             if (app.activationPolicy != ActivationPolicy::Regular || app.processIdentifier == platform.ownProcess)
                 continue;
             AppEntry entry = AppEntry::fromRunning(app);
-            if (entry.path.empty() || std::find(seen.begin(), seen.end(), entry.id) != seen.end())
+            if (entry.path.empty() || !seen.insert(entry.id).second)
                 continue;
-            seen.push_back(entry.id);
             candidates.push_back(std::move(entry));
         }
     }
@@ -260,7 +257,7 @@ void NativeController::Impl::refresh(bool force)
     visible.reserve(candidates.size());
     for (auto& candidate : candidates) {
         bool hide = false;
-        if (runningMatch(candidate)) {
+        if (index.find(candidate)) {
             if (candidate.policy == "running") {
                 hide = true;
             } else if (candidate.policy == "auto" && autoDedup) {
