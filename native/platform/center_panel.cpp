@@ -6,6 +6,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "native/platform/x11/window_type.h"
+
 namespace tabulo {
 namespace {
 
@@ -69,8 +71,12 @@ ModelRect CenterPanel::frameInScreen() const { return modelFromQt(QRectF(geometr
 
 void CenterPanel::orderFront()
 {
+    const bool first = !isVisible();
     show();
     raise();
+    // Qt writes its own window type when the window is first mapped.
+    if (first)
+        markAsDockWindow(this);
 }
 
 void CenterPanel::orderOut() { hide(); }

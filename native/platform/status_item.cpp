@@ -6,6 +6,8 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include "native/platform/x11/window_type.h"
+
 namespace tabulo {
 
 StatusItem::StatusItem(double length)
@@ -26,6 +28,7 @@ StatusItem::StatusItem(double length)
     });
     place();
     show();
+    markAsDockWindow(this);
 }
 
 StatusItem::~StatusItem()

@@ -96,6 +96,9 @@ QIcon iconFromGIcon(GIcon* icon)
     if (!icon)
         return {};
     if (G_IS_THEMED_ICON(icon)) {
+        // Outside a desktop session Qt knows no theme beyond hicolor, where few apps have icons.
+        if (QIcon::fallbackThemeName().isEmpty())
+            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
         for (; names && *names; ++names) {
             const QString name = QString::fromUtf8(*names);
