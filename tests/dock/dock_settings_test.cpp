@@ -74,6 +74,53 @@ TEST(DockRead, AFifoInPlaceOfTheFileNeitherBlocksNorGetsReplaced)
     EXPECT_EQ(std::filesystem::status(home.plistPath()).type(), std::filesystem::file_type::fifo);
 }
 
+std::string nestedArrays(int depth, PlistFormat format)
+{
+    json value = json::array();
+    for (int i = 1; i < depth; ++i)
+        value = json::array({value});
+    PlistNode root = jsonToPlist({{"autohide", true}, {"deep", value}});
+    return serializePlist(root.node, format);
+}
+
+std::string unclosedXmlArrays(int depth)
+{
+    std::string bytes = "<?xml version=\"1.0\"?><plist version=\"1.0\">";
+    for (int i = 0; i < depth; ++i)
+        bytes += "<array>";
+    return bytes + "</plist>";
+}
+
+// libplist parses recursively: a file nested deep enough would overflow the stack.
+TEST(DockRead, DeeplyNestedOrCyclicFilesAreRefusedBeforeParsing)
+{
+    // One array whose only item is itself: header, object, offset table, 32-byte trailer.
+    std::string cycle("bplist00\xA1\x00\x08", 11);
+    cycle += std::string(6, '\0') + "\x01\x01";       // offset and reference sizes
+    cycle += std::string(7, '\0') + "\x01";            // one object
+    cycle += std::string(8, '\0');                     // the top object is object 0
+    cycle += std::string(7, '\0') + "\x0A";            // the offset table starts at byte 10
+    struct Case {
+        const char* name;
+        std::string bytes;
+        json autohide;
+    };
+    const Case cases[] = {
+        {"binary, 200 levels", nestedArrays(200, PlistFormat::Binary), true},
+        {"XML, 200 levels", nestedArrays(200, PlistFormat::Xml), true},
+        {"binary, 300 levels", nestedArrays(300, PlistFormat::Binary), nullptr},
+        {"XML, 300 levels", nestedArrays(300, PlistFormat::Xml), nullptr},
+        {"XML, 100000 unclosed levels", unclosedXmlArrays(100000), nullptr},
+        {"array holding itself", cycle, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockHome home;
+        home.installBytes(c.bytes);
+        EXPECT_EQ(dockRead()["autohide"], c.autohide);
+    }
+}
+
 TEST(DockIsHidden, OnlyTrueWithTenYearsDelay)
 {
     struct Case {
