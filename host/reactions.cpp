@@ -116,9 +116,8 @@ void Desktop::loadInstalled() {
         std::vector<config::App> apps;
         std::optional<std::string> err;
         json data;
-        if (!native) {
-            err = nativeMissing;
-        } else if ((err = native("installed", nullptr, &data)); !err) {
+        err = callNative(native, "installed", nullptr, &data);
+        if (!err) {
             if (auto decodeErr = decodeApps(data, apps); !decodeErr.empty()) err = decodeErr;
         }
         shell().runOnMainAndWait([&] {
