@@ -19,7 +19,9 @@ SettingsController::~SettingsController() = default;
 void SettingsController::setEmit(Emit callback) { d->model.setEmit(std::move(callback)); }
 
 void SettingsController::update(const nlohmann::json& payload) {
-    d->model.update(payload.is_object() ? payload : nlohmann::json::object());
+    // Branches rather than a conditional expression, which would copy the whole payload.
+    if (payload.is_object()) d->model.update(payload);
+    else d->model.update(nlohmann::json::object());
 }
 
 void SettingsController::show() {
