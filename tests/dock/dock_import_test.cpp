@@ -133,6 +133,23 @@ TEST(DockImport, PinnedFinderKeepsItsPlaceAndIsNotAddedTwice)
     EXPECT_EQ(apps[1], app("com.apple.finder", "访达", finder));
 }
 
+TEST(DockImport, LabelsThatAreNotUtf8AreRepairedSoTheResultEncodes)
+{
+    DockHome home;
+    home.installBytes("<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>persistent-apps</key><array>"
+                      "<dict><key>tile-data</key><dict><key>file-data</key><dict><key>_CFURLString</key>"
+                      "<string>file:///Users/me/Caf%C3%A9.txt</string></dict><key>file-label</key>"
+                      "<string>Caf\xe9</string></dict><key>tile-type</key><string>file-tile</string></dict>"
+                      "</array></dict></plist>");
+    PlistFileDomain domain(home.plistPath());
+    MapLocator nothing;
+
+    json result = dockImport(domain, nothing);
+
+    EXPECT_EQ(result["skipped"], json({"Caf\uFFFD"}));
+    EXPECT_NO_THROW(result.dump());
+}
+
 // On this machine a moved application is looked up among the installed desktop entries.
 TEST(DockImport, FindsAMovedApplicationAmongTheInstalledDesktopEntries)
 {
