@@ -91,14 +91,22 @@ QIcon fallbackIcon()
     return QIcon(pixmap);
 }
 
+// Outside a desktop session Qt knows no theme beyond hicolor, where few applications have icons.
+void ensureIconThemeFallback()
+{
+    const QString fallback = QIcon::fallbackThemeName();
+    if (!fallback.isEmpty() && fallback != QStringLiteral("hicolor"))
+        return;
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Setting the theme again makes Qt drop what it looked up before the fallback existed.
+    QIcon::setThemeName(QIcon::themeName().isEmpty() ? QStringLiteral("hicolor") : QIcon::themeName());
+}
+
 QIcon iconFromGIcon(GIcon* icon)
 {
     if (!icon)
         return {};
     if (G_IS_THEMED_ICON(icon)) {
-        // Outside a desktop session Qt knows no theme beyond hicolor, where few apps have icons.
-        if (QIcon::fallbackThemeName().isEmpty())
-            QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
         const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
         for (; names && *names; ++names) {
             const QString name = QString::fromUtf8(*names);
@@ -157,6 +165,7 @@ struct X11Workspace::X {
 
 X11Workspace::X11Workspace(const char* display) : x_(std::make_unique<X>())
 {
+    ensureIconThemeFallback();
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
         x_->host = host;
