@@ -23,10 +23,13 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
 
 void markAsDockWindow(QWidget* window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !window)
+    // The offscreen platform may offer the X11 interface without a connection behind it.
+    if (!qGuiApp || !window || QGuiApplication::platformName() != QStringLiteral("xcb"))
         return;
-    xcb_connection_t* c = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    if (!c)
+        return;
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t dock = atom(c, "_NET_WM_WINDOW_TYPE_DOCK");
     const xcb_atom_t type = atom(c, "_NET_WM_WINDOW_TYPE");
