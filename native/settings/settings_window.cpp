@@ -28,6 +28,9 @@ SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
     layout->setContentsMargins(0, 0, 0, 0);
     root_ = new SettingsRoot(model, this);
     layout->addWidget(root_);
+    saveSoon_.setSingleShot(true);
+    saveSoon_.setInterval(500);
+    connect(&saveSoon_, &QTimer::timeout, this, [this] { saveFrame(); });
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -54,6 +57,16 @@ void SettingsWindow::closeEvent(QCloseEvent* event) {
     // The window is kept for the program's life: closing only orders it out, and tells no one.
     event->ignore();
     hide();
+}
+
+void SettingsWindow::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    if (isVisible()) saveSoon_.start();
+}
+
+void SettingsWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (isVisible()) saveSoon_.start();
 }
 
 void SettingsWindow::hideEvent(QHideEvent* event) {

@@ -1,6 +1,7 @@
 // The top-level settings window: closing hides it, and its frame is kept across runs.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
 
 #include "native/settings/settings_root.h"
@@ -22,9 +23,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     SettingsRoot* root_;
+    // Frames are written shortly after the user stops moving or resizing, not on every step.
+    QTimer saveSoon_;
 };
 
 } // namespace tabulo
