@@ -107,7 +107,7 @@ public:
 // A domain held in memory, for Dock lists written inline.
 class MemoryDomain final : public PreferenceDomain {
 public:
-    explicit MemoryDomain(nlohmann::json values = nlohmann::json::object()) : values(std::move(values)) {}
+    explicit MemoryDomain(nlohmann::json initial = nlohmann::json::object()) : values(std::move(initial)) {}
     std::optional<nlohmann::json> copyValue(const std::string& key) override
     {
         auto found = values.find(key);
@@ -128,7 +128,7 @@ public:
 
 class MapLocator final : public AppLocator {
 public:
-    explicit MapLocator(std::map<std::string, std::string> apps = {}) : apps(std::move(apps)) {}
+    explicit MapLocator(std::map<std::string, std::string> known = {}) : apps(std::move(known)) {}
     std::optional<std::string> locate(const std::string& identifier) override
     {
         auto found = apps.find(identifier);
