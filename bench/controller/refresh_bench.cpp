@@ -36,6 +36,20 @@ static void RefreshWithManyApps(benchmark::State& state, bool withStrip)
 BENCHMARK_CAPTURE(RefreshWithManyApps, with_strip, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RefreshWithManyApps, without_strip, false)->Unit(benchmark::kMicrosecond);
 
+// The part of a refresh that is the workspace's: handing over the 100 running applications.
+static void ReadRunningApps(benchmark::State& state)
+{
+    FakeWorkspace workspace;
+    std::vector<std::string> running;
+    for (int i = 0; i < 100; ++i)
+        running.push_back(std::to_string(100 + i) + "|app" + std::to_string(i) + ".desktop|/usr/share/applications/app"
+                          + std::to_string(i) + ".desktop|App " + std::to_string(i));
+    workspace.setApps(running);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(workspace.runningApplications());
+}
+BENCHMARK(ReadRunningApps)->Unit(benchmark::kMicrosecond);
+
 int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);

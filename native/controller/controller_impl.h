@@ -37,9 +37,12 @@ public:
     const RunningApp* find(const AppEntry& entry) const;
 
 private:
+    // Paths share long prefixes: hashing each once beats sorting and comparing them.
+    using Keys = std::unordered_map<std::string_view, size_t>;
+    static size_t lookup(const Keys& keys, std::string_view key);
     const std::vector<RunningApp>& running_;
-    std::unordered_map<std::string_view, size_t> byId_;
-    std::unordered_map<std::string_view, size_t> byPath_;
+    Keys byId_;
+    Keys byPath_;
 };
 
 struct NativeController::Impl final : StripOwner {

@@ -32,19 +32,21 @@ RunningIndex::RunningIndex(const std::vector<RunningApp>& running) : running_(ru
     byPath_.reserve(running.size());
     for (size_t i = 0; i < running.size(); ++i) {
         if (!running[i].bundleIdentifier.empty())
-            byId_.try_emplace(running[i].bundleIdentifier, i);
+            byId_.try_emplace(running[i].bundleIdentifier, i); // the first application keeps a key
         if (!running[i].bundlePath.empty())
             byPath_.try_emplace(running[i].bundlePath, i);
     }
 }
 
+size_t RunningIndex::lookup(const Keys& keys, std::string_view key)
+{
+    auto it = keys.find(key);
+    return it != keys.end() ? it->second : SIZE_MAX;
+}
+
 const RunningApp* RunningIndex::find(const AppEntry& entry) const
 {
-    size_t first = running_.size();
-    if (auto it = byId_.find(entry.id); it != byId_.end())
-        first = it->second;
-    if (auto it = byPath_.find(entry.path); it != byPath_.end())
-        first = std::min(first, it->second);
+    const size_t first = std::min(lookup(byId_, entry.id), lookup(byPath_, entry.path));
     return first < running_.size() ? &running_[first] : nullptr;
 }
 

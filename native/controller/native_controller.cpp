@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <unordered_set>
 
 #include <unistd.h>
@@ -235,19 +236,22 @@ void NativeController::Impl::refresh(bool force)
     // Lookups by id and by path keep this linear in the number of applications: it runs on
     // every workspace notification and every five seconds.
     const RunningIndex index(running);
-    std::vector<AppEntry> candidates = pinnedEntries;
-    std::unordered_set<std::string> seen;
-    seen.reserve(pinnedEntries.size() + running.size());
-    for (const auto& p : pinnedEntries)
+    std::vector<AppEntry> candidates;
+    candidates.reserve(pinnedEntries.size() + running.size());
+    candidates.insert(candidates.end(), pinnedEntries.begin(), pinnedEntries.end());
+    // Views into `candidates`, which never reallocates here.
+    std::unordered_set<std::string_view> seen;
+    seen.reserve(candidates.capacity());
+    for (const auto& p : candidates)
         seen.insert(p.id);
     if (showRunning) {
         for (const auto& app : running) {
-            if (app.activationPolicy != ActivationPolicy::Regular || app.processIdentifier == platform.ownProcess)
+            if (app.activationPolicy != ActivationPolicy::Regular || app.processIdentifier == platform.ownProcess
+                || app.bundlePath.empty())
                 continue;
-            AppEntry entry = AppEntry::fromRunning(app);
-            if (entry.path.empty() || !seen.insert(entry.id).second)
-                continue;
-            candidates.push_back(std::move(entry));
+            candidates.push_back(AppEntry::fromRunning(app));
+            if (candidates.back().path.empty() || !seen.insert(candidates.back().id).second)
+                candidates.pop_back();
         }
     }
 

@@ -195,9 +195,6 @@ TEST_F(ControllerTest, ConfigureReadsEachPreferenceAndTreatsWrongTypesAsAbsent)
 
 TEST_F(ControllerTest, PersistentDockHidingIsIgnoredInAcceptanceMode)
 {
-    const auto home = std::filesystem::temp_directory_path() / "tabulo-controller-home";
-    std::filesystem::create_directories(home);
-    setenv("HOME", home.c_str(), 1);
     controller.setQaMode(true);
     configure({{"dockPersistent", true}});
     EXPECT_EQ(snapshot()["dockStatus"], "验收模式 · 禁用系统写入");
