@@ -97,9 +97,14 @@ void* bindSymbol(void* library, const char* name, const std::string& path, std::
 std::optional<std::string> NativeBridge::invoke(const std::string& command, const nlohmann::json& args,
                                                 nlohmann::json* out) const
 {
-    std::string request;
+    // {"args": …, "command": …} written straight out: the same text hostDump gives the object,
+    // without building it.
+    std::string request = R"({"args":)";
     try {
-        request = config::hostDump(nlohmann::json{{"args", args}, {"command", command}});
+        request += config::hostDump(args);
+        request += R"(,"command":)";
+        config::appendQuoted(request, command);
+        request += '}';
     } catch (const std::exception& e) {
         return e.what();
     }

@@ -14,12 +14,6 @@ namespace {
 constexpr int invalidRequestCode = 1;
 constexpr int commandThrewCode = 5;
 
-nlohmann::json successEnvelope(nlohmann::json data) { return {{"data", std::move(data)}, {"ok", true}}; }
-nlohmann::json failureEnvelope(const std::string& description)
-{
-    return {{"error", validUtf8(description)}, {"ok", false}};
-}
-
 Result<nlohmann::json> parseRequest(const char* request)
 {
     if (!request)
@@ -65,8 +59,9 @@ std::string Dispatcher::call(const char* request)
     try {
         const Result<nlohmann::json> parsed = parseRequest(request);
         Result<nlohmann::json> result = parsed ? dispatchRequest(*parsed) : std::unexpected(parsed.error());
-        nlohmann::json envelope = result ? successEnvelope(std::move(*result)) : failureEnvelope(result.error().description);
-        if (std::optional<std::string> text = encodeResponse(envelope))
+        std::optional<std::string> text =
+            result ? encodeSuccess(*result) : encodeFailure(validUtf8(result.error().description));
+        if (text)
             return std::move(*text);
     } catch (...) {
         // Only something that is not even a std::exception lands here; nothing may escape.

@@ -35,27 +35,57 @@ bool representable(const nlohmann::json& root)
     return true;
 }
 
+// Compact text with every '/' escaped; nullopt when JSON cannot represent the value.
+// Outside strings a JSON text never holds '/', so escaping every one is exact.
+bool appendEncoded(std::string& out, const nlohmann::json& value)
+{
+    if (!representable(value))
+        return false;
+    std::string compact;
+    try {
+        // Object keys are already ascending: nlohmann keeps them in an ordered map.
+        compact = value.dump();
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+    if (compact.find('/') == std::string::npos) {
+        out += compact;
+        return true;
+    }
+    out.reserve(out.size() + compact.size() + 8);
+    for (char c : compact) {
+        if (c == '/')
+            out += '\\';
+        out += c;
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<std::string> encodeResponse(const nlohmann::json& response)
 {
-    if (!representable(response))
-        return std::nullopt;
-    std::string compact;
-    try {
-        // Object keys are already ascending: nlohmann keeps them in an ordered map.
-        compact = response.dump();
-    } catch (const nlohmann::json::exception&) {
-        return std::nullopt;
-    }
-    // Outside strings a JSON text never holds '/', so escaping every one is exact.
     std::string text;
-    text.reserve(compact.size() + 8);
-    for (char c : compact) {
-        if (c == '/')
-            text += '\\';
-        text += c;
-    }
+    if (!appendEncoded(text, response))
+        return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> encodeSuccess(const nlohmann::json& data)
+{
+    std::string text = R"({"data":)";
+    if (!appendEncoded(text, data))
+        return std::nullopt;
+    text += R"(,"ok":true})";
+    return text;
+}
+
+std::optional<std::string> encodeFailure(const std::string& description)
+{
+    std::string text = R"({"error":)";
+    if (!appendEncoded(text, description))
+        return std::nullopt;
+    text += R"(,"ok":false})";
     return text;
 }
 

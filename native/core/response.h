@@ -14,6 +14,10 @@ inline constexpr const char* encodingFailedResponse = R"({"ok":false,"error":"ç¼
 // nullopt when the value holds something JSON cannot represent (NaN, infinity, binary,
 // discarded values, invalid UTF-8).
 std::optional<std::string> encodeResponse(const nlohmann::json& response);
+// {"data": data, "ok": true} and {"error": description, "ok": false}, written as encodeResponse
+// would write them without building the envelope object (the poll loop calls four times a second).
+std::optional<std::string> encodeSuccess(const nlohmann::json& data);
+std::optional<std::string> encodeFailure(const std::string& description);
 
 // The text with every invalid UTF-8 sequence replaced by U+FFFD, so an error message quoting
 // raw input can still be sent.
