@@ -126,6 +126,19 @@ TEST_F(ControllerTest, ChangesWaitWhileThePointerIsInsideTheStrip)
     EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
 }
 
+TEST_F(ControllerTest, AScreenChangeForcesWhatTheTimerHoldsBack)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    pointerEnters();
+    fake.workspace->setApps({"10|b|/apps/b|B"});
+    fake.scheduler->advance(5);
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
+    ASSERT_TRUE(fake.screens->observer);
+    fake.screens->observer();
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a", "b"}));
+}
+
 TEST_F(ControllerTest, SnapshotWithoutStripHasExactlyItsKeysAndZeroes)
 {
     const json s = snapshot();
