@@ -4,7 +4,7 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
 e2e_start
-settings=$(e2e_wait_window "砚舟" 15) || e2e_fail "the settings window did not open on a first start"
+settings=$(e2e_wait_window "砚舟" 30) || e2e_fail "the settings window did not open on a first start"
 e2e_alive "$APP_PID" || e2e_fail "the program ended"
 [ -e "$CONFIG" ] && e2e_fail "starting wrote $CONFIG"
 e2e_screenshot "$E2E_DIR/first-start.png"

@@ -65,21 +65,30 @@ e2e_init() {
   APP_LOG="$E2E_DIR/app.log"
   : >"$APP_LOG"
 
-  # Xvfb picks a free display itself and reports its number.
-  local fifo="$E2E_DIR/display"
-  Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$fifo" >"$E2E_DIR/xvfb.log" 2>&1 &
-  XVFB_PID=$!
-  local i
-  for i in $(seq 100); do
-    [ -s "$fifo" ] && break
-    sleep 0.05
+  # Xvfb picks a free display itself and reports its number; two runs starting at the same
+  # moment can still collide, so a server that does not answer is replaced.
+  local attempt i fifo="$E2E_DIR/display"
+  for attempt in 1 2 3 4 5; do
+    : >"$fifo"
+    Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$fifo" >"$E2E_DIR/xvfb.log" 2>&1 &
+    XVFB_PID=$!
+    for i in $(seq 200); do
+      [ -s "$fifo" ] && break
+      kill -0 "$XVFB_PID" 2>/dev/null || break
+      sleep 0.05
+    done
+    if [ -s "$fifo" ]; then
+      export DISPLAY=":$(head -n1 "$fifo")"
+      for i in $(seq 150); do
+        xdpyinfo >/dev/null 2>&1 && return 0
+        sleep 0.1
+      done
+    fi
+    kill "$XVFB_PID" 2>/dev/null
+    wait "$XVFB_PID" 2>/dev/null
+    sleep "0.$((RANDOM % 9 + 1))"
   done
-  [ -s "$fifo" ] || e2e_fail "Xvfb did not start"
-  export DISPLAY=":$(head -n1 "$fifo")"
-  for i in $(seq 100); do
-    xdpyinfo >/dev/null 2>&1 && break
-    sleep 0.05
-  done
+  e2e_fail "Xvfb did not start"
 }
 
 e2e_start() {

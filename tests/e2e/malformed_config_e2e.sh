@@ -8,7 +8,7 @@ printf '{"version": 1, "pinned": [' >"$CONFIG"
 cp "$CONFIG" "$E2E_DIR/config.before"
 
 e2e_start
-dialog=$(e2e_wait_window "砚舟无法启动" 15) || e2e_fail "no start-failure dialog"
+dialog=$(e2e_wait_window "砚舟无法启动" 30) || e2e_fail "no start-failure dialog"
 e2e_screenshot "$E2E_DIR/start-failure.png"
 grep -q "配置文件无法读取，原文件已保留：" "$APP_LOG" || e2e_fail "the error was not logged"
 

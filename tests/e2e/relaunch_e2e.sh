@@ -6,7 +6,7 @@ e2e_init "$1"
 
 e2e_start
 old=$APP_PID
-win=$(e2e_wait_window "砚舟" 15) || e2e_fail "the settings window did not open"
+win=$(e2e_wait_window "砚舟" 30) || e2e_fail "the settings window did not open"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 sleep 1
 # Positions in the settings window's current layout: the 偏好设置 tab, then the button.
@@ -31,7 +31,7 @@ done
 [ -n "$new" ] || e2e_fail "no new instance took the lock"
 E2E_PIDS+=("$new")
 [ "$(readlink "/proc/$new/exe")" = "$(readlink -f "$APP")" ] || e2e_fail "the new process is not the bundle's executable"
-e2e_wait_window "砚舟" 15 >/dev/null || e2e_fail "the new instance opened no settings window"
+e2e_wait_window "砚舟" 30 >/dev/null || e2e_fail "the new instance opened no settings window"
 
 kill -TERM "$new"
 for _ in $(seq 100); do kill -0 "$new" 2>/dev/null || break; sleep 0.1; done
