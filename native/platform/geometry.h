@@ -1,32 +1,25 @@
-// Rectangles in model coordinates (points, origin at the primary screen's lower-left, y up) and the one conversion to Qt's.
+// Screen rectangles in model coordinates and the conversion to and from Qt's top-left ones.
 #pragma once
 
 #include <QRectF>
 
+#include "native/strip/geometry.h"
+
 namespace tabulo {
 
-struct ModelRect {
-    double x = 0;
-    double y = 0;
-    double width = 0;
-    double height = 0;
-
-    double maxX() const { return x + width; }
-    double maxY() const { return y + height; }
-    double midX() const { return x + width / 2; }
-    double midY() const { return y + height / 2; }
-    bool operator==(const ModelRect&) const = default;
-};
+// The strip's pure rectangle type serves the platform too, so there is one flip for the whole library.
+using ModelRect = Rect;
 
 // `primaryHeight` is the height of the primary screen, whose top-left is Qt's origin.
 inline ModelRect modelFromQt(const QRectF& r, double primaryHeight)
 {
-    return {r.x(), primaryHeight - r.y() - r.height(), r.width(), r.height()};
+    return flipped({r.x(), r.y(), r.width(), r.height()}, primaryHeight);
 }
 
 inline QRectF qtFromModel(const ModelRect& r, double primaryHeight)
 {
-    return {r.x, primaryHeight - r.y - r.height, r.width, r.height};
+    const Rect q = flipped(r, primaryHeight);
+    return {q.x, q.y, q.width, q.height};
 }
 
 } // namespace tabulo
