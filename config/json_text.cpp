@@ -124,6 +124,18 @@ bool equalFold(std::string_view a, std::string_view b) {
     return true;
 }
 
+// Appends the multi-byte sequence starting at `i`, or U+FFFD for a byte that starts none;
+// returns the index after what was consumed.
+size_t appendUtf8Sequence(std::string& out, std::string_view text, size_t i) {
+    const size_t n = utf8Length(text, i);
+    if (n == 0) {
+        out += "\xef\xbf\xbd";
+        return i + 1;
+    }
+    out.append(text.substr(i, n));
+    return i + n;
+}
+
 } // namespace
 
 void appendQuoted(std::string& out, std::string_view text) {
@@ -151,14 +163,7 @@ void appendQuoted(std::string& out, std::string_view text) {
             ++i;
             continue;
         }
-        const size_t n = utf8Length(text, i);
-        if (n == 0) {
-            out += "\xef\xbf\xbd";
-            ++i;
-            continue;
-        }
-        out.append(text.substr(i, n));
-        i += n;
+        i = appendUtf8Sequence(out, text, i);
     }
     out += '"';
 }
@@ -172,14 +177,7 @@ std::string validUtf8(std::string_view text) {
             out += text[i++];
             continue;
         }
-        const size_t n = utf8Length(text, i);
-        if (n == 0) {
-            out += "\xef\xbf\xbd";
-            ++i;
-            continue;
-        }
-        out.append(text.substr(i, n));
-        i += n;
+        i = appendUtf8Sequence(out, text, i);
     }
     return out;
 }

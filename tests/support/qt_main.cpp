@@ -1,4 +1,4 @@
-// Test main: the real library loaded by these tests draws with Qt, so a QApplication runs here.
+// Test main for programs that drive the library: it draws with Qt, so a QApplication runs on the main thread.
 #include <QApplication>
 #include <QTemporaryDir>
 
