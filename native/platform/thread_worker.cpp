@@ -1,0 +1,99 @@
+// Worker on one std::thread; completions reach the main thread as queued Qt calls.
+#include "native/platform/worker.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <pthread.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace tabulo {
+namespace {
+
+class ThreadWorker final : public Worker {
+public:
+    explicit ThreadWorker(const std::string& name)
+        : thread_([this] { run(); })
+    {
+        pthread_setname_np(thread_.native_handle(), name.substr(0, 15).c_str());
+    }
+
+    ~ThreadWorker() override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+            queue_.clear();
+        }
+        wake_.notify_one();
+        thread_.join();
+        *alive_ = false;
+    }
+
+    void submit(Work work) override
+    {
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_)
+                return;
+            queue_.push_back(std::move(work));
+        }
+        wake_.notify_one();
+    }
+
+private:
+    void run()
+    {
+        for (;;) {
+            Work work;
+            {
+                std::unique_lock lock(mutex_);
+                wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+                if (stopping_)
+                    return;
+                work = std::move(queue_.front());
+                queue_.pop_front();
+            }
+            Completion done;
+            try {
+                done = work();
+            } catch (...) {
+                // A throwing job must not take the thread (and the process) down with it.
+                continue;
+            }
+            if (!done)
+                continue;
+            QCoreApplication* app = QCoreApplication::instance();
+            if (!app)
+                continue;
+            // `alive_` is only read on the main thread, after the destructor (also main) may have run.
+            QMetaObject::invokeMethod(
+                app, [alive = alive_, done = std::move(done)] {
+                    if (*alive)
+                        done();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<Work> queue_;
+    bool stopping_ = false;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::thread thread_;
+};
+
+} // namespace
+
+std::unique_ptr<Worker> makeThreadWorker(const std::string& name)
+{
+    return std::make_unique<ThreadWorker>(name);
+}
+
+} // namespace tabulo

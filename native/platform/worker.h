@@ -1,0 +1,26 @@
+// The library's one background thread for slow work (scans, process waits, window captures).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tabulo {
+
+// Work runs off the main thread in submission order; the completion it returns runs later on the
+// main thread. A completion must check, through a weak handle or an epoch, that what it updates
+// still exists and still wants the result. Work must not touch UI objects or controller state.
+class Worker {
+public:
+    using Completion = std::function<void()>;
+    using Work = std::function<Completion()>;
+
+    virtual ~Worker() = default;
+    virtual void submit(Work work) = 0;
+};
+
+// A thread named `name` (at most 15 bytes show in ps). Its destructor lets running work finish,
+// drops queued work and never runs completions that arrive after it.
+std::unique_ptr<Worker> makeThreadWorker(const std::string& name);
+
+} // namespace tabulo
