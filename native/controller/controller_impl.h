@@ -16,9 +16,9 @@
 
 #include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
-#include "native/dock/app_entry.h"
+#include "native/model/app_entry.h"
 #include "native/platform/center_panel.h"
-#include "native/platform/running_app.h"
+#include "native/model/running_app.h"
 #include "native/platform/status_item.h"
 #include "native/settings/settings_controller.h"
 #include "native/strip/strip_action_button.h"

@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "native/dock/app_entry.h"
+#include "native/model/app_entry.h"
 
 class QMenu;
 class QWidget;

@@ -6,14 +6,15 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "native/model/path_names.h"
+
 namespace tabulo::dock {
 
-// Path parts the way the original desktop names them; trailing slashes are ignored.
-std::string standardizedPath(std::string_view path);
-std::string lastPathComponent(std::string_view path);
-// The part after the last dot of the last component, or empty ("Notes.app" → "app").
-std::string pathExtension(std::string_view path);
-std::string deletingPathExtension(std::string_view name);
+// The path parts live with the model values; dock code names them as its own.
+using tabulo::deletingPathExtension;
+using tabulo::lastPathComponent;
+using tabulo::pathExtension;
+using tabulo::standardizedPath;
 std::string lowercaseAscii(std::string_view text);
 
 bool fileExists(const std::string& path);

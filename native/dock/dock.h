@@ -7,7 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "native/core/result.h"
+#include "native/model/result.h"
 
 namespace tabulo::dock {
 

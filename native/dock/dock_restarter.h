@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "native/core/result.h"
+#include "native/model/result.h"
 
 namespace tabulo::dock {
 

@@ -1,7 +1,7 @@
 // Building strip entries from app objects and from running applications.
-#include "native/dock/app_entry.h"
+#include "native/model/app_entry.h"
 
-#include "native/dock/app_files.h"
+#include "native/model/path_names.h"
 
 namespace tabulo {
 
@@ -26,7 +26,7 @@ std::optional<AppEntry> AppEntry::fromDictionary(const nlohmann::json& dictionar
     AppEntry entry;
     entry.path = *path;
     entry.id = text("id") ? *text("id") : *path;
-    entry.name = text("name") ? *text("name") : dock::deletingPathExtension(dock::lastPathComponent(*path));
+    entry.name = text("name") ? *text("name") : deletingPathExtension(lastPathComponent(*path));
     entry.policy = text("policy") ? *text("policy") : "auto";
     return entry;
 }

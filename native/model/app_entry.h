@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "native/platform/running_app.h"
+#include "native/model/running_app.h"
 
 namespace tabulo {
 

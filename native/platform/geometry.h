@@ -3,7 +3,7 @@
 
 #include <QRectF>
 
-#include "native/strip/geometry.h"
+#include "native/model/geometry.h"
 
 namespace tabulo {
 

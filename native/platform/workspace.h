@@ -8,11 +8,10 @@
 
 #include <QIcon>
 
-#include "native/platform/running_app.h"
+#include "native/model/running_app.h"
+#include "native/model/workspace_changes.h"
 
 namespace tabulo {
-
-enum class WorkspaceEvent { Launch, Terminate, Activate, Unhide, Wake, SpaceChange };
 
 class Workspace {
 public:
@@ -22,7 +21,7 @@ public:
     virtual std::vector<RunningApp> runningApplications() = 0;
     // The process of the active application; 0 when none is known.
     virtual int32_t activeProcess() = 0;
-    // A burst of changes arrives as one call.
+    // A burst of changes arrives as one batch of calls, one per kind of change, in classify's order.
     virtual void setObserver(std::function<void(WorkspaceEvent)> observer) = 0;
 
     // The location of the application registered under `identifier`; empty when none is.

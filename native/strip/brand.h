@@ -9,7 +9,7 @@
 #include <QIcon>
 #include <QRectF>
 
-#include "native/strip/geometry.h"
+#include "native/model/geometry.h"
 
 class QPainter;
 

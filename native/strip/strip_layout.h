@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "native/strip/geometry.h"
+#include "native/model/geometry.h"
 
 namespace tabulo {
 

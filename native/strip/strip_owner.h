@@ -8,8 +8,8 @@
 #include <QIcon>
 #include <QPoint>
 
-#include "native/dock/app_entry.h"
-#include "native/strip/geometry.h"
+#include "native/model/app_entry.h"
+#include "native/model/geometry.h"
 
 namespace tabulo {
 

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "native/strip/geometry.h"
+#include "native/model/geometry.h"
 #include "native/strip/strip_action_button.h"
 #include "native/strip/strip_layout.h"
 

@@ -189,6 +189,46 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
     EXPECT_FALSE(find(workspace.runningApplications(), background.pid()));
 }
 
+// Runs the event loop like a strip that repaints all the time: the list is read between the
+// server's events and the batch that announces them.
+bool announcedWhileReading(X11Workspace& workspace, std::vector<WorkspaceEvent>& seen, WorkspaceEvent event)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        workspace.runningApplications();
+        if (std::find(seen.begin(), seen.end(), event) != seen.end())
+            return true;
+    }
+    return false;
+}
+
+TEST(X11Workspace, ReadingTheListDoesNotSwallowNotifications)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    std::vector<WorkspaceEvent> seen;
+    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    workspace.runningApplications();
+
+    Display x;
+    Child app({"sleep", "302"});
+    const xcb_window_t w = x.window();
+    x.pid(w, app.pid());
+    x.show(w);
+    EXPECT_TRUE(announcedWhileReading(workspace, seen, WorkspaceEvent::Launch));
+    EXPECT_TRUE(find(workspace.runningApplications(), app.pid()));
+
+    seen.clear();
+    xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+    EXPECT_TRUE(announcedWhileReading(workspace, seen, WorkspaceEvent::Terminate));
+    EXPECT_FALSE(find(workspace.runningApplications(), app.pid()));
+}
+
 TEST(X11Workspace, WithoutADisplayTheListIsEmpty)
 {
     X11Workspace workspace(":4711");

@@ -1,7 +1,7 @@
 // Strip entries built from app objects and from running applications.
 #include <gtest/gtest.h>
 
-#include "native/dock/app_entry.h"
+#include "native/model/app_entry.h"
 
 namespace tabulo {
 namespace {

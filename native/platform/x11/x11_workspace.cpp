@@ -5,7 +5,6 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <set>
 
 #include <QDir>
 #include <QFileInfo>
@@ -508,25 +507,6 @@ void X11Workspace::rescan(bool notify)
         apps.push_back(std::move(app));
     }
 
-    std::optional<WorkspaceEvent> event;
-    std::set<int32_t> before;
-    for (const auto& a : apps_)
-        before.insert(a.processIdentifier);
-    std::set<int32_t> after(order.begin(), order.end());
-    if (std::any_of(after.begin(), after.end(), [&](int32_t p) { return !before.count(p); }))
-        event = WorkspaceEvent::Launch;
-    else if (std::any_of(before.begin(), before.end(), [&](int32_t p) { return !after.count(p); }))
-        event = WorkspaceEvent::Terminate;
-    else if (desktop != desktop_)
-        event = WorkspaceEvent::SpaceChange;
-    else if (std::any_of(hidden.begin(), hidden.end(), [&](const auto& h) {
-                 auto old = hiddenByPid_.find(h.first);
-                 return old != hiddenByPid_.end() && old->second && !h.second;
-             }))
-        event = WorkspaceEvent::Unhide;
-    else if (active != active_ || apps != apps_)
-        event = WorkspaceEvent::Activate;
-
     windows_ = std::move(windows);
     apps_ = std::move(apps);
     hiddenByPid_ = std::move(hidden);
@@ -544,8 +524,20 @@ void X11Workspace::rescan(bool notify)
     if (queued)
         scheduleRescan();
 
-    if (notify && event && observer_)
-        observer_(*event);
+    // A read between the server's events and the batch (a repaint asking for the list) must not
+    // swallow the batch's notifications: compare against what was last announced, not last read.
+    WorkspaceSnapshot now {apps_, hiddenByPid_, active_, desktop_};
+    if (!announced_) {
+        announced_ = std::move(now);
+        return;
+    }
+    if (!notify)
+        return;
+    const std::vector<WorkspaceEvent> events = classify(*announced_, now);
+    announced_ = std::move(now);
+    for (WorkspaceEvent event : events)
+        if (observer_)
+            observer_(event);
 }
 
 bool X11Workspace::activate(int32_t pid)

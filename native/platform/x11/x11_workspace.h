@@ -71,6 +71,7 @@ private:
     std::map<int32_t, bool> hiddenByPid_;
     int32_t active_ = 0;
     uint32_t desktop_ = 0;
+    std::optional<WorkspaceSnapshot> announced_;
     std::map<int32_t, uint64_t> firstSeen_;
     uint64_t sequence_ = 0;
     std::map<int32_t, RunningApp> identities_;
