@@ -19,6 +19,7 @@
 #include "native/model/app_entry.h"
 #include "native/platform/center_panel.h"
 #include "native/model/running_app.h"
+#include "native/model/running_match.h"
 #include "native/platform/status_item.h"
 #include "native/settings/settings_controller.h"
 #include "native/strip/strip_action_button.h"
@@ -28,22 +29,6 @@
 class QMenu;
 
 namespace tabulo {
-
-// The running applications by bundle identifier and by bundle path, answering "the first
-// application in order whose identifier equals the entry's id or whose path equals its path".
-class RunningIndex {
-public:
-    explicit RunningIndex(const std::vector<RunningApp>& running);
-    const RunningApp* find(const AppEntry& entry) const;
-
-private:
-    // Paths share long prefixes: hashing each once beats sorting and comparing them.
-    using Keys = std::unordered_map<std::string_view, size_t>;
-    static size_t lookup(const Keys& keys, std::string_view key);
-    const std::vector<RunningApp>& running_;
-    Keys byId_;
-    Keys byPath_;
-};
 
 struct NativeController::Impl final : StripOwner {
     explicit Impl(ControllerPlatform platform);
@@ -56,6 +41,11 @@ struct NativeController::Impl final : StripOwner {
     bool qaMode = false;
     bool dockPersistent = false;
     std::string dockError;
+    // The keeper's write runs on the worker; one at a time, dropped when the epoch moved on.
+    bool dockCalibrating = false;
+    uint64_t dockEpoch = 0;
+    // Late completions hold this weakly to learn whether the controller still exists.
+    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
     std::unique_ptr<StatusItem> item;
     std::unique_ptr<StripView> strip;
     bool centeredMode = false;

@@ -5,19 +5,32 @@
 #include <functional>
 #include <memory>
 
+#include "native/dock/dock_services.h"
 #include "native/platform/scheduler.h"
 #include "native/platform/screens.h"
+#include "native/platform/worker.h"
 #include "native/platform/workspace.h"
 
 namespace tabulo {
 
+class ScreenCaptureAccess;
+
+// The one door to the system: every service the controller reaches, and nothing reached around it.
 struct ControllerPlatform {
+    // Slow work (the Dock restart, the desktop-entry index) runs here. Declared first so that it
+    // outlives the services that hand work to it.
+    std::unique_ptr<Worker> worker;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<Scheduler> scheduler;
     // Whether this process is trusted to read other applications' menu-bar entries.
     std::function<bool()> trusted;
     int32_t ownProcess = 0;
+    // Opens the Dock's preferences and its restart; null where there is no Dock to keep.
+    dock::DockFactory openDock;
+    // The screen-recording permission as the dispatcher knows it; null reads as not granted.
+    ScreenCaptureAccess* screenAccess = nullptr;
+    // The window server (window lists and captures for the hover cards) joins here.
 
     // This desktop's realisations.
     static ControllerPlatform system();

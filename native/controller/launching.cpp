@@ -26,39 +26,9 @@ nlohmann::json representedObject(const QAction* action)
 
 } // namespace
 
-RunningIndex::RunningIndex(const std::vector<RunningApp>& running) : running_(running)
-{
-    byId_.reserve(running.size());
-    byPath_.reserve(running.size());
-    for (size_t i = 0; i < running.size(); ++i) {
-        if (!running[i].bundleIdentifier.empty())
-            byId_.try_emplace(running[i].bundleIdentifier, i); // the first application keeps a key
-        if (!running[i].bundlePath.empty())
-            byPath_.try_emplace(running[i].bundlePath, i);
-    }
-}
-
-size_t RunningIndex::lookup(const Keys& keys, std::string_view key)
-{
-    auto it = keys.find(key);
-    return it != keys.end() ? it->second : SIZE_MAX;
-}
-
-const RunningApp* RunningIndex::find(const AppEntry& entry) const
-{
-    const size_t first = std::min(lookup(byId_, entry.id), lookup(byPath_, entry.path));
-    return first < running_.size() ? &running_[first] : nullptr;
-}
-
 const RunningApp* NativeController::Impl::runningMatch(const AppEntry& entry) const
 {
-    for (const auto& app : running) {
-        if (!app.bundleIdentifier.empty() && app.bundleIdentifier == entry.id)
-            return &app;
-        if (!app.bundlePath.empty() && app.bundlePath == entry.path)
-            return &app;
-    }
-    return nullptr;
+    return firstRunningMatch(running, entry);
 }
 
 std::optional<StripRunningApp> NativeController::Impl::appRunning(const AppEntry& entry)
@@ -132,19 +102,8 @@ std::unique_ptr<QMenu> NativeController::Impl::buildAllMenu()
     QAction* title = built->addAction(text(Brand::name) + QStringLiteral(" · 所有应用"));
     title->setEnabled(false);
 
-    std::vector<AppEntry> apps = pinnedEntries;
-    std::vector<std::string> seen;
-    for (const auto& p : pinnedEntries)
-        seen.push_back(p.id);
-    for (const auto& app : running) {
-        if (app.activationPolicy != ActivationPolicy::Regular || app.processIdentifier == platform.ownProcess)
-            continue;
-        AppEntry entry = AppEntry::fromRunning(app);
-        if (std::find(seen.begin(), seen.end(), entry.id) != seen.end())
-            continue;
-        seen.push_back(entry.id);
-        apps.push_back(std::move(entry));
-    }
+    // The same entries the strip would offer with every running application shown.
+    const std::vector<AppEntry> apps = candidateEntries(pinnedEntries, running, platform.ownProcess, true);
     for (const auto& entry : apps) {
         QString label = QString::fromStdString(entry.name);
         if (runningMatch(entry))

@@ -12,6 +12,7 @@
 
 #include "native/controller/controller_impl.h"
 #include "native/dock/dock.h"
+#include "native/model/json_number.h"
 #include "native/platform/accessibility.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/strip/brand.h"
@@ -27,20 +28,11 @@ bool boolean(const nlohmann::json& preferences, const char* key, bool fallback)
     return it != preferences.end() && it->is_boolean() ? it->get<bool>() : fallback;
 }
 
-std::optional<int64_t> integer(const nlohmann::json& preferences, const char* key)
+// Wrong types count as absent; numbers beyond the range land on its nearer end.
+std::optional<int64_t> clamped(const nlohmann::json& preferences, const char* key, int64_t low, int64_t high)
 {
     auto it = preferences.find(key);
-    if (it == preferences.end() || !it->is_number())
-        return std::nullopt;
-    if (it->is_number_integer() && !it->is_number_unsigned())
-        return it->get<int64_t>();
-    if (it->is_number_unsigned())
-        return static_cast<int64_t>(std::min<uint64_t>(it->get<uint64_t>(), INT64_MAX));
-    const double value = it->get<double>();
-    if (!std::isfinite(value) || std::trunc(value) != value)
-        return std::nullopt;
-    // Clamped before converting: a huge double does not fit an integer.
-    return static_cast<int64_t>(std::clamp(value, -1e15, 1e15));
+    return it == preferences.end() ? std::nullopt : clampedInteger(*it, low, high);
 }
 
 bool sameIds(const std::vector<AppEntry>& a, const std::vector<AppEntry>& b)
@@ -65,11 +57,13 @@ StripScreen stripScreen(const ScreenInfo& s)
 ControllerPlatform ControllerPlatform::system()
 {
     ControllerPlatform p;
-    p.workspace = makeWorkspace();
+    p.worker = makeThreadWorker("tabulo-worker");
+    p.workspace = makeWorkspace(p.worker.get());
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
     p.trusted = [] { return accessibilityTrusted(false); };
     p.ownProcess = static_cast<int32_t>(getpid());
+    p.openDock = dock::openSystemDock;
     return p;
 }
 
@@ -106,6 +100,9 @@ void NativeController::Impl::start()
 void NativeController::Impl::stop()
 {
     timer.reset();
+    // A Dock write still on the worker no longer reports to this controller.
+    ++dockEpoch;
+    dockCalibrating = false;
     settings.hide();
     closeCard();
     if (menu) {
@@ -161,7 +158,28 @@ void NativeController::Impl::tick()
 
 void NativeController::Impl::maintainDock()
 {
-    dock::maintainDock(dockPersistent, qaMode, dockError, [this](const std::string& message) { emitError(message); });
+    if (!dockPersistent || qaMode || !platform.openDock || dockCalibrating)
+        return;
+    auto services = std::make_shared<dock::DockServices>(platform.openDock());
+    auto report = [this](const std::string& message) { emitError(message); };
+    if (dock::dockIsHidden(dock::dockRead(*services->domain)) || !platform.worker) {
+        dock::maintainDock(dockPersistent, qaMode, dockError, report, *services->domain, *services->restarter);
+        return;
+    }
+    // Writing and restarting waits for a process: that happens on the worker, with services of its own.
+    dockCalibrating = true;
+    const uint64_t epoch = dockEpoch;
+    std::weak_ptr<int> alive = lifetime;
+    platform.worker->submit([services, alive, epoch, this]() -> Worker::Completion {
+        auto written = dock::dockWrite({{"autohide", true}, {"autohide-delay", dock::hiddenDelay}}, *services->domain,
+                                       *services->restarter);
+        return [written = std::move(written), alive, epoch, this] {
+            if (!alive.lock() || epoch != dockEpoch)
+                return;
+            dockCalibrating = false;
+            dock::keeperOutcome(written, dockError, [this](const std::string& message) { emitError(message); });
+        };
+    });
 }
 
 void NativeController::Impl::configure(const nlohmann::json& preferences)
@@ -180,7 +198,7 @@ void NativeController::Impl::configure(const nlohmann::json& preferences)
                 if (auto entry = AppEntry::fromDictionary(element))
                     pinnedEntries.push_back(std::move(*entry));
     }
-    maxIconCount = std::clamp<int64_t>(integer(p, "maxIcons").value_or(5), 2, 12);
+    maxIconCount = clamped(p, "maxIcons", 2, 12).value_or(5);
     showRunning = boolean(p, "showRunning", true);
     autoDedup = boolean(p, "autoDedup", true);
 
@@ -236,24 +254,7 @@ void NativeController::Impl::refresh(bool force)
     // Lookups by id and by path keep this linear in the number of applications: it runs on
     // every workspace notification and every five seconds.
     const RunningIndex index(running);
-    std::vector<AppEntry> candidates;
-    candidates.reserve(pinnedEntries.size() + running.size());
-    candidates.insert(candidates.end(), pinnedEntries.begin(), pinnedEntries.end());
-    // Views into `candidates`, which never reallocates here.
-    std::unordered_set<std::string_view> seen;
-    seen.reserve(candidates.capacity());
-    for (const auto& p : candidates)
-        seen.insert(p.id);
-    if (showRunning) {
-        for (const auto& app : running) {
-            if (app.activationPolicy != ActivationPolicy::Regular || app.processIdentifier == platform.ownProcess
-                || app.bundlePath.empty())
-                continue;
-            candidates.push_back(AppEntry::fromRunning(app));
-            if (candidates.back().path.empty() || !seen.insert(candidates.back().id).second)
-                candidates.pop_back();
-        }
-    }
+    std::vector<AppEntry> candidates = candidateEntries(pinnedEntries, running, platform.ownProcess, showRunning);
 
     hidden.clear();
     std::optional<bool> isTrusted; // asked at most once, and only when an "auto" entry runs
@@ -345,9 +346,9 @@ nlohmann::json NativeController::Impl::snapshot() const
     if (qaMode)
         dockStatus = "验收模式 · 禁用系统写入";
     else if (dockPersistent)
-        dockStatus = dock::dockIsHidden(dock::dockRead()) ? "已隐藏 · 自动保持" : "正在校准";
+        dockStatus = platform.openDock && dock::dockIsHidden(dock::dockRead(*platform.openDock().domain)) ? "已隐藏 · 自动保持" : "正在校准";
 
-    const auto& capture = ScreenCaptureAccess::shared();
+    const ScreenCaptureAccess* capture = platform.screenAccess;
     return {
         {"trusted", trusted()},
         {"visible", visible},
@@ -366,9 +367,9 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"lastAction", lastAction},
         {"menuBarHeight", menuBarHeight},
         {"brand", std::string(Brand::name)},
-        {"screenCapture", capture.granted()},
-        {"screenCaptureStatus", capture.status()},
-        {"captureError", capture.lastError()},
+        {"screenCapture", capture && capture->granted()},
+        {"screenCaptureStatus", capture ? capture->status() : "当前进程未生效"},
+        {"captureError", capture ? capture->lastError() : ""},
         {"dockError", dockError},
         {"preview", json::object()},
         {"settingsVisible", const_cast<SettingsController&>(settings).isVisible()},

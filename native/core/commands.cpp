@@ -1,6 +1,7 @@
 // The command table: each name the bridge accepts, tested in this order, and what it does.
 #include <string_view>
 
+#include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
 #include "native/core/arguments.h"
 #include "native/core/dispatcher.h"
@@ -80,7 +81,9 @@ Result<json> Dispatcher::start(const json& args)
         controller_->stop();
         controller_.reset();
     }
-    auto controller = std::make_shared<NativeController>();
+    ControllerPlatform platform = makePlatform_();
+    platform.screenAccess = &screenAccess_;
+    auto controller = std::make_shared<NativeController>(std::move(platform));
     controller->setQaMode(booleanArgument(args, "qaMode").value_or(false));
     controller_ = controller;
     controller->start();

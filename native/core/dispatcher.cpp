@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
 #include "native/core/main_thread.h"
 #include "native/core/response.h"
@@ -29,7 +30,10 @@ char* copyOut(const std::string& text) { return strdup(text.c_str()); }
 
 } // namespace
 
-Dispatcher::Dispatcher(ScreenCaptureAccess& screenAccess) : screenAccess_(screenAccess) {}
+Dispatcher::Dispatcher(ScreenCaptureAccess& screenAccess, PlatformFactory makePlatform)
+    : screenAccess_(screenAccess), makePlatform_(makePlatform ? std::move(makePlatform) : PlatformFactory(ControllerPlatform::system))
+{
+}
 
 Dispatcher::~Dispatcher()
 {
@@ -76,7 +80,9 @@ char* tabuloCall(const char* request)
             return strdup(mainThreadRequiredResponse);
         ensureApplication();
         // Never destroyed: the controller's windows must not outlive the application at exit.
-        static Dispatcher* dispatcher = new Dispatcher(ScreenCaptureAccess::shared());
+        // Never destroyed: a late permission answer may arrive while static destructors run.
+        static ScreenCaptureAccess* screenAccess = new ScreenCaptureAccess(makeX11ScreenCaptureSystem());
+        static Dispatcher* dispatcher = new Dispatcher(*screenAccess);
         return copyOut(dispatcher->call(request));
     } catch (...) {
         return strdup(encodingFailedResponse);

@@ -1,6 +1,7 @@
 // The call envelope and the command table behind tabulo_call.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -12,6 +13,10 @@ namespace tabulo {
 
 class NativeController;
 class ScreenCaptureAccess;
+struct ControllerPlatform;
+
+// Makes the system services for each new controller.
+using PlatformFactory = std::function<ControllerPlatform()>;
 
 // Never throws; the result is malloc'ed (free with std::free), or null when memory ran out.
 // Off the main thread it answers the fixed main-thread refusal without reading the request.
@@ -21,7 +26,8 @@ char* tabuloCall(const char* request);
 // tabuloCall uses a single process-wide instance; tests build their own.
 class Dispatcher {
 public:
-    explicit Dispatcher(ScreenCaptureAccess& screenAccess);
+    // Without a factory each controller gets this desktop's services.
+    explicit Dispatcher(ScreenCaptureAccess& screenAccess, PlatformFactory makePlatform = {});
     ~Dispatcher();
     Dispatcher(const Dispatcher&) = delete;
     Dispatcher& operator=(const Dispatcher&) = delete;
@@ -71,6 +77,7 @@ private:
     NativeController* stripController() const;
 
     ScreenCaptureAccess& screenAccess_;
+    PlatformFactory makePlatform_;
     // Shared only so late completions (screenRetry) can hold it weakly.
     std::shared_ptr<NativeController> controller_;
 };

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "native/model/dock_hidden.h"
 #include "native/model/result.h"
 
 namespace tabulo::dock {
@@ -15,12 +16,11 @@ class PreferenceDomain;
 class DockRestarter;
 class AppLocator;
 
-// "autohide-delay" of the hidden state: ten years, so the Dock never pops up.
-inline constexpr double hiddenDelay = 315360000.0;
+inline constexpr double hiddenDelay = dockHiddenDelay;
+using tabulo::dockIsHidden;
 
 // {"autohide": value|null, "autohide-delay": value|null}; never fails.
 nlohmann::json dockRead();
-bool dockIsHidden(const nlohmann::json& settings);
 // Writes both keys, saves, restarts the Dock; the value is the settings read back afterwards.
 Result<nlohmann::json> dockWrite(const nlohmann::json& settings);
 
@@ -41,6 +41,9 @@ Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomai
 void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
                   const std::function<void(const std::string&)>& emitError, PreferenceDomain& domain,
                   DockRestarter& restarter);
+// The keeper's bookkeeping after a write: clears the error, or reports a new one once.
+void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError,
+                   const std::function<void(const std::string&)>& emitError);
 nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator);
 // Roots are visited in the order given; the first application found for an identifier wins.
 nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator);

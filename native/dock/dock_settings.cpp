@@ -22,18 +22,6 @@ nlohmann::json dockRead(PreferenceDomain& domain)
     return settings;
 }
 
-bool dockIsHidden(const nlohmann::json& settings)
-{
-    if (!settings.is_object() || settings.empty())
-        return false;
-    auto autohide = settings.find("autohide");
-    auto delay = settings.find("autohide-delay");
-    if (autohide == settings.end() || delay == settings.end())
-        return false;
-    return autohide->is_boolean() && autohide->get<bool>() && delay->is_number() &&
-           delay->get<double>() == hiddenDelay;
-}
-
 Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomain& domain,
                                  DockRestarter& restarter)
 {
@@ -65,7 +53,13 @@ void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
         dockError.clear();
         return;
     }
-    auto written = dockWrite({{"autohide", true}, {"autohide-delay", hiddenDelay}}, domain, restarter);
+    keeperOutcome(dockWrite({{"autohide", true}, {"autohide-delay", hiddenDelay}}, domain, restarter), dockError,
+                  emitError);
+}
+
+void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError,
+                   const std::function<void(const std::string&)>& emitError)
+{
     if (written) {
         dockError.clear();
         return;

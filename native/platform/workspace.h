@@ -34,7 +34,10 @@ public:
     virtual void selectFile(const std::string& path) = 0;
 };
 
-// The realisation for this desktop (X11 with desktop entries).
-std::unique_ptr<Workspace> makeWorkspace();
+class Worker;
+
+// The realisation for this desktop (X11 with desktop entries); it reloads the installed
+// applications' index on `worker`, which must outlive it.
+std::unique_ptr<Workspace> makeWorkspace(Worker* worker);
 
 } // namespace tabulo

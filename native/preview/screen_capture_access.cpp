@@ -5,13 +5,6 @@ namespace tabulo {
 
 ScreenCaptureAccess::ScreenCaptureAccess(std::unique_ptr<ScreenCaptureSystem> system) : system_(std::move(system)) {}
 
-ScreenCaptureAccess& ScreenCaptureAccess::shared()
-{
-    // Never destroyed: a late query answer may arrive while static destructors run.
-    static ScreenCaptureAccess* access = new ScreenCaptureAccess(makeX11ScreenCaptureSystem());
-    return *access;
-}
-
 bool ScreenCaptureAccess::granted() const { return system_->preflight() || state_->confirmedByCapture; }
 std::string ScreenCaptureAccess::status() const { return granted() ? "已生效" : "当前进程未生效"; }
 bool ScreenCaptureAccess::confirmedByCapture() const { return state_->confirmedByCapture; }

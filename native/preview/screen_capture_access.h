@@ -9,14 +9,13 @@
 
 namespace tabulo {
 
-// Process-wide holder of what is known about the permission; main thread only.
+// What is known about the permission, held by the library's entry point; main thread only.
 class ScreenCaptureAccess {
 public:
     static constexpr const char* settingsLink =
         "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture";
 
     explicit ScreenCaptureAccess(std::unique_ptr<ScreenCaptureSystem> system);
-    static ScreenCaptureAccess& shared();
 
     // The system says yes, or this process has seen a query or capture succeed.
     bool granted() const;

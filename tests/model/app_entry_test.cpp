@@ -42,9 +42,9 @@ TEST(AppEntry, FromRunningApplication)
         AppEntry entry;
     };
     const Case cases[] = {
-        {"bundled", {.bundleIdentifier = "org.gnome.Calculator.desktop", .bundlePath = "/usr/share/applications/org.gnome.Calculator.desktop", .localizedName = "计算器"},
+        {"bundled", {0, "org.gnome.Calculator.desktop", "/usr/share/applications/org.gnome.Calculator.desktop", "计算器", ActivationPolicy::Prohibited, false},
          {"org.gnome.Calculator.desktop", "计算器", "/usr/share/applications/org.gnome.Calculator.desktop", "auto"}},
-        {"no identifier", {.bundlePath = "/usr/bin/xterm", .localizedName = "xterm"}, {"/usr/bin/xterm", "xterm", "/usr/bin/xterm", "auto"}},
+        {"no identifier", {0, "", "/usr/bin/xterm", "xterm", ActivationPolicy::Prohibited, false}, {"/usr/bin/xterm", "xterm", "/usr/bin/xterm", "auto"}},
         {"nothing known", {}, {"", "应用", "", "auto"}},
     };
     for (const auto& c : cases)

@@ -7,9 +7,7 @@
 #include <filesystem>
 
 #include <QDir>
-#include <QFileInfo>
-#include <QPainter>
-#include <QPixmap>
+#include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
 
@@ -23,9 +21,11 @@
 #include <xcb/xcb_ewmh.h>
 #include <xcb/xcb_icccm.h>
 
+#include "native/platform/app_icons.h"
 #include "native/platform/process_table.h"
 #include "native/platform/reveal.h"
 #include "native/platform/wake_watcher.h"
+#include "native/platform/worker.h"
 
 namespace tabulo {
 namespace fs = std::filesystem;
@@ -72,24 +72,6 @@ bool hasAtom(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom)
     return std::find(atoms.atoms, atoms.atoms + atoms.atoms_len, atom) != atoms.atoms + atoms.atoms_len;
 }
 
-QIcon fallbackIcon()
-{
-    QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    if (!themed.isNull())
-        return themed;
-    QPixmap pixmap(64, 64);
-    pixmap.fill(Qt::transparent);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(120, 128, 140));
-    p.drawRoundedRect(QRectF(6, 6, 52, 52), 12, 12);
-    p.setBrush(QColor(236, 239, 244));
-    p.drawRoundedRect(QRectF(18, 18, 28, 28), 5, 5);
-    p.end();
-    return QIcon(pixmap);
-}
-
 // Outside a desktop session Qt knows no theme beyond hicolor, where few applications have icons.
 void ensureIconThemeFallback()
 {
@@ -99,31 +81,6 @@ void ensureIconThemeFallback()
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
     // Setting the theme again makes Qt drop what it looked up before the fallback existed.
     QIcon::setThemeName(QIcon::themeName().isEmpty() ? QStringLiteral("hicolor") : QIcon::themeName());
-}
-
-QIcon iconFromGIcon(GIcon* icon)
-{
-    if (!icon)
-        return {};
-    if (G_IS_THEMED_ICON(icon)) {
-        const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(icon));
-        for (; names && *names; ++names) {
-            const QString name = QString::fromUtf8(*names);
-            if (QIcon::hasThemeIcon(name))
-                return QIcon::fromTheme(name);
-        }
-        return {};
-    }
-    if (G_IS_FILE_ICON(icon)) {
-        GFile* file = g_file_icon_get_file(G_FILE_ICON(icon));
-        if (gchar* path = g_file_get_path(file)) {
-            QIcon out(QString::fromUtf8(path));
-            g_free(path);
-            if (!out.availableSizes().isEmpty() || QFileInfo(out.name()).exists())
-                return out;
-        }
-    }
-    return {};
 }
 
 // The program inside an application bundle, for bundles imported from another system's Dock.
@@ -162,7 +119,7 @@ struct X11Workspace::X {
     }
 };
 
-X11Workspace::X11Workspace(const char* display) : x_(std::make_unique<X>())
+X11Workspace::X11Workspace(const char* display, Worker* worker) : x_(std::make_unique<X>()), worker_(worker)
 {
     ensureIconThemeFallback();
     char host[256] = {};
@@ -256,10 +213,30 @@ void X11Workspace::scheduleRescan()
 const DesktopIndex& X11Workspace::index()
 {
     const int64_t now = nowSeconds();
-    if (!index_ || now - indexLoadedAt_ >= indexLifetimeSeconds) {
+    const bool stale = !index_ || now - indexLoadedAt_ >= indexLifetimeSeconds;
+    if (stale && !worker_) {
         index_ = DesktopIndex::load();
         indexLoadedAt_ = now;
+    } else if (stale && !indexLoading_) {
+        // Walking the application folders is slow: until the fresh index arrives the old one (or
+        // an empty one) answers, and the applications are described again once it is in.
+        indexLoading_ = true;
+        QPointer<X11Workspace> self(this);
+        worker_->submit([self]() -> Worker::Completion {
+            auto loaded = std::make_shared<DesktopIndex>(DesktopIndex::load());
+            return [self, loaded] {
+                if (!self)
+                    return;
+                self->indexLoading_ = false;
+                self->index_ = std::move(*loaded);
+                self->indexLoadedAt_ = nowSeconds();
+                self->identities_.clear();
+                self->scheduleRescan();
+            };
+        });
     }
+    if (!index_)
+        index_.emplace(std::vector<DesktopIndex::Entry> {});
     return *index_;
 }
 
@@ -535,9 +512,11 @@ void X11Workspace::rescan(bool notify)
         return;
     const std::vector<WorkspaceEvent> events = classify(*announced_, now);
     announced_ = std::move(now);
-    for (WorkspaceEvent event : events)
-        if (observer_)
-            observer_(event);
+    for (WorkspaceEvent event : events) {
+        // A copy: the observer may replace or clear itself while it runs.
+        if (auto observer = observer_)
+            observer(event);
+    }
 }
 
 bool X11Workspace::activate(int32_t pid)
@@ -628,21 +607,10 @@ void X11Workspace::openApplication(const std::string& path, std::function<void(c
     finish({});
 }
 
-QIcon X11Workspace::iconForFile(const std::string& path)
-{
-    if (path.ends_with(".desktop")) {
-        if (GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str())) {
-            QIcon icon = iconFromGIcon(g_app_info_get_icon(G_APP_INFO(info)));
-            g_object_unref(info);
-            if (!icon.isNull())
-                return icon;
-        }
-    }
-    return fallbackIcon();
-}
+QIcon X11Workspace::iconForFile(const std::string& path) { return applicationIcon(path); }
 
 void X11Workspace::selectFile(const std::string& path) { revealInFileViewer(path); }
 
-std::unique_ptr<Workspace> makeWorkspace() { return std::make_unique<X11Workspace>(); }
+std::unique_ptr<Workspace> makeWorkspace(Worker* worker) { return std::make_unique<X11Workspace>(nullptr, worker); }
 
 } // namespace tabulo

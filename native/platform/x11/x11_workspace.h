@@ -18,6 +18,7 @@ class QSocketNotifier;
 namespace tabulo {
 
 class WakeWatcher;
+class Worker;
 
 // One client window as read from the server; exposed for tests.
 struct ClientWindow {
@@ -33,7 +34,8 @@ class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
 public:
     // `display` null means $DISPLAY; without a display the list stays empty.
-    explicit X11Workspace(const char* display = nullptr);
+    // With a worker the installed applications' index is reloaded there; without one, in place.
+    explicit X11Workspace(const char* display = nullptr, Worker* worker = nullptr);
     ~X11Workspace() override;
 
     bool connected() const;
@@ -77,6 +79,8 @@ private:
     std::map<int32_t, RunningApp> identities_;
     std::optional<DesktopIndex> index_;
     int64_t indexLoadedAt_ = 0;
+    Worker* worker_ = nullptr;
+    bool indexLoading_ = false;
 };
 
 } // namespace tabulo

@@ -1,0 +1,99 @@
+// The longest gap between two turns of the main loop while the worker scans 2,000 desktop entries and restarts the Dock.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include "native/dock/app_locator.h"
+#include "native/dock/dock.h"
+#include "native/dock/dock_restarter.h"
+#include "native/platform/worker.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+class NoLocator final : public tabulo::dock::AppLocator {
+public:
+    std::optional<std::string> locate(const std::string&) override { return std::nullopt; }
+};
+
+struct Scratch {
+    Scratch()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tabulo-stall-bench-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
+        path = pattern;
+        const fs::path root = path / "applications";
+        for (int i = 0; i < 2000; ++i) {
+            const fs::path dir = i % 10 == 0 ? root / ("group" + std::to_string(i % 7)) : root;
+            fs::create_directories(dir);
+            std::ofstream(dir / ("app" + std::to_string(i) + ".desktop"))
+                << "[Desktop Entry]\nType=Application\nName=Application " << (2000 - i)
+                << "\nExec=true %U\nIcon=app" << i << "\n";
+        }
+    }
+    ~Scratch() { fs::remove_all(path); }
+    fs::path path;
+};
+
+// One scan and one Dock restart submitted together; the main loop turns as often as it can and
+// the longest gap between two turns is the stall a user would feel.
+void StallWhileScanningAndRestarting(benchmark::State& state)
+{
+    static Scratch scratch;
+    const std::vector<std::string> roots {(scratch.path / "applications").string()};
+    auto worker = tabulo::makeThreadWorker("tabulo-worker");
+    double worst = 0;
+    size_t scanned = 0;
+    for (auto _ : state) {
+        int pending = 2;
+        worker->submit([&roots, &scanned, &pending] {
+            NoLocator locator;
+            const auto apps = tabulo::dock::installedApps(roots, locator);
+            return [&scanned, &pending, n = apps.size()] {
+                scanned = n;
+                --pending;
+            };
+        });
+        worker->submit([&pending] {
+            tabulo::dock::KillallRestarter restarter;
+            const auto status = restarter.restart();
+            benchmark::DoNotOptimize(status);
+            return [&pending] { --pending; };
+        });
+        double longest = 0;
+        auto last = Clock::now();
+        while (pending > 0) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const auto now = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        }
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["longest_stall_ms"] = worst;
+    state.counters["apps"] = static_cast<double>(scanned);
+}
+BENCHMARK(StallWhileScanningAndRestarting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

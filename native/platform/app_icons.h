@@ -1,0 +1,14 @@
+// The one icon lookup for applications: the strip, its menus and the settings window all use it.
+#pragma once
+
+#include <string>
+
+#include <QIcon>
+
+namespace tabulo {
+
+// The icon the desktop entry at `path` names (through the icon theme, or a file it names);
+// otherwise the theme's generic application icon, or a drawn one. Never null.
+QIcon applicationIcon(const std::string& path);
+
+} // namespace tabulo
