@@ -47,33 +47,38 @@ struct Scratch {
 };
 
 // One scan and one Dock restart submitted together; the main loop turns as often as it can and
-// the longest gap between two turns is the stall a user would feel.
+// the longest gap between two turns is the stall a user would feel. With argument 0 nothing is
+// submitted and the loop turns for 100 ms: the stall the machine itself causes, for comparison.
 void StallWhileScanningAndRestarting(benchmark::State& state)
 {
+    const bool submit = state.range(0) != 0;
     static Scratch scratch;
     const std::vector<std::string> roots {(scratch.path / "applications").string()};
     auto worker = tabulo::makeThreadWorker("tabulo-worker");
     double worst = 0;
     size_t scanned = 0;
     for (auto _ : state) {
-        int pending = 2;
-        worker->submit([&roots, &scanned, &pending] {
-            NoLocator locator;
-            const auto apps = tabulo::dock::installedApps(roots, locator);
-            return [&scanned, &pending, n = apps.size()] {
-                scanned = n;
-                --pending;
-            };
-        });
-        worker->submit([&pending] {
-            tabulo::dock::KillallRestarter restarter;
-            const auto status = restarter.restart();
-            benchmark::DoNotOptimize(status);
-            return [&pending] { --pending; };
-        });
+        int pending = submit ? 2 : 0;
+        const auto start = Clock::now();
+        if (submit) {
+            worker->submit([&roots, &scanned, &pending] {
+                NoLocator locator;
+                const auto apps = tabulo::dock::installedApps(roots, locator);
+                return [&scanned, &pending, n = apps.size()] {
+                    scanned = n;
+                    --pending;
+                };
+            });
+            worker->submit([&pending] {
+                tabulo::dock::KillallRestarter restarter;
+                const auto status = restarter.restart();
+                benchmark::DoNotOptimize(status);
+                return [&pending] { --pending; };
+            });
+        }
         double longest = 0;
         auto last = Clock::now();
-        while (pending > 0) {
+        while (pending > 0 || (!submit && Clock::now() - start < std::chrono::milliseconds(100))) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             const auto now = Clock::now();
             longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
@@ -85,7 +90,7 @@ void StallWhileScanningAndRestarting(benchmark::State& state)
     state.counters["longest_stall_ms"] = worst;
     state.counters["apps"] = static_cast<double>(scanned);
 }
-BENCHMARK(StallWhileScanningAndRestarting)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StallWhileScanningAndRestarting)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 

@@ -102,8 +102,8 @@ std::unique_ptr<QMenu> NativeController::Impl::buildAllMenu()
     QAction* title = built->addAction(text(Brand::name) + QStringLiteral(" · 所有应用"));
     title->setEnabled(false);
 
-    // The same entries the strip would offer with every running application shown.
-    const std::vector<AppEntry> apps = candidateEntries(pinnedEntries, running, platform.ownProcess, true);
+    // The strip's rule with every running application shown, those without a location included.
+    const std::vector<AppEntry> apps = candidateEntries(pinnedEntries, running, platform.ownProcess, true, false);
     for (const auto& entry : apps) {
         QString label = QString::fromStdString(entry.name);
         if (runningMatch(entry))

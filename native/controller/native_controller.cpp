@@ -254,7 +254,7 @@ void NativeController::Impl::refresh(bool force)
     // Lookups by id and by path keep this linear in the number of applications: it runs on
     // every workspace notification and every five seconds.
     const RunningIndex index(running);
-    std::vector<AppEntry> candidates = candidateEntries(pinnedEntries, running, platform.ownProcess, showRunning);
+    std::vector<AppEntry> candidates = candidateEntries(pinnedEntries, running, platform.ownProcess, showRunning, true);
 
     hidden.clear();
     std::optional<bool> isTrusted; // asked at most once, and only when an "auto" entry runs

@@ -43,7 +43,7 @@ const RunningApp* RunningIndex::find(const AppEntry& entry) const
 }
 
 std::vector<AppEntry> candidateEntries(const std::vector<AppEntry>& pinned, const std::vector<RunningApp>& running,
-                                       int32_t ownProcess, bool withRunning)
+                                       int32_t ownProcess, bool withRunning, bool locationRequired)
 {
     std::vector<AppEntry> candidates;
     candidates.reserve(pinned.size() + (withRunning ? running.size() : 0));
@@ -57,7 +57,7 @@ std::vector<AppEntry> candidateEntries(const std::vector<AppEntry>& pinned, cons
         return candidates;
     for (const auto& app : running) {
         if (app.activationPolicy != ActivationPolicy::Regular || app.processIdentifier == ownProcess
-            || app.bundlePath.empty())
+            || (locationRequired && app.bundlePath.empty()))
             continue;
         candidates.push_back(AppEntry::fromRunning(app));
         if (!seen.insert(candidates.back().id).second)

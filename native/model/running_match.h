@@ -31,8 +31,9 @@ private:
 };
 
 // The entries offered, in order: the pinned ones, then (with `withRunning`) each regular running
-// application other than `ownProcess` whose location is known, skipping ids already offered.
+// application other than `ownProcess`, skipping ids already offered. The strip needs a location
+// to draw and open an entry; the all-applications menu also lists running ones without one.
 std::vector<AppEntry> candidateEntries(const std::vector<AppEntry>& pinned, const std::vector<RunningApp>& running,
-                                       int32_t ownProcess, bool withRunning);
+                                       int32_t ownProcess, bool withRunning, bool locationRequired);
 
 } // namespace tabulo

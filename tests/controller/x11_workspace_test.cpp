@@ -43,9 +43,22 @@ private:
     pid_t pid_ = 0;
 };
 
+// Xvfb resets itself when its last client leaves, and refuses connections while it does: a test
+// that follows another one tries again for a moment.
+xcb_connection_t* connectWhenReady()
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    for (int attempt = 0; xcb_connection_has_error(c) && attempt < 100; ++attempt) {
+        xcb_disconnect(c);
+        usleep(20000);
+        c = xcb_connect(nullptr, nullptr);
+    }
+    return c;
+}
+
 class Display {
 public:
-    Display() : c(xcb_connect(nullptr, nullptr))
+    Display() : c(connectWhenReady())
     {
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     }
@@ -208,13 +221,14 @@ TEST(X11Workspace, ReadingTheListDoesNotSwallowNotifications)
 {
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
+    // Connected first, so the server is up and stays up for the workspace.
+    Display x;
     X11Workspace workspace;
     ASSERT_TRUE(workspace.connected());
     std::vector<WorkspaceEvent> seen;
     workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
     workspace.runningApplications();
 
-    Display x;
     Child app({"sleep", "302"});
     const xcb_window_t w = x.window();
     x.pid(w, app.pid());

@@ -51,7 +51,7 @@ TEST(RunningMatch, CandidatesArePinnedThenRegularRunningOnesOncePerId)
         app(12, "", "/usr/bin/tool"),                   // no identifier: its path stands in
         app(13, "c.desktop", "/apps/c.desktop", ActivationPolicy::Accessory),
         app(14, "own.desktop", "/apps/own.desktop"),    // this process
-        app(15, "", ""),                                // nowhere to launch it from
+        app(15, "nopath", ""),                          // no location: the menu only
         app(16, "b.desktop", "/apps/b-again.desktop"),  // the same id again
     };
     auto ids = [](const std::vector<AppEntry>& entries) {
@@ -60,9 +60,11 @@ TEST(RunningMatch, CandidatesArePinnedThenRegularRunningOnesOncePerId)
             out.push_back(e.id);
         return out;
     };
-    EXPECT_EQ(ids(candidateEntries(pinned, running, 14, true)),
+    EXPECT_EQ(ids(candidateEntries(pinned, running, 14, true, true)),
               (std::vector<std::string> {"a.desktop", "b.desktop", "/usr/bin/tool"}));
-    EXPECT_EQ(ids(candidateEntries(pinned, running, 14, false)), (std::vector<std::string> {"a.desktop"}));
+    EXPECT_EQ(ids(candidateEntries(pinned, running, 14, true, false)),
+              (std::vector<std::string> {"a.desktop", "b.desktop", "/usr/bin/tool", "nopath"}));
+    EXPECT_EQ(ids(candidateEntries(pinned, running, 14, false, true)), (std::vector<std::string> {"a.desktop"}));
 }
 
 } // namespace
