@@ -12,6 +12,7 @@
 
 #include "native/settings/app_icon.h"
 #include "native/settings/settings_symbols.h"
+#include "native/settings/shown_text.h"
 
 namespace tabulo {
 
@@ -233,8 +234,8 @@ void AddRowList::measure() {
     int asciiName = -1;
     int asciiPath = -1;
     for (size_t i = 0; i < apps_->size(); ++i) {
-        const int texts = labelHeight(probeName_, (*names_)[i], asciiName) + 4 +
-                          labelHeight(probePath_, qs((*apps_)[i].path), asciiPath);
+        const int texts = labelHeight(probeName_, shownText((*names_)[i]), asciiName) + 4 +
+                          labelHeight(probePath_, shownText(qs((*apps_)[i].path)), asciiPath);
         heights_.push_back(std::max({32, texts, pinHeight_}) + 12);
     }
 }
@@ -311,9 +312,10 @@ void AddRowList::bind(Slot& slot, int position, bool force) {
         const SettingsApp& entry = (*apps_)[app];
         slot.app = app;
         slot.icon->setPixmap(appIconPixmap(entry.path, 32, devicePixelRatioF()));
-        slot.name->setText((*names_)[app]);
-        slot.name->setToolTip((*names_)[app]);
-        const QString path = qs(entry.path);
+        const QString name = shownText((*names_)[app]);
+        slot.name->setText(name);
+        slot.name->setToolTip(name);
+        const QString path = shownText(qs(entry.path));
         slot.path->setText(path);
         slot.path->setToolTip(path);
     }
