@@ -2,6 +2,7 @@
 #include "native/settings/add_page.h"
 
 #include <algorithm>
+#include <map>
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -197,19 +198,24 @@ void AddRowList::setApps(const std::vector<SettingsApp>* apps, const std::vector
     measure();
 }
 
-int AddRowList::labelHeight(QLabel* probe, const QString& text, int& asciiHeight) {
-    // One line of plain ASCII is as tall as any other in the label's own font; other
-    // scripts may pull in taller fallback fonts, so those are measured one by one.
-    bool ascii = !text.isEmpty();
-    for (QChar c : text)
-        if (c.unicode() < 0x20 || c.unicode() >= 0x7f) {
-            ascii = false;
-            break;
+int AddRowList::labelHeight(QLabel* probe, const QString& text, std::map<QString, int>& heights) {
+    // A line's height comes from the fonts its characters need, and those follow their
+    // scripts: texts written in the same scripts measure alike, so each set is measured once.
+    QString key;
+    for (QChar c : text) {
+        // Every line break adds a line, so each one counts.
+        if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            key.append(QChar(0xffff));
+            continue;
         }
-    if (ascii && asciiHeight >= 0) return asciiHeight;
+        const QChar script(static_cast<ushort>(c.script()));
+        if (!key.contains(script)) key.append(script);
+    }
+    auto found = heights.find(key);
+    if (found != heights.end()) return found->second;
     probe->setText(text);
     const int height = probe->sizeHint().height();
-    if (ascii) asciiHeight = height;
+    heights.emplace(std::move(key), height);
     return height;
 }
 
@@ -231,11 +237,11 @@ void AddRowList::measure() {
     heights_.clear();
     if (!apps_) return;
     heights_.reserve(apps_->size());
-    int asciiName = -1;
-    int asciiPath = -1;
+    std::map<QString, int> nameHeights;
+    std::map<QString, int> pathHeights;
     for (size_t i = 0; i < apps_->size(); ++i) {
-        const int texts = labelHeight(probeName_, shownText((*names_)[i]), asciiName) + 4 +
-                          labelHeight(probePath_, shownText(qs((*apps_)[i].path)), asciiPath);
+        const int texts = labelHeight(probeName_, shownText((*names_)[i]), nameHeights) + 4 +
+                          labelHeight(probePath_, shownText(qs((*apps_)[i].path)), pathHeights);
         heights_.push_back(std::max({32, texts, pinHeight_}) + 12);
     }
 }

@@ -1,6 +1,7 @@
 // The add-applications page: search over the installed list and a pin button per row.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -50,7 +51,7 @@ private:
         int app = -1;
     };
     void measure();
-    int labelHeight(QLabel* probe, const QString& text, int& asciiHeight);
+    int labelHeight(QLabel* probe, const QString& text, std::map<QString, int>& heights);
     void placeRows();
     int slotFor(int position) const;
     int takeSlot();
