@@ -252,11 +252,11 @@ void AddRowList::setFiltered(std::vector<int> filtered, const std::vector<std::s
     tops_.resize(filtered_.size() + 1);
     tops_[0] = frameWidth() + kCardPadding;
     for (size_t p = 0; p < filtered_.size(); ++p) tops_[p + 1] = tops_[p] + heights_[filtered_[p]];
-    for (auto& slot : slots_) slot.app = -1; // the pinned ids may have changed too
     placeRows();
 }
 
 void AddRowList::rebindAll() {
+    for (auto& slot : slots_) slot.app = -1;
     measure();
     setFiltered(std::move(filtered_), pinnedIds_);
 }
@@ -307,11 +307,10 @@ int AddRowList::takeSlot() {
     return index;
 }
 
-void AddRowList::bind(Slot& slot, int position, bool force) {
+void AddRowList::bind(Slot& slot, int position) {
     const int app = filtered_[position];
     const int inset = frameWidth() + kCardPadding;
     slot.row->setGeometry(inset, tops_[position], width() - 2 * inset, tops_[position + 1] - tops_[position]);
-    if (!force && slot.position == position && slot.app == app) return;
     slot.position = position;
     static_cast<AlternatingRow*>(slot.row)->setAlternate(position % 2 == 1);
     if (slot.app != app) {
@@ -355,11 +354,11 @@ void AddRowList::placeRows() {
         slot.row->hide();
     }
     for (auto& slot : slots_)
-        if (slot.position >= 0) bind(slot, slot.position, false);
+        if (slot.position >= 0) bind(slot, slot.position);
     for (int position = first; position < last; ++position) {
         if (slotFor(position) >= 0) continue;
         const int index = takeSlot();
-        bind(slots_[index], position, true);
+        bind(slots_[index], position);
     }
 }
 

@@ -55,7 +55,8 @@ private:
     void placeRows();
     int slotFor(int position) const;
     int takeSlot();
-    void bind(Slot& slot, int position, bool force);
+    // Texts and icon are set only when the slot shows another application than before.
+    void bind(Slot& slot, int position);
     bool isPinned(int app) const;
     int nextEnabled(int from, bool next) const;
     bool focusPosition(int position);
