@@ -1,4 +1,6 @@
 // Times the settings window's work per payload and per keystroke, offscreen.
+#include <memory>
+
 #include <QApplication>
 
 #include <benchmark/benchmark.h>
@@ -61,6 +63,25 @@ void installedListArrives(benchmark::State& state) {
     }
 }
 BENCHMARK(installedListArrives)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The first list a fresh window on the add page receives, widgets and all.
+void firstBuildOfTheList(benchmark::State& state) {
+    const json full = payload(10, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto settings = std::make_unique<tabulo::SettingsController>();
+        settings->setTab("add");
+        settings->show();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        settings->update(full);
+        state.PauseTiming();
+        settings.reset();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(firstBuildOfTheList)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the search field over the installed list.
 void keystroke(benchmark::State& state) {

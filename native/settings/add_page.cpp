@@ -1,14 +1,19 @@
-// Adding installed applications: the rows are built once per list and filtered in place.
+// Adding installed applications: widgets exist only for the rows in view and are rebound as the list scrolls or filters.
 #include "native/settings/add_page.h"
 
 #include <algorithm>
+#include <map>
 
+#include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QProgressBar>
 #include <QScrollArea>
 
 #include "native/settings/app_icon.h"
 #include "native/settings/settings_symbols.h"
+#include "native/settings/shown_text.h"
 
 namespace tabulo {
 
@@ -18,9 +23,14 @@ enum BodyPage { Loading = 0, NoResults = 1, List = 2 };
 
 } // namespace
 
+namespace {
+
+bool matches(const QString& name, const QString& query) { return query.isEmpty() || name.contains(query, Qt::CaseInsensitive); }
+
+} // namespace
+
 bool nameMatches(const std::string& name, const std::string& query) {
-    if (query.empty()) return true;
-    return QString::fromStdString(name).contains(QString::fromStdString(query), Qt::CaseInsensitive);
+    return matches(QString::fromStdString(name), QString::fromStdString(query));
 }
 
 AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent) : SettingsPage(model, theme, parent) {
@@ -96,15 +106,15 @@ AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* pare
     body_->addWidget(noResults);
 
     auto* scroll = new QScrollArea(body_);
+    scroll->setObjectName("addList");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
-    content_ = new QVBoxLayout(content);
-    content_->setContentsMargins(16, 12, 16, 16);
-    listCard_ = new QFrame(content);
-    listCard_->setProperty("role", "card");
-    content_->addWidget(listCard_);
-    content_->addStretch(1);
+    auto* contentColumn = new QVBoxLayout(content);
+    contentColumn->setContentsMargins(16, 12, 16, 16);
+    list_ = new AddRowList(model_, theme_, scroll, content);
+    contentColumn->addWidget(list_);
+    contentColumn->addStretch(1);
     scroll->setWidget(content);
     body_->addWidget(scroll);
     refresh(SettingsField::Installed, true);
@@ -119,7 +129,7 @@ void AddPage::refresh(SettingsField field, bool force) {
     const bool relevant = field == SettingsField::Query || field == SettingsField::Installed ||
                           field == SettingsField::Preferences || field == SettingsField::Loading;
     if (!force && built_ && !relevant) return;
-    if (force || !built_ || (field == SettingsField::Installed && shown_ != model_.installed())) rebuildRows();
+    if (!built_ || (field == SettingsField::Installed && shown_ != model_.installed())) takeList();
     built_ = true;
     const QString query = qs(model_.query());
     if (field_->text() != query) field_->setText(query);
@@ -128,6 +138,7 @@ void AddPage::refresh(SettingsField field, bool force) {
     std::vector<std::string> pinnedIds;
     for (const auto& app : model_.pinned()) pinnedIds.push_back(app.id);
     std::sort(pinnedIds.begin(), pinnedIds.end());
+    if (force) list_->rebindAll();
     if (pinnedIds_ == pinnedIds && filteredQuery_ == model_.query() && filteredLoading_ == model_.loading()) return;
     pinnedIds_ = std::move(pinnedIds);
     filteredQuery_ = model_.query();
@@ -135,74 +146,283 @@ void AddPage::refresh(SettingsField field, bool force) {
     applyFilter();
 }
 
-void AddPage::rebuildRows() {
+void AddPage::takeList() {
     shown_ = model_.installed();
-    rowList_.clear();
-    // A fresh card, filled before it joins the page: one relayout instead of one per row, and
-    // the old rows go with their card instead of one by one.
-    QWidget* old = listCard_;
-    auto* card = new QFrame;
-    card->setProperty("role", "card");
-    auto* rows = new QVBoxLayout(card);
-    rows->setContentsMargins(6, 6, 6, 6);
-    rows->setSpacing(0);
-    for (const auto& app : shown_) {
-        auto* row = new AlternatingRow(false, theme_, card);
-        row->setObjectName("addRow");
-        auto* line = new QHBoxLayout(row);
-        line->setContentsMargins(8, 6, 8, 6);
-        line->setSpacing(12);
-        auto* icon = new QLabel(row);
-        icon->setFixedSize(32, 32);
-        icon->setPixmap(appIconPixmap(app.path, 32, devicePixelRatioF()));
-        line->addWidget(icon);
-        auto* texts = new QVBoxLayout;
-        texts->setSpacing(4);
-        auto* name = elidedLabel(qs(app.name), TextStyle::Body, Tone::Primary, QFont::Medium, row);
-        name->setObjectName("rowName");
-        auto* path = elidedLabel(qs(app.path), TextStyle::Caption, Tone::Secondary, QFont::Normal, row);
-        path->setObjectName("rowPath");
-        texts->addWidget(name);
-        texts->addWidget(path);
-        line->addLayout(texts, 1);
-        auto* pin = new QPushButton(row);
-        pin->setObjectName("pinButton");
-        connect(pin, &QPushButton::clicked, this, [this, app] { model_.appAction("pin", app); });
-        line->addWidget(pin);
-        rows->addWidget(row);
-        rowList_.push_back({app, row, pin});
-    }
-    content_->replaceWidget(old, card);
-    listCard_ = card;
+    names_.clear();
+    names_.reserve(shown_.size());
+    for (const auto& app : shown_) names_.push_back(qs(app.name));
+    list_->setApps(&shown_, &names_);
     pinnedIds_.reset();
-    if (old) retire(old);
 }
 
 void AddPage::applyFilter() {
-    const std::vector<std::string>& pinned = *pinnedIds_;
-    const std::string& query = model_.query();
-    int visible = 0;
-    for (auto& row : rowList_) {
-        const bool match = nameMatches(row.app.name, query);
-        if (match) {
-            static_cast<AlternatingRow*>(row.widget)->setAlternate(visible % 2 == 1);
-            ++visible;
-            const bool isPinned = std::binary_search(pinned.begin(), pinned.end(), row.app.id);
-            row.pin->setText(isPinned ? "已固定" : "固定");
-            row.pin->setEnabled(!isPinned);
-        }
-        if (row.widget->isHidden() == match) row.widget->setVisible(match);
-    }
-    listCard_->setVisible(visible > 0);
+    const QString query = qs(model_.query());
+    std::vector<int> filtered;
+    for (size_t i = 0; i < names_.size(); ++i)
+        if (matches(names_[i], query)) filtered.push_back(static_cast<int>(i));
+    const bool any = !filtered.empty();
+    list_->setFiltered(std::move(filtered), &*pinnedIds_);
+    list_->setVisible(any);
     if (model_.loading()) {
         body_->setCurrentIndex(Loading);
-    } else if (visible == 0) {
-        noResultsTitle_->setText(query.empty() ? QStringLiteral("无结果")
-                                               : QStringLiteral("无“%1”的结果").arg(qs(query)));
+    } else if (!any) {
+        noResultsTitle_->setText(query.isEmpty() ? QStringLiteral("无结果") : QStringLiteral("无“%1”的结果").arg(query));
         body_->setCurrentIndex(NoResults);
     } else {
         body_->setCurrentIndex(List);
     }
+}
+
+namespace {
+
+// Rows kept beyond each edge of the view, so a small scroll rebinds nothing that shows.
+constexpr int kSpareRows = 2;
+constexpr int kCardPadding = 6;
+
+} // namespace
+
+AddRowList::AddRowList(SettingsModel& model, const SettingsTheme& theme, QScrollArea* scroll, QWidget* parent)
+    : QFrame(parent), model_(model), theme_(theme), scroll_(scroll) {
+    setProperty("role", "card");
+    setFixedHeight(0);
+    scroll_->viewport()->installEventFilter(this);
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { placeRows(); });
+}
+
+void AddRowList::setApps(const std::vector<SettingsApp>* apps, const std::vector<QString>* names) {
+    apps_ = apps;
+    names_ = names;
+    filtered_.clear();
+    tops_.assign(1, frameWidth() + kCardPadding);
+    for (auto& slot : slots_) slot.app = -1;
+    measure();
+}
+
+int AddRowList::labelHeight(QLabel* probe, const QString& text, std::map<QString, int>& heights) {
+    // A line's height comes from the fonts its characters need, and those follow their
+    // scripts: texts written in the same scripts measure alike, so each set is measured once.
+    QString key;
+    for (QChar c : text) {
+        // Every line break adds a line, so each one counts.
+        if (c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator) {
+            key.append(QChar(0xffff));
+            continue;
+        }
+        const QChar script(static_cast<ushort>(c.script()));
+        if (!key.contains(script)) key.append(script);
+    }
+    auto found = heights.find(key);
+    if (found != heights.end()) return found->second;
+    probe->setText(text);
+    const int height = probe->sizeHint().height();
+    heights.emplace(std::move(key), height);
+    return height;
+}
+
+// Each row is as tall as its own widgets would make it, as when every row was laid out.
+void AddRowList::measure() {
+    ensurePolished();
+    if (slots_.empty()) takeSlot();
+    if (!probeName_) {
+        probeName_ = elidedLabel(QString(), TextStyle::Body, Tone::Primary, QFont::Medium, this);
+        probePath_ = elidedLabel(QString(), TextStyle::Caption, Tone::Secondary, QFont::Normal, this);
+        probeName_->hide();
+        probePath_->hide();
+    }
+    probeName_->ensurePolished();
+    probePath_->ensurePolished();
+    QPushButton* pin = slots_.front().pin;
+    pin->ensurePolished();
+    pinHeight_ = pin->sizeHint().expandedTo(pin->minimumSizeHint()).height();
+    heights_.clear();
+    if (!apps_) return;
+    heights_.reserve(apps_->size());
+    std::map<QString, int> nameHeights;
+    std::map<QString, int> pathHeights;
+    for (size_t i = 0; i < apps_->size(); ++i) {
+        const int texts = labelHeight(probeName_, shownText((*names_)[i]), nameHeights) + 4 +
+                          labelHeight(probePath_, shownText(qs((*apps_)[i].path)), pathHeights);
+        heights_.push_back(std::max({32, texts, pinHeight_}) + 12);
+    }
+}
+
+void AddRowList::setFiltered(std::vector<int> filtered, const std::vector<std::string>* pinnedIds) {
+    filtered_ = std::move(filtered);
+    pinnedIds_ = pinnedIds;
+    tops_.resize(filtered_.size() + 1);
+    tops_[0] = frameWidth() + kCardPadding;
+    for (size_t p = 0; p < filtered_.size(); ++p) tops_[p + 1] = tops_[p] + heights_[filtered_[p]];
+    placeRows();
+}
+
+void AddRowList::rebindAll() {
+    for (auto& slot : slots_) slot.app = -1;
+    measure();
+    setFiltered(std::move(filtered_), pinnedIds_);
+}
+
+bool AddRowList::isPinned(int app) const {
+    return pinnedIds_ && std::binary_search(pinnedIds_->begin(), pinnedIds_->end(), (*apps_)[app].id);
+}
+
+int AddRowList::slotFor(int position) const {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].position == position) return static_cast<int>(i);
+    return -1;
+}
+
+int AddRowList::takeSlot() {
+    for (size_t i = 0; i < slots_.size(); ++i)
+        if (slots_[i].position < 0) return static_cast<int>(i);
+    const int index = static_cast<int>(slots_.size());
+    Slot slot;
+    slot.row = new AlternatingRow(false, theme_, this);
+    slot.row->setObjectName("addRow");
+    slot.row->hide();
+    auto* line = new QHBoxLayout(slot.row);
+    line->setContentsMargins(8, 6, 8, 6);
+    line->setSpacing(12);
+    slot.icon = new QLabel(slot.row);
+    slot.icon->setFixedSize(32, 32);
+    line->addWidget(slot.icon);
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(4);
+    slot.name = elidedLabel(QString(), TextStyle::Body, Tone::Primary, QFont::Medium, slot.row);
+    slot.name->setObjectName("rowName");
+    slot.path = elidedLabel(QString(), TextStyle::Caption, Tone::Secondary, QFont::Normal, slot.row);
+    slot.path->setObjectName("rowPath");
+    texts->addWidget(slot.name);
+    texts->addWidget(slot.path);
+    line->addLayout(texts, 1);
+    slot.pin = new QPushButton(QStringLiteral("固定"), slot.row);
+    slot.pin->setObjectName("pinButton");
+    slot.pin->installEventFilter(this);
+    // The slot is looked up at click time: the row may show another application by then.
+    connect(slot.pin, &QPushButton::clicked, this, [this, index] {
+        const int app = slots_[index].app;
+        if (app >= 0) model_.appAction("pin", (*apps_)[app]);
+    });
+    line->addWidget(slot.pin);
+    slots_.push_back(slot);
+    return index;
+}
+
+void AddRowList::bind(Slot& slot, int position) {
+    const int app = filtered_[position];
+    const int inset = frameWidth() + kCardPadding;
+    slot.row->setGeometry(inset, tops_[position], width() - 2 * inset, tops_[position + 1] - tops_[position]);
+    slot.position = position;
+    static_cast<AlternatingRow*>(slot.row)->setAlternate(position % 2 == 1);
+    if (slot.app != app) {
+        const SettingsApp& entry = (*apps_)[app];
+        slot.app = app;
+        slot.icon->setPixmap(appIconPixmap(entry.path, 32, devicePixelRatioF()));
+        const QString name = shownText((*names_)[app]);
+        slot.name->setText(name);
+        slot.name->setToolTip(name);
+        const QString path = shownText(qs(entry.path));
+        slot.path->setText(path);
+        slot.path->setToolTip(path);
+    }
+    const bool pinned = isPinned(app);
+    slot.pin->setText(pinned ? QStringLiteral("已固定") : QStringLiteral("固定"));
+    slot.pin->setEnabled(!pinned);
+    if (slot.row->isHidden()) slot.row->show();
+}
+
+void AddRowList::placeRows() {
+    const int count = static_cast<int>(filtered_.size());
+    const int height = count > 0 ? tops_[count] + kCardPadding + frameWidth() : 0;
+    if (maximumHeight() != height) setFixedHeight(height);
+    // The part of the card in view, from the scroll position rather than from geometry,
+    // which the layout only settles later.
+    const int top = scroll_->verticalScrollBar()->value() - y();
+    const int bottom = top + scroll_->viewport()->height();
+    // Rows are [tops_[p], tops_[p + 1]); find the first ending below `top` and the first starting below `bottom`.
+    const int inFirst = static_cast<int>(std::upper_bound(tops_.begin() + 1, tops_.begin() + 1 + count, top) - tops_.begin()) - 1;
+    const int inLast = static_cast<int>(std::lower_bound(tops_.begin(), tops_.begin() + count, bottom) - tops_.begin());
+    const int first = std::max(0, inFirst - kSpareRows);
+    const int last = std::min(count, std::max(inLast, inFirst + 1) + kSpareRows);
+    QWidget* focus = QApplication::focusWidget();
+    for (auto& slot : slots_) {
+        if (slot.position < 0) continue;
+        const bool inView = slot.position >= first && slot.position < last;
+        // A focused row stays where it is, out of view, as it would in a full list.
+        const bool keep = slot.position < count && slot.pin == focus;
+        if (inView || keep) continue;
+        slot.position = -1;
+        slot.row->hide();
+    }
+    for (auto& slot : slots_)
+        if (slot.position >= 0) bind(slot, slot.position);
+    for (int position = first; position < last; ++position) {
+        if (slotFor(position) >= 0) continue;
+        const int index = takeSlot();
+        bind(slots_[index], position);
+    }
+}
+
+void AddRowList::resizeEvent(QResizeEvent* event) {
+    QFrame::resizeEvent(event);
+    const int inset = frameWidth() + kCardPadding;
+    for (auto& slot : slots_)
+        if (slot.position >= 0) slot.row->setGeometry(inset, slot.row->y(), width() - 2 * inset, slot.row->height());
+}
+
+int AddRowList::nextEnabled(int from, bool next) const {
+    const int count = static_cast<int>(filtered_.size());
+    for (int p = next ? from + 1 : from - 1; p >= 0 && p < count; p += next ? 1 : -1)
+        if (!isPinned(filtered_[p])) return p;
+    return -1;
+}
+
+bool AddRowList::focusPosition(int position) {
+    const int h = tops_[position + 1] - tops_[position];
+    scroll_->ensureVisible(0, y() + tops_[position] + h / 2, 0, h / 2 + kCardPadding);
+    placeRows();
+    const int index = slotFor(position);
+    if (index < 0) return false;
+    movingFocus_ = true;
+    slots_[index].pin->setFocus(Qt::TabFocusReason);
+    movingFocus_ = false;
+    return true;
+}
+
+// Tab walks the enabled pin buttons in list order, scrolling as it goes, and then leaves
+// the list, as it did when every row was a widget.
+bool AddRowList::focusNextPrevChild(bool next) {
+    QWidget* focus = QApplication::focusWidget();
+    int position = -1;
+    for (const auto& slot : slots_)
+        if (slot.position >= 0 && slot.pin == focus) position = slot.position;
+    if (position < 0) return QFrame::focusNextPrevChild(next);
+    const int target = nextEnabled(position, next);
+    if (target >= 0 && focusPosition(target)) return true;
+    for (QWidget* w = next ? focus->nextInFocusChain() : focus->previousInFocusChain(); w && w != focus;
+         w = next ? w->nextInFocusChain() : w->previousInFocusChain()) {
+        if (isAncestorOf(w) || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled()) continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+    return false;
+}
+
+bool AddRowList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == scroll_->viewport()) {
+        if (event->type() == QEvent::Resize) placeRows();
+        return false;
+    }
+    if (event->type() == QEvent::FocusIn && !movingFocus_) {
+        // Tabbing in from outside lands on the first (or, backwards, the last) enabled row.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+            const bool next = reason == Qt::TabFocusReason;
+            const int target = nextEnabled(next ? -1 : static_cast<int>(filtered_.size()), next);
+            const int index = target >= 0 ? slotFor(target) : -1;
+            if (target >= 0 && (index < 0 || slots_[index].pin != watched)) focusPosition(target);
+        }
+    }
+    return false;
 }
 
 } // namespace tabulo

@@ -8,6 +8,7 @@
 
 #include "native/settings/app_icon.h"
 #include "native/settings/settings_symbols.h"
+#include "native/settings/shown_text.h"
 
 namespace tabulo {
 
@@ -93,9 +94,9 @@ PinnedPage::PinnedPage(SettingsModel& model, const SettingsTheme& theme, QWidget
     contentColumn->setContentsMargins(16, 12, 16, 16);
     listCard_ = new QFrame(content);
     listCard_->setProperty("role", "card");
-    rows_ = new QVBoxLayout(listCard_);
-    rows_->setContentsMargins(6, 6, 6, 6);
-    rows_->setSpacing(0);
+    rowsLayout_ = new QVBoxLayout(listCard_);
+    rowsLayout_->setContentsMargins(6, 6, 6, 6);
+    rowsLayout_->setSpacing(0);
     contentColumn->addWidget(listCard_);
     contentColumn->addStretch(1);
     scroll->setWidget(content);
@@ -144,6 +145,10 @@ void PinnedPage::refresh(SettingsField field, bool force) {
         fill(visibleLabel_, "menubar.rectangle", visibleCount_, "visibleCount");
         fill(hiddenLabel_, "arrow.right.to.line", hiddenCount_, "hiddenCount");
         buildEmptyState();
+        for (auto& row : rows_) {
+            for (auto [button, symbol] : {std::pair{row.up, "chevron.up"}, {row.down, "chevron.down"}, {row.remove, "minus.circle"}})
+                button->setIcon(symbolIcon(symbol, theme_.text, 14));
+        }
         signature_.clear();
     }
 
@@ -158,35 +163,43 @@ void PinnedPage::refresh(SettingsField field, bool force) {
 
     if (pinned.empty()) {
         body_->setCurrentIndex(0);
-        if (!signature_.empty()) rebuildRows(pinned);
+        if (!signature_.empty()) updateRows(pinned);
         signature_.clear();
         return;
     }
     body_->setCurrentIndex(1);
-    // Rows are rebuilt only when something they show changed, so the periodic payload
+    // Rows are touched only when something they show changed, so the periodic payload
     // does not close an open policy menu or lose the scroll position.
     std::string signature;
     for (const auto& app : pinned) signature += app.dictionary().dump() + model_.status(app) + "\n";
     if (signature == signature_) return;
     signature_ = std::move(signature);
-    rebuildRows(pinned);
+    updateRows(pinned);
 }
 
-void PinnedPage::rebuildRows(const std::vector<SettingsApp>& pinned) {
-    while (auto* item = rows_->takeAt(0)) {
-        if (item->widget()) retire(item->widget());
-        delete item;
+// Rows are kept and changed in place: rebuilding them on every payload made memory climb
+// by megabytes a second while the host sent changes quickly.
+void PinnedPage::updateRows(const std::vector<SettingsApp>& pinned) {
+    const int total = static_cast<int>(pinned.size());
+    while (static_cast<int>(rows_.size()) > total) {
+        QWidget* gone = rows_.back().widget;
+        rowsLayout_->removeWidget(gone);
+        retire(gone);
+        rows_.pop_back();
     }
-    for (size_t i = 0; i < pinned.size(); ++i) {
-        QWidget* row = makeRow(pinned[i], static_cast<int>(i), static_cast<int>(pinned.size()));
-        rows_->addWidget(row);
+    while (static_cast<int>(rows_.size()) < total) {
+        rows_.push_back(makeRow(static_cast<int>(rows_.size())));
+        rowsLayout_->addWidget(rows_.back().widget);
         // Shown now rather than on the layout's queued show, so the rows exist as soon as the payload is applied.
-        row->show();
+        rows_.back().widget->show();
     }
+    for (int i = 0; i < total; ++i) fillRow(rows_[i], pinned[i], i, total);
 }
 
-QWidget* PinnedPage::makeRow(const SettingsApp& app, int offset, int total) {
+PinnedPage::Row PinnedPage::makeRow(int offset) {
+    Row r{};
     auto* row = new AlternatingRow(offset % 2 == 1, theme_, listCard_);
+    r.widget = row;
     row->setObjectName("pinnedRow");
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(8, 7, 8, 7);
@@ -201,67 +214,93 @@ QWidget* PinnedPage::makeRow(const SettingsApp& app, int offset, int total) {
     number->setFixedWidth(20);
     line->addWidget(number);
 
-    auto* icon = new QLabel(row);
-    icon->setObjectName("rowIcon");
-    icon->setFixedSize(32, 32);
-    icon->setPixmap(appIconPixmap(app.path, 32, devicePixelRatioF()));
-    line->addWidget(icon);
+    r.icon = new QLabel(row);
+    r.icon->setObjectName("rowIcon");
+    r.icon->setFixedSize(32, 32);
+    line->addWidget(r.icon);
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(4);
-    auto* name = elidedLabel(qs(app.name), TextStyle::Body, Tone::Primary, QFont::Medium, row);
-    name->setObjectName("rowName");
-    auto* status = elidedLabel(qs(model_.status(app)), TextStyle::Caption, Tone::Secondary, QFont::Normal, row);
-    status->setObjectName("rowStatus");
-    texts->addWidget(name);
-    texts->addWidget(status);
+    r.name = elidedLabel(QString(), TextStyle::Body, Tone::Primary, QFont::Medium, row);
+    r.name->setObjectName("rowName");
+    r.status = elidedLabel(QString(), TextStyle::Caption, Tone::Secondary, QFont::Normal, row);
+    r.status->setObjectName("rowStatus");
+    texts->addWidget(r.name);
+    texts->addWidget(r.status);
     auto* textBox = new QWidget(row);
     textBox->setLayout(texts);
     texts->setContentsMargins(0, 0, 0, 0);
     textBox->setMinimumWidth(110);
     line->addWidget(textBox, 1);
 
+    // Every action reads the row's application when it happens: the row may show another by then.
+    auto current = [this, offset]() -> const Row& { return rows_[offset]; };
     auto* picker = new PolicyPicker(theme_, row);
+    r.picker = picker;
     picker->setObjectName("policyPicker");
     for (const auto& [title, tag] : kPolicies) picker->addItem(QString::fromUtf8(title), QString::fromUtf8(tag));
     picker->setFixedWidth(110);
-    const QString pickerLabel = qs(app.name) + QStringLiteral(" 的入口策略");
-    picker->setToolTip(pickerLabel);
-    picker->setAccessibleName(pickerLabel);
-    const int current = picker->findData(qs(app.policy));
-    picker->setCurrentIndex(current);
     // The host owns the policy: emit the choice and show the stored one until its answer.
-    connect(picker, &QComboBox::activated, this, [this, app, picker, current](int index) {
+    connect(picker, &QComboBox::activated, this, [this, current, picker](int index) {
         const std::string tag = picker->itemData(index).toString().toStdString();
-        picker->setCurrentIndex(current);
-        model_.appAction("policy", app, tag);
+        picker->setCurrentIndex(current().policy);
+        model_.appAction("policy", current().app, tag);
     });
     line->addWidget(picker);
 
-    auto* open = new QPushButton("打开", row);
-    open->setObjectName("launchButton");
-    open->setAccessibleName(QStringLiteral("打开 ") + qs(app.name));
-    open->setFont(textFont(TextStyle::Subheadline));
-    connect(open, &QPushButton::clicked, this, [this, app] { model_.appAction("launch", app); });
-    line->addWidget(open);
+    r.open = new QPushButton("打开", row);
+    r.open->setObjectName("launchButton");
+    r.open->setFont(textFont(TextStyle::Subheadline));
+    connect(r.open, &QPushButton::clicked, this, [this, current] { model_.appAction("launch", current().app); });
+    line->addWidget(r.open);
 
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
     const QColor c = theme_.text;
-    auto* up = iconButton("chevron.up", QStringLiteral("上移 ") + qs(app.name), offset == 0, c,
-                          [this, app] { model_.appAction("move", app, -1); }, row);
-    up->setObjectName("moveUpButton");
-    auto* down = iconButton("chevron.down", QStringLiteral("下移 ") + qs(app.name), offset == total - 1, c,
-                            [this, app] { model_.appAction("move", app, 1); }, row);
-    down->setObjectName("moveDownButton");
-    auto* remove = iconButton("minus.circle", QStringLiteral("取消固定 ") + qs(app.name), false, c,
-                              [this, app] { model_.appAction("pin", app); }, row);
-    remove->setObjectName("unpinButton");
-    buttons->addWidget(up);
-    buttons->addWidget(down);
-    buttons->addWidget(remove);
+    r.up = iconButton("chevron.up", QString(), false, c, [this, current] { model_.appAction("move", current().app, -1); }, row);
+    r.up->setObjectName("moveUpButton");
+    r.down = iconButton("chevron.down", QString(), false, c, [this, current] { model_.appAction("move", current().app, 1); }, row);
+    r.down->setObjectName("moveDownButton");
+    r.remove = iconButton("minus.circle", QString(), false, c, [this, current] { model_.appAction("pin", current().app); }, row);
+    r.remove->setObjectName("unpinButton");
+    buttons->addWidget(r.up);
+    buttons->addWidget(r.down);
+    buttons->addWidget(r.remove);
     line->addLayout(buttons);
-    return row;
+    return r;
+}
+
+void PinnedPage::fillRow(Row& row, const SettingsApp& app, int offset, int total) {
+    const bool fresh = !row.filled;
+    row.filled = true;
+    if (fresh || app.path != row.app.path) row.icon->setPixmap(appIconPixmap(app.path, 32, devicePixelRatioF()));
+    if (fresh || app.name != row.app.name) {
+        const QString name = shownText(qs(app.name));
+        row.name->setText(name);
+        row.name->setToolTip(name);
+        const QString pickerLabel = name + QStringLiteral(" 的入口策略");
+        row.picker->setToolTip(pickerLabel);
+        row.picker->setAccessibleName(pickerLabel);
+        row.open->setAccessibleName(QStringLiteral("打开 ") + name);
+        for (auto [button, prefix] : {std::pair{row.up, "上移 "}, {row.down, "下移 "}, {row.remove, "取消固定 "}}) {
+            button->setToolTip(QString::fromUtf8(prefix) + name);
+            button->setAccessibleName(QString::fromUtf8(prefix) + name);
+        }
+    }
+    std::string status = model_.status(app);
+    if (fresh || status != row.statusText) {
+        row.status->setText(shownText(qs(status)));
+        row.status->setToolTip(shownText(qs(status)));
+        row.statusText = std::move(status);
+    }
+    const int policy = row.picker->findData(qs(app.policy));
+    if (fresh || policy != row.policy) {
+        row.picker->setCurrentIndex(policy);
+        row.policy = policy;
+    }
+    row.app = app;
+    row.up->setEnabled(offset != 0);
+    row.down->setEnabled(offset != total - 1);
 }
 
 } // namespace tabulo

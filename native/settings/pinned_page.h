@@ -1,9 +1,13 @@
 // The page of pinned applications: header, summary counts, empty state and the ordered rows.
 #pragma once
 
+#include <vector>
+
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "native/settings/settings_widgets.h"
@@ -16,8 +20,25 @@ public:
     void refresh(SettingsField field, bool force) override;
 
 private:
-    void rebuildRows(const std::vector<SettingsApp>& pinned);
-    QWidget* makeRow(const SettingsApp& app, int offset, int total);
+    // One row's widgets and what they show; a payload changes them in place.
+    struct Row {
+        QWidget* widget;
+        QLabel* icon;
+        QLabel* name;
+        QLabel* status;
+        QComboBox* picker;
+        QPushButton* open;
+        QToolButton* up;
+        QToolButton* down;
+        QToolButton* remove;
+        SettingsApp app;
+        std::string statusText;
+        int policy = -1;
+        bool filled = false;
+    };
+    void updateRows(const std::vector<SettingsApp>& pinned);
+    Row makeRow(int offset);
+    void fillRow(Row& row, const SettingsApp& app, int offset, int total);
     void buildEmptyState();
 
     QPushButton* undo_;
@@ -30,7 +51,8 @@ private:
     QStackedWidget* body_;
     QWidget* empty_;
     QWidget* listCard_;
-    QVBoxLayout* rows_;
+    QVBoxLayout* rowsLayout_;
+    std::vector<Row> rows_;
     std::string signature_;
     bool themed_ = false;
 };

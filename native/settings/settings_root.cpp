@@ -12,6 +12,7 @@
 #include "native/settings/pinned_page.h"
 #include "native/settings/preferences_page.h"
 #include "native/settings/settings_symbols.h"
+#include "native/settings/shown_text.h"
 #include "native/settings/settings_widgets.h"
 #include "native/strip/brand.h"
 
@@ -260,7 +261,8 @@ void SettingsRoot::refreshBanner() {
     const std::string& text = error ? model_.failure() : model_.message();
     banner_->setVisible(!text.empty());
     if (text.empty()) return;
-    bannerText_->setText(qs(text));
+    // Elided first: wrapping a text of a million characters took seconds.
+    bannerText_->setText(shownText(qs(text)));
     bannerIcon_->setProperty("error", error);
     bannerIcon_->setPixmap(error ? symbolPixmap("exclamationmark.triangle.fill", theme_.orange, 16)
                                  : symbolPixmap("checkmark.circle.fill", theme_.green, 16));

@@ -1,5 +1,7 @@
 // The add-applications and preferences pages: search, pinning, switches, stepper, permissions, Dock, login.
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "native/settings/add_page.h"
@@ -107,6 +109,55 @@ TEST_F(AddPageTest, PinnedApplicationsShowADisabledPinnedButton) {
                                           {"app", app("py", "Python (v3.11)", "auto", "/usr/share/applications/python3.11.desktop")}}}));
     settings.update(installedPayload(json::array({app("vim"), app("py")})));
     EXPECT_EQ(find<QPushButton>("pinButton", all("addRow")[1])->text(), "已固定");
+}
+
+// A list far taller than the window: scrolling and Tab reach every row, in order.
+TEST_F(AddPageTest, LongListScrollsAndTabWalksEnabledRowsInOrder) {
+    json many = json::array();
+    json pinned = json::array();
+    for (int i = 0; i < 300; ++i) {
+        many.push_back(app("a" + std::to_string(i), "App " + std::to_string(i)));
+        if (i % 3 == 1) pinned.push_back(app("a" + std::to_string(i)));
+    }
+    json p = payload(pinned);
+    p["installed"] = many;
+    settings.update(p);
+    auto* scroll = find<QScrollArea>("addList")->verticalScrollBar();
+    // The scroll range follows the list's new height once the layout has run.
+    for (int i = 0; i < 10 && scroll->maximum() == 0; ++i) QApplication::processEvents();
+    EXPECT_EQ(names().front(), "App 0");
+
+    scroll->setValue(scroll->maximum());
+    QApplication::processEvents();
+    auto rows = all("addRow");
+    auto last = std::find_if(rows.begin(), rows.end(), [&](QWidget* r) { return text("rowName", r) == "App 299"; });
+    ASSERT_NE(last, rows.end());
+    EXPECT_EQ((*last)->visibleRegion().boundingRect().height(), (*last)->height());
+    EXPECT_EQ(find<QPushButton>("pinButton", *last)->text(), "固定");
+
+    window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+    find<QLineEdit>("searchField")->setFocus();
+    QWidget* focus = nullptr;
+    for (int i = 0; i < 5 && !(focus && focus->objectName() == "pinButton"); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        focus = QApplication::focusWidget();
+    }
+    ASSERT_EQ(focus->objectName(), "pinButton");
+    // Walking on: 0, 2, 3, 5, 6, ... skipping every pinned one, the list following the focus.
+    for (int i : {0, 2, 3, 5, 6}) {
+        EXPECT_EQ(text("rowName", QApplication::focusWidget()->parentWidget()), QStringLiteral("App %1").arg(i));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    for (int i = 0; i < 40; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* row = QApplication::focusWidget()->parentWidget();
+    EXPECT_EQ(text("rowName", row), "App 68");
+    EXPECT_EQ(row->visibleRegion().boundingRect().height(), row->height()) << "the focused row is scrolled into view";
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+    EXPECT_EQ(text("rowName", QApplication::focusWidget()->parentWidget()), "App 66");
+    take();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "pin"}, {"app", app("a66", "App 66")}}}));
 }
 
 class PreferencesPageTest : public SettingsWindowTest {

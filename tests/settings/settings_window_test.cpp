@@ -227,3 +227,57 @@ TEST_F(SettingsWindowTest, LongOrMarkedUpNamesNeitherWidenTheWindowNorRenderAsMa
     EXPECT_EQ(marked->textFormat(), Qt::PlainText);
     EXPECT_EQ(marked->text(), "<b>Bold</b><img src=\"/etc/x\">");
 }
+
+// A payload that changes what rows show updates them in place; only a longer or shorter list adds or drops rows.
+TEST_F(SettingsWindowTest, PayloadsUpdatePinnedRowsInPlace) {
+    settings.update(payload(json::array({app("a", "A"), app("b", "B"), app("c", "C")})));
+    open();
+    const auto before = all("pinnedRow");
+    ASSERT_EQ(before.size(), 3u);
+    auto* picker = find<QComboBox>("policyPicker", before[1]);
+
+    json state = {{"trusted", true}, {"detections", {{"a", "present"}}}};
+    settings.update(payload(json::array({app("a", "A"), app("b", "B", "always"), app("c", "Cee")}), state));
+    EXPECT_EQ(all("pinnedRow"), before);
+    EXPECT_EQ(find<QComboBox>("policyPicker", before[1]), picker);
+    EXPECT_EQ(text("rowStatus", before[0]), "原生入口可见 · 已让位");
+    EXPECT_EQ(picker->currentText(), "始终显示");
+    EXPECT_EQ(text("rowName", before[2]), "Cee");
+    EXPECT_EQ(find<QAbstractButton>("unpinButton", before[2])->toolTip(), "取消固定 Cee");
+    EXPECT_EQ(find<QAbstractButton>("launchButton", before[2])->accessibleName(), "打开 Cee");
+    take();
+    click("launchButton", before[2]);
+    emit picker->activated(0);
+    EXPECT_EQ(picker->currentText(), "始终显示") << "the picker shows the stored policy until the host answers";
+    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "launch"}, {"app", app("c", "Cee")}},
+                                         {{"kind", "policy"}, {"app", app("b", "B", "always")}, {"value", "auto"}}}));
+
+    settings.update(payload(json::array({app("a", "A"), app("b", "B"), app("c", "Cee"), app("d", "D")})));
+    auto grown = all("pinnedRow");
+    ASSERT_EQ(grown.size(), 4u);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), grown.begin()));
+    EXPECT_TRUE(find<QAbstractButton>("moveDownButton", grown[2])->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("moveDownButton", grown[3])->isEnabled());
+    EXPECT_EQ(text("rowNumber", grown[3]), "04");
+
+    settings.update(payload(json::array({app("d", "D")})));
+    QApplication::processEvents();
+    auto shrunk = all("pinnedRow");
+    ASSERT_EQ(shrunk.size(), 1u);
+    EXPECT_EQ(shrunk[0], before[0]);
+    EXPECT_EQ(text("rowName", shrunk[0]), "D");
+    EXPECT_FALSE(find<QAbstractButton>("moveDownButton", shrunk[0])->isEnabled());
+}
+
+TEST_F(SettingsWindowTest, HugeTextsAreElidedBeforeTheyAreLaidOut) {
+    const std::string huge = std::string(1'000'000, 'x');
+    json p = payload(json::array({app("a", huge)}));
+    p["failure"] = huge;
+    settings.update(p);
+    open();
+    const QString shown = text("bannerText");
+    EXPECT_LE(shown.size(), 2001);
+    EXPECT_TRUE(shown.startsWith("xxxx"));
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
+    EXPECT_LE(find<QLabel>("rowName", all("pinnedRow").at(0))->text().size(), 2001);
+}
