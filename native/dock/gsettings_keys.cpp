@@ -2,7 +2,12 @@
 #include "native/dock/gsettings_keys.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
 
 namespace tabulo::dock {
 
@@ -117,6 +122,19 @@ GVariant* checkedValue(GSettings* settings, const char* key, const nlohmann::jso
     return result;
 }
 
+// Without dconf's module GIO quietly keeps settings in memory: nothing would reach the dock, so
+// that is a failed save unless the memory backend was asked for.
+bool backendPersists()
+{
+    const char* asked = std::getenv("GSETTINGS_BACKEND");
+    if (asked && std::strcmp(asked, "memory") == 0)
+        return true;
+    GSettingsBackend* backend = g_settings_backend_get_default();
+    bool persists = std::strcmp(G_OBJECT_TYPE_NAME(backend), "GMemorySettingsBackend") != 0;
+    g_object_unref(backend);
+    return persists;
+}
+
 } // namespace
 
 SettingsHandle openSettings(const char* schemaId, const char* path)
@@ -157,8 +175,10 @@ nlohmann::json userValue(GSettings* settings, const char* key)
 bool writeKeys(GSettings* settings, const KeyWrites& writes)
 {
     std::map<std::string, GVariant*> values;
-    bool ok = true;
+    bool ok = backendPersists();
     for (const auto& [key, value] : writes) {
+        if (!ok)
+            break;
         if (!hasKey(settings, key.c_str()) || !g_settings_is_writable(settings, key.c_str())) {
             ok = false;
             break;
