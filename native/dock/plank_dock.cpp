@@ -87,9 +87,10 @@ std::optional<nlohmann::json> PlankDomain::copyValue(const std::string& key)
     if (key == "autohide") {
         // Hidden only when every dock is.
         bool all = true;
-        for (const auto& name : *docks)
-            if (SettingsHandle dock = openDock(name))
-                all = all && effectiveValue(dock.get(), hideMode) == "auto";
+        for (const auto& name : *docks) {
+            SettingsHandle dock = openDock(name);
+            all = all && dock && effectiveValue(dock.get(), hideMode) == "auto";
+        }
         return nlohmann::json(all);
     }
     if (key == "autohide-delay") {
