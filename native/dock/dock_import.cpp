@@ -6,6 +6,7 @@
 #include "native/dock/app_scan.h"
 #include "native/dock/dock.h"
 #include "native/dock/dock_location.h"
+#include "native/dock/dock_source.h"
 #include "native/dock/preference_domain.h"
 
 namespace tabulo::dock {
@@ -99,9 +100,11 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
 
 nlohmann::json dockImport()
 {
-    auto domain = openDockDomain();
+    DockSource dock = openDockSource();
     SystemAppLocator locator(applicationRoots());
-    return dockImport(*domain, locator);
+    if (dock.launchers)
+        return launcherImport(*dock.launchers, locator, applicationRoots());
+    return dockImport(*dock.domain, locator);
 }
 
 } // namespace tabulo::dock

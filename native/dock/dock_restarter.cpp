@@ -3,7 +3,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <fstream>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -18,6 +20,27 @@ constexpr const char* killallPath = "/usr/bin/killall";
 std::string launchFailure(int error)
 {
     return std::string("无法启动 ") + killallPath + "：" + std::strerror(error);
+}
+
+// Any process named "Dock", whoever runs it: one we may not signal makes killall's failure real.
+bool dockProcessRuns()
+{
+    DIR* proc = ::opendir("/proc");
+    if (!proc)
+        return true; // cannot tell, so killall's own verdict stands
+    bool found = false;
+    while (dirent* entry = ::readdir(proc)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
+        std::string name;
+        if (std::getline(comm, name) && name == "Dock") {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(proc);
+    return found;
 }
 
 } // namespace
@@ -46,6 +69,9 @@ Result<int> KillallRestarter::restart()
         if (errno != EINTR)
             return fail(errno, launchFailure(errno));
     }
+    // With no Dock running nothing has read the old values, and the next Dock reads the new ones.
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && !dockProcessRuns())
+        return 0;
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);

@@ -14,7 +14,7 @@ public:
     virtual Result<int> restart() = 0;
 };
 
-// "/usr/bin/killall Dock", waited for on the calling thread.
+// "/usr/bin/killall Dock", waited for on the calling thread; no Dock running counts as done.
 class KillallRestarter final : public DockRestarter {
 public:
     Result<int> restart() override;

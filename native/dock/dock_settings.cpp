@@ -3,6 +3,7 @@
 
 #include "native/dock/dock.h"
 #include "native/dock/dock_restarter.h"
+#include "native/dock/dock_source.h"
 #include "native/dock/preference_domain.h"
 
 namespace tabulo::dock {
@@ -19,6 +20,8 @@ nlohmann::json dockRead(PreferenceDomain& domain)
     auto settings = nlohmann::json::object();
     for (const char* key : dockKeys)
         settings[key] = domain.copyValue(key).value_or(nullptr);
+    if (auto state = domain.copyValue(sourceStateKey))
+        settings[sourceStateKey] = std::move(*state);
     return settings;
 }
 
@@ -32,6 +35,9 @@ Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomai
             return fail(1, "Dock 设置缺少备份字段");
     for (const char* key : dockKeys)
         domain.setValue(key, settings.at(key));
+    // Only a domain that keeps such a state is handed one (a property-list file gets no stray key).
+    if (settings.contains(sourceStateKey) && domain.copyValue(sourceStateKey))
+        domain.setValue(sourceStateKey, settings.at(sourceStateKey));
     if (!domain.synchronize())
         return fail(2, "无法保存 Dock 设置");
 
@@ -73,15 +79,13 @@ void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError
 
 nlohmann::json dockRead()
 {
-    auto domain = openDockDomain();
-    return dockRead(*domain);
+    return dockRead(*openDockSource().domain);
 }
 
 Result<nlohmann::json> dockWrite(const nlohmann::json& settings)
 {
-    auto domain = openDockDomain();
-    auto restarter = systemDockRestarter();
-    return dockWrite(settings, *domain, *restarter);
+    DockSource dock = openDockSource();
+    return dockWrite(settings, *dock.domain, *dock.restarter);
 }
 
 void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
@@ -89,9 +93,8 @@ void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
 {
     if (!dockPersistent || qaMode)
         return;
-    auto domain = openDockDomain();
-    auto restarter = systemDockRestarter();
-    maintainDock(dockPersistent, qaMode, dockError, emitError, *domain, *restarter);
+    DockSource dock = openDockSource();
+    maintainDock(dockPersistent, qaMode, dockError, emitError, *dock.domain, *dock.restarter);
 }
 
 } // namespace tabulo::dock

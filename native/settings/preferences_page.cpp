@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 
+#include "native/platform/dock_choice.h"
 #include "native/settings/settings_symbols.h"
 #include "native/strip/brand.h"
 
@@ -123,6 +124,7 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
     }
     dock->addWidget(wrapped("开启后在启动、唤醒及运行期间保持隐藏，退出后保留。保存原设置，可随时恢复。", TextStyle::Callout));
     dock->addWidget(wrapped("依赖系统未公开的弹出延迟偏好，系统特殊场景仍可能唤出 Dock。", TextStyle::Caption));
+    dock->addWidget(wrapped(QStringLiteral("作用于：") + QString::fromStdString(dockKindLabel(chosenDock())), TextStyle::Caption));
     {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);

@@ -299,18 +299,20 @@ TEST(DockWrite, WritesThroughASymlinkedPreferencesFile)
     EXPECT_TRUE(dockIsHidden(dockRead()));
 }
 
-// No Dock runs on this machine, so the real "killall Dock" exits 1: the saved-but-not-refreshed failure.
-TEST(DockWrite, RealRestartWithoutARunningDockIsTheRefreshFailure)
+// No Dock runs on this machine, so the real "killall Dock" finds nothing to restart: the next
+// Dock to start reads the saved values, and hiding can be switched off again.
+TEST(DockWrite, RealRestartWithoutARunningDockCountsAsDone)
 {
     DockHome home;
     home.install("shown.xml");
 
     auto written = dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}});
+    ASSERT_TRUE(written) << written.error().description;
+    EXPECT_TRUE(dockIsHidden(*written));
 
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().code, 3);
-    EXPECT_EQ(written.error().description, restartFailed);
-    EXPECT_TRUE(dockIsHidden(dockRead()));
+    auto restored = dockWrite({{"autohide", false}, {"autohide-delay", nullptr}});
+    ASSERT_TRUE(restored) << restored.error().description;
+    EXPECT_EQ(dockRead(), json({{"autohide", false}, {"autohide-delay", nullptr}}));
 }
 
 class Keeper : public ::testing::Test {

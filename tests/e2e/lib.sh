@@ -59,6 +59,8 @@ e2e_init() {
   export XDG_RUNTIME_DIR="$E2E_DIR/run"
   unset TABULO_QA_DIR TABULO_QA_EXIT_DURING_SCROLL TABULO_QA_ANIMATION_HOLD TABULO_QA_KEEP_PREVIEW
   unset QT_QPA_PLATFORM
+  # The Dock is the property-list file unless a test says otherwise, whatever docks run nearby.
+  export TABULO_DOCK=plist
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   CONFIG="$TABULO_DATA_DIR/config.json"

@@ -47,7 +47,7 @@ private:
     std::optional<std::string> previous_;
 };
 
-// A scratch HOME holding the Dock's preferences file.
+// A scratch HOME holding the Dock's preferences file, which is then the Dock whatever else runs.
 class DockHome {
 public:
     DockHome();
@@ -63,6 +63,7 @@ public:
 private:
     ScratchDir dir_;
     EnvOverride home_;
+    EnvOverride dock_{"TABULO_DOCK", "plist"};
 };
 
 class FakeRestarter final : public DockRestarter {

@@ -1,0 +1,54 @@
+// The one place that turns the dock choice into the objects the Dock flows work on.
+#include "native/dock/dock_source.h"
+
+#include <cstdlib>
+
+#include "native/dock/gnome_dock.h"
+#include "native/dock/plank_dock.h"
+
+namespace tabulo::dock {
+
+namespace {
+
+// Plank and GNOME's dock follow their settings live.
+class LiveDock final : public DockRestarter {
+public:
+    Result<int> restart() override { return 0; }
+};
+
+std::string configHome()
+{
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
+        return config;
+    const char* home = std::getenv("HOME");
+    return std::string(home ? home : "") + "/.config";
+}
+
+} // namespace
+
+DockSource openDockSource(DockKind kind)
+{
+    DockSource source;
+    source.kind = kind;
+    switch (kind) {
+    case DockKind::Plank:
+        source.domain = std::make_unique<PlankDomain>();
+        source.restarter = std::make_unique<LiveDock>();
+        source.launchers = std::make_unique<PlankLaunchers>(configHome());
+        break;
+    case DockKind::Gnome:
+        source.domain = std::make_unique<GnomeDockDomain>();
+        source.restarter = std::make_unique<LiveDock>();
+        source.launchers = std::make_unique<GnomeFavorites>();
+        break;
+    case DockKind::PropertyList:
+        source.domain = openDockDomain();
+        source.restarter = systemDockRestarter();
+        break;
+    }
+    return source;
+}
+
+DockSource openDockSource() { return openDockSource(chosenDock()); }
+
+} // namespace tabulo::dock

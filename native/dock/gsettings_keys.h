@@ -1,0 +1,33 @@
+// GSettings keys as JSON values: user values, effective values and writes that reset defaults.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <gio/gio.h>
+#include <nlohmann/json.hpp>
+
+namespace tabulo::dock {
+
+struct GObjectRelease {
+    void operator()(gpointer object) const { g_object_unref(object); }
+};
+using SettingsHandle = std::unique_ptr<GSettings, GObjectRelease>;
+
+// Nothing when the schema is not installed (GSettings would abort the process on it).
+SettingsHandle openSettings(const char* schemaId, const char* path = nullptr);
+bool schemaInstalled(const char* schemaId);
+
+// The key's value as JSON (booleans, numbers, texts, lists of texts).
+nlohmann::json effectiveValue(GSettings* settings, const char* key);
+// The value the user set, or null when the key is at its default.
+nlohmann::json userValue(GSettings* settings, const char* key);
+
+// Key → value, where null resets the key to its default (so it is absent from the store again).
+using KeyWrites = std::map<std::string, nlohmann::json>;
+// All or nothing: false when a key is locked down or a value does not fit its type or range.
+bool writeKeys(GSettings* settings, const KeyWrites& writes);
+
+} // namespace tabulo::dock

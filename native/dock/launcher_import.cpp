@@ -1,0 +1,123 @@
+// Dock import from desktop-entry launchers, with the property-list Dock's skip and duplicate rules.
+#include "native/dock/launcher_import.h"
+
+#include <cctype>
+#include <set>
+
+#include "native/dock/app_files.h"
+#include "native/dock/app_locator.h"
+#include "native/dock/dock_location.h"
+
+namespace tabulo::dock {
+
+namespace {
+
+constexpr const char* finderIdentifier = "com.apple.finder";
+constexpr const char* notAnApp = "非应用条目";
+
+bool hasScheme(const std::string& text)
+{
+    auto colon = text.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return false;
+    for (size_t i = 0; i < colon; ++i) {
+        char c = text[i];
+        bool ok = std::isalnum(static_cast<unsigned char>(c)) || c == '+' || c == '-' || c == '.';
+        if (!ok)
+            return false;
+    }
+    return text[0] != '/';
+}
+
+// A label for an entry that cannot be read: its file name without ".desktop".
+std::string stemOf(const std::string& pathOrId)
+{
+    std::string name = lastPathComponent(pathOrId);
+    return lowercaseAscii(pathExtension(name)) == "desktop" ? deletingPathExtension(name) : name;
+}
+
+} // namespace
+
+std::string desktopFileId(const std::string& path, const std::vector<std::string>& roots)
+{
+    for (std::string root : roots) {
+        while (root.size() > 1 && root.back() == '/')
+            root.pop_back();
+        if (path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/') {
+            std::string id = path.substr(root.size() + 1);
+            for (char& c : id)
+                if (c == '/')
+                    c = '-';
+            return id;
+        }
+    }
+    return lastPathComponent(path);
+}
+
+nlohmann::json launcherImport(DockLaunchers& source, AppLocator& locator, const std::vector<std::string>& roots)
+{
+    auto items = source.launchers();
+    const bool readable = items.has_value();
+    const std::vector<std::string> launchers = items.value_or(std::vector<std::string>{});
+
+    auto apps = nlohmann::json::array();
+    auto skipped = nlohmann::json::array();
+    std::set<std::string> seen;
+    DesktopEntryReader entries;
+
+    for (const std::string& launcher : launchers) {
+        std::optional<std::string> path;
+        std::string id;
+        if (launcher.empty() || (hasScheme(launcher) && launcher.rfind("file:", 0) != 0)) {
+            // Docklets (trash, clock) and other non-file items.
+            skipped.push_back(notAnApp);
+            continue;
+        }
+        if (launcher.rfind("file:", 0) == 0 || launcher.front() == '/') {
+            path = dockItemPath(launcher);
+            if (!path) {
+                skipped.push_back(notAnApp);
+                continue;
+            }
+            if (lowercaseAscii(pathExtension(*path)) != "desktop") {
+                skipped.push_back(lastPathComponent(*path));
+                continue;
+            }
+            id = desktopFileId(*path, roots);
+            // An entry that moved (a package now installing it elsewhere) is still found by its id.
+            if (!fileExists(*path))
+                if (auto moved = locator.locate(id))
+                    path = moved;
+        } else {
+            id = launcher;
+            path = locator.locate(id);
+        }
+        if (!path || !fileExists(*path)) {
+            skipped.push_back(stemOf(path.value_or(id)) + "（已不存在）");
+            continue;
+        }
+        auto entry = entries.read(*path);
+        if (!entry) {
+            skipped.push_back(stemOf(*path));
+            continue;
+        }
+        std::string identifier = desktopFileId(*path, roots);
+        if (!seen.insert(identifier).second)
+            continue;
+        apps.push_back({{"id", identifier}, {"name", entry->name}, {"path", *path}, {"policy", "auto"}});
+    }
+
+    if (!seen.contains(finderIdentifier))
+        if (auto finder = locator.locate(finderIdentifier))
+            apps.insert(apps.begin(), nlohmann::json{{"id", finderIdentifier},
+                                                     {"name", "Finder"},
+                                                     {"path", *finder},
+                                                     {"policy", "always"}});
+
+    return {{"apps", std::move(apps)},
+            {"readable", readable},
+            {"skipped", std::move(skipped)},
+            {"sourceCount", launchers.size()}};
+}
+
+} // namespace tabulo::dock

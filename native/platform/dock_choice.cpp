@@ -1,0 +1,91 @@
+// The dock choice: TABULO_DOCK, a running Plank, a GNOME session with Dash to Dock's schema.
+#include "native/platform/dock_choice.h"
+
+#include <cstdlib>
+#include <sstream>
+
+#include <gio/gio.h>
+
+#include "native/platform/process_table.h"
+
+namespace tabulo {
+
+namespace {
+
+bool plankRunning()
+{
+    for (const ProcessInfo& process : currentUserProcesses())
+        if (!process.argv.empty() && baseName(process.argv.front()) == "plank")
+            return true;
+    return false;
+}
+
+bool gnomeSession()
+{
+    const char* desktops = std::getenv("XDG_CURRENT_DESKTOP");
+    std::istringstream names(desktops ? desktops : "");
+    // "ubuntu:GNOME", "GNOME-Classic:GNOME"
+    for (std::string name; std::getline(names, name, ':');)
+        if (name == "GNOME")
+            return true;
+    return false;
+}
+
+bool gnomeDockInstalled()
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    if (!source)
+        return false;
+    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.shell.extensions.dash-to-dock", TRUE);
+    if (!schema)
+        return false;
+    g_settings_schema_unref(schema);
+    return true;
+}
+
+} // namespace
+
+std::optional<DockKind> dockKindNamed(const std::string& name)
+{
+    if (name == "plank")
+        return DockKind::Plank;
+    if (name == "gnome")
+        return DockKind::Gnome;
+    if (name == "plist")
+        return DockKind::PropertyList;
+    return std::nullopt;
+}
+
+DockKind pickDock(bool plankRuns, bool gnomeSession, bool gnomeDockInstalled)
+{
+    if (plankRuns)
+        return DockKind::Plank;
+    if (gnomeSession && gnomeDockInstalled)
+        return DockKind::Gnome;
+    return DockKind::PropertyList;
+}
+
+DockKind chosenDock()
+{
+    if (const char* forced = std::getenv("TABULO_DOCK"))
+        if (auto kind = dockKindNamed(forced))
+            return *kind;
+    // Looked at once: a dock started later is not switched to behind the user's back.
+    static const DockKind found = pickDock(plankRunning(), gnomeSession(), gnomeSession() && gnomeDockInstalled());
+    return found;
+}
+
+std::string dockKindLabel(DockKind kind)
+{
+    switch (kind) {
+    case DockKind::Plank:
+        return "Plank";
+    case DockKind::Gnome:
+        return "GNOME 的 Dock（Dash to Dock）";
+    case DockKind::PropertyList:
+        break;
+    }
+    return "未找到运行中的 Dock，写入偏好设置文件";
+}
+
+} // namespace tabulo
