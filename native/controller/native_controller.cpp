@@ -14,6 +14,7 @@
 #include "native/dock/dock.h"
 #include "native/platform/accessibility.h"
 #include "native/preview/screen_capture_access.h"
+#include "native/preview/window_preview.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
 
@@ -70,6 +71,8 @@ ControllerPlatform ControllerPlatform::system()
     p.scheduler = makeQtScheduler();
     p.trusted = [] { return accessibilityTrusted(false); };
     p.ownProcess = static_cast<int32_t>(getpid());
+    p.windowServer = makeX11WindowServer();
+    p.worker = makeThreadWorker("tabulo-worker");
     return p;
 }
 
@@ -347,8 +350,7 @@ nlohmann::json NativeController::Impl::snapshot() const
     else if (dockPersistent)
         dockStatus = dock::dockIsHidden(dock::dockRead()) ? "已隐藏 · 自动保持" : "正在校准";
 
-    const auto& capture = ScreenCaptureAccess::shared();
-    return {
+    json out = {
         {"trusted", trusted()},
         {"visible", visible},
         {"hidden", hidden},
@@ -359,22 +361,20 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"offset", offset},
         {"scrollAnimations", animations},
         {"frame", frame},
-        {"card", cardID.value_or("")},
-        {"cardWindowID", 0},
-        {"cardFrame", rectJson(0, 0, 0, 0)},
         {"centered", centeredMode},
         {"lastAction", lastAction},
         {"menuBarHeight", menuBarHeight},
         {"brand", std::string(Brand::name)},
-        {"screenCapture", capture.granted()},
-        {"screenCaptureStatus", capture.status()},
-        {"captureError", capture.lastError()},
+        {"screenCapture", screenAccess && screenAccess->granted()},
+        {"screenCaptureStatus", screenAccess ? screenAccess->status() : std::string("当前进程未生效")},
+        {"captureError", screenAccess ? screenAccess->lastError() : std::string()},
         {"dockError", dockError},
-        {"preview", json::object()},
         {"settingsVisible", const_cast<SettingsController&>(settings).isVisible()},
         {"dockStatus", dockStatus},
         {"controls", controls},
     };
+    cardSnapshot(out);
+    return out;
 }
 
 // Placement hooks of the strip.
@@ -456,7 +456,7 @@ void NativeController::scrollStrip(int64_t step)
     if (d->strip)
         d->strip->scrollBy(step);
 }
-void NativeController::hover(int64_t) {}
+void NativeController::hover(int64_t index) { d->hoverAt(index); }
 void NativeController::setAppearance(bool dark)
 {
     d->settings.setAppearance(dark);
@@ -468,14 +468,17 @@ void NativeController::setAppearance(bool dark)
     d->strip->setPalette(palette);
     d->strip->update();
 }
-void NativeController::capture(const std::string&) {}
+void NativeController::capture(const std::string& directory) { d->capture(directory); }
 void NativeController::qaSelfPreview() {}
-void NativeController::previewStep(int64_t) {}
+void NativeController::previewStep(int64_t step) { d->previewStep(step); }
+void NativeController::setScreenAccess(ScreenCaptureAccess& access) { d->screenAccess = &access; }
+void NativeController::screenAccessConfirmed() { d->screenAccessConfirmed(); }
 void NativeController::dockSuspend() { d->dockPersistent = false; }
 
 StripView* NativeController::strip() const { return d->strip.get(); }
 QWidget* NativeController::statusItemWindow() const { return d->item.get(); }
 QWidget* NativeController::centerPanelWindow() const { return d->centerPanel.get(); }
+QWidget* NativeController::cardWindow() const { return d->card; }
 std::unique_ptr<QMenu> NativeController::contextMenuFor(const AppEntry& entry) { return d->buildContextMenu(entry); }
 std::unique_ptr<QMenu> NativeController::allApplicationsMenu() { return d->buildAllMenu(); }
 
