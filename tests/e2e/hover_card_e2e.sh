@@ -47,10 +47,15 @@ card_colour() {
 }
 
 e2e_screenshot "$shots/hover-before.png"
+start=$(date +%s%N)
 xdotool mousemove --sync $((x + 6 + 14)) 12
-sleep 0.3
+sleep 0.1
 read -r r g b < <(card_colour "$shots/hover-early.png")
-[ "$r" -lt 150 ] || e2e_fail "a card appeared before the opening delay (colour $r $g $b)"
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+# On a busy machine the screenshot itself can outlast the delay; only an early one proves anything.
+if [ "$elapsed" -lt 400 ]; then
+  [ "$r" -lt 150 ] || e2e_fail "a card appeared ${elapsed} ms after the pointer arrived (colour $r $g $b)"
+fi
 sleep 1.2
 e2e_screenshot "$shots/hover-open.png"
 read -r r g b < <(card_colour "$shots/card-1.png")
