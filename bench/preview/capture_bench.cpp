@@ -30,13 +30,25 @@ struct TestWindow {
     ~TestWindow() { xcb_disconnect(c); }
 };
 
+// One window server and one pair of windows for the whole run, as in the program.
+struct Scene {
+    TestWindow window {1440, 900, 0, 0x3366cc};
+    TestWindow cover {800, 600, 100, 0xcc3333}; // over part of it: the capture must still see its own pixels
+    std::unique_ptr<tabulo::WindowServer> server = tabulo::makeX11WindowServer();
+};
+
+Scene& scene()
+{
+    static Scene* s = new Scene;
+    return *s;
+}
+
 void Capture(benchmark::State& state)
 {
     const int width = int(state.range(0));
     const int height = int(state.range(1));
-    TestWindow window(1440, 900, 0, 0x3366cc);
-    TestWindow cover(800, 600, 100, 0xcc3333); // over part of it: the capture must still see its own pixels
-    auto server = tabulo::makeX11WindowServer();
+    TestWindow& window = scene().window;
+    tabulo::WindowServer* server = scene().server.get();
     if (!server) {
         state.SkipWithError("no X display");
         return;
@@ -52,7 +64,6 @@ void Capture(benchmark::State& state)
     tabulo::WindowCapture shot = server->capture(window.id, width, height);
     // The covered corner shows the window's own blue, not the red cover.
     state.counters["ownPixel"] = !shot.error && shot.image.pixel(shot.image.width() / 4, shot.image.height() / 4) == 0xff3366cc;
-    server->release();
 }
 BENCHMARK(Capture)->Args({1440, 900})->Args({720, 450})->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -8,6 +8,7 @@
 #include "native/controller/card_placement.h"
 #include "native/controller/controller_impl.h"
 #include "native/preview/screen_capture_access.h"
+#include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
 
 namespace tabulo {
@@ -33,6 +34,10 @@ public:
         setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu);
         setGeometry(0, 0, int(PreviewLayout::width), 162);
     }
+
+protected:
+    // Without a compositing manager the translucent corners would show black: cut them off.
+    void resizeEvent(QResizeEvent*) override { setMask(roundedRegion(rect(), 13)); }
 };
 
 void writeFile(const QString& path, const QByteArray& bytes)

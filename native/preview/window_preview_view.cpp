@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "native/preview/preview_image_view.h"
+#include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
 
 namespace tabulo {
@@ -65,6 +66,8 @@ public:
     Viewport(QWidget* parent, std::function<void()> clicked) : QWidget(parent), clicked_(std::move(clicked)) {}
 
 protected:
+    // Clips the window image to the rounded corners.
+    void resizeEvent(QResizeEvent*) override { setMask(roundedRegion(rect(), 8)); }
     void mouseReleaseEvent(QMouseEvent*) override
     {
         if (clicked_)

@@ -2,6 +2,7 @@
 #include <cstring>
 #include <memory>
 #include <set>
+#include <string>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -93,10 +94,19 @@ private:
 
     WindowCapture captureWindow(uint32_t window, int width, int height)
     {
-        auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+        if (xcb_connection_has_error(c_))
+            return failure("与显示服务器的连接已断开");
+        xcb_generic_error_t* error = nullptr;
+        auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), &error));
         auto attributes = own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
-        if (!geometry || !attributes)
-            return failure("窗口已关闭");
+        if (!geometry || !attributes) {
+            const int code = error ? error->error_code : 0;
+            free(error);
+            // BadWindow and BadDrawable: the window is gone; anything else is named by its code.
+            return code == 0 || code == XCB_WINDOW || code == XCB_DRAWABLE
+                ? failure("窗口已关闭")
+                : failure(("读取窗口时出现 X 错误 " + std::to_string(code)).c_str());
+        }
         if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
             return failure("窗口不在屏幕上，无法读取");
         const int w = geometry->width;
