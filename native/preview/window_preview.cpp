@@ -81,7 +81,8 @@ void WindowPreview::stop()
 
 void WindowPreview::wait(uint64_t task, double seconds)
 {
-    waitJob_ = services_.scheduler->after(seconds, [this, task] { pass(task); });
+    if (services_.scheduler)
+        waitJob_ = services_.scheduler->after(seconds, [this, task] { pass(task); });
 }
 
 // One pass: list the windows on the worker, then capture the selected one there too, so the
