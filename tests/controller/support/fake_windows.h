@@ -31,7 +31,7 @@ public:
 
 class FakeWindowServer final : public WindowServer {
 public:
-    // {id, pid, frame "WxH+X+Y", title, onScreen}; `frontToBack` lists the on-screen ids front-most first.
+    // A window of process `pid` with the given size; `list.frontToBack` orders the on-screen ones, front-most first.
     void add(uint32_t id, int32_t pid, double width, double height, const std::string& title, bool onScreen = true,
              int32_t layer = 0)
     {
