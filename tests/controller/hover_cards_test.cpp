@@ -1,4 +1,8 @@
 // Hover cards: opening and closing delays, placement, and the commands that act on the card.
+#include <filesystem>
+
+#include <unistd.h>
+
 #include <QApplication>
 #include <QEnterEvent>
 
@@ -149,6 +153,22 @@ TEST_F(HoverCardTest, LaunchingFromTheCardClosesIt)
     worker->drain();
     controller.launch(AppEntry {"mail", "Mail", "/apps/mail.desktop", "always"});
     EXPECT_EQ(card(), "");
+}
+
+TEST_F(HoverCardTest, CaptureWritesTheStripAndTheOpenCard)
+{
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tabulo-capture-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    controller.capture(dir.string());
+    EXPECT_TRUE(std::filesystem::exists(dir / "strip.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "card.png"));
+    controller.hover(0);
+    worker->drain();
+    controller.capture(dir.string());
+    EXPECT_TRUE(std::filesystem::exists(dir / "card.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "capture-error.txt"));
+    std::filesystem::remove_all(dir);
 }
 
 TEST(CardPlacement, StaysInsideTheVisibleFrame)
