@@ -14,6 +14,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "native/controller/card_placement.h"
 #include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
 #include "native/model/app_entry.h"
@@ -27,6 +28,12 @@
 #include "native/strip/strip_view.h"
 
 class QMenu;
+
+namespace tabulo {
+class ScreenCaptureAccess;
+class WindowPreview;
+struct PointSize;
+}
 
 namespace tabulo {
 
@@ -68,6 +75,14 @@ struct NativeController::Impl final : StripOwner {
     bool pending = false;
     int64_t detectionEpoch = 0;
 
+    // The hover card (hover_cards.cpp): the panel, its preview, the pending opening and closing,
+    // and the placement values fixed when it opened.
+    QPointer<QWidget> card;
+    QPointer<WindowPreview> cardPreview;
+    std::unique_ptr<ScheduledJob> hoverJob;
+    std::unique_ptr<ScheduledJob> cardHideJob;
+    CardAnchor anchor;
+
     // The menu on screen; replaced by the next one.
     QPointer<QMenu> menu;
 
@@ -100,6 +115,16 @@ struct NativeController::Impl final : StripOwner {
     void settingsAction() { emit({{"kind", "settings"}}); }
     void quitAction() { emit({{"kind", "quit"}}); }
 
+    // Hover cards (hover_cards.cpp).
+    std::optional<CardAnchor> anchorFor(const Rect& slot) const;
+    void showCard(const AppEntry& entry, const Rect& slot);
+    void placeCard(PointSize size);
+    void hoverAt(int64_t index);
+    void previewStep(int64_t step);
+    void screenAccessConfirmed();
+    void cardSnapshot(nlohmann::json& out) const;
+    void capture(const std::string& directory);
+
     // StripOwner.
     const std::vector<AppEntry>& entries() const override { return visibleEntries; }
     int64_t maxIcons() const override { return maxIconCount; }
@@ -110,9 +135,9 @@ struct NativeController::Impl final : StripOwner {
     QIcon icon(const AppEntry& entry) override;
     std::optional<StripRunningApp> appRunning(const AppEntry& entry) override;
     void launch(const AppEntry& entry) override { launchEntry(entry); }
-    void beginHover(const AppEntry&, const Rect&) override {}
-    void leaveHover() override {}
-    void closeCard() override {}
+    void beginHover(const AppEntry& entry, const Rect& slot) override;
+    void leaveHover() override;
+    void closeCard() override;
     void allMenu() override { showAllMenu(); }
     void refresh(bool force) override;
     void contextMenu(const AppEntry& entry, const QPoint& globalPosition) override;

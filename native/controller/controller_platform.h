@@ -8,6 +8,7 @@
 #include "native/dock/dock_services.h"
 #include "native/platform/scheduler.h"
 #include "native/platform/screens.h"
+#include "native/platform/window_server.h"
 #include "native/platform/worker.h"
 #include "native/platform/workspace.h"
 
@@ -19,7 +20,7 @@ class ScreenCaptureAccess;
 struct ControllerPlatform {
     // Slow work (the Dock restart, the desktop-entry index) runs here. Declared first so that it
     // outlives the services that hand work to it.
-    std::unique_ptr<Worker> worker;
+    std::shared_ptr<Worker> worker;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<Scheduler> scheduler;
@@ -30,7 +31,8 @@ struct ControllerPlatform {
     dock::DockFactory openDock;
     // The screen-recording permission as the dispatcher knows it; null reads as not granted.
     ScreenCaptureAccess* screenAccess = nullptr;
-    // The window server (window lists and captures for the hover cards) joins here.
+    // Window list and captures for hover cards; both are used only through the worker.
+    std::shared_ptr<WindowServer> windowServer;
 
     // This desktop's realisations.
     static ControllerPlatform system();

@@ -15,6 +15,7 @@
 #include "native/model/json_number.h"
 #include "native/platform/accessibility.h"
 #include "native/preview/screen_capture_access.h"
+#include "native/preview/window_preview.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
 
@@ -64,6 +65,7 @@ ControllerPlatform ControllerPlatform::system()
     p.trusted = [] { return accessibilityTrusted(false); };
     p.ownProcess = static_cast<int32_t>(getpid());
     p.openDock = dock::openSystemDock;
+    p.windowServer = makeX11WindowServer();
     return p;
 }
 
@@ -349,7 +351,7 @@ nlohmann::json NativeController::Impl::snapshot() const
         dockStatus = platform.openDock && dock::dockIsHidden(dock::dockRead(*platform.openDock().domain)) ? "已隐藏 · 自动保持" : "正在校准";
 
     const ScreenCaptureAccess* capture = platform.screenAccess;
-    return {
+    json out = {
         {"trusted", trusted()},
         {"visible", visible},
         {"hidden", hidden},
@@ -360,9 +362,6 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"offset", offset},
         {"scrollAnimations", animations},
         {"frame", frame},
-        {"card", cardID.value_or("")},
-        {"cardWindowID", 0},
-        {"cardFrame", rectJson(0, 0, 0, 0)},
         {"centered", centeredMode},
         {"lastAction", lastAction},
         {"menuBarHeight", menuBarHeight},
@@ -371,11 +370,12 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"screenCaptureStatus", capture ? capture->status() : "当前进程未生效"},
         {"captureError", capture ? capture->lastError() : ""},
         {"dockError", dockError},
-        {"preview", json::object()},
         {"settingsVisible", const_cast<SettingsController&>(settings).isVisible()},
         {"dockStatus", dockStatus},
         {"controls", controls},
     };
+    cardSnapshot(out);
+    return out;
 }
 
 // Placement hooks of the strip.
@@ -457,7 +457,7 @@ void NativeController::scrollStrip(int64_t step)
     if (d->strip)
         d->strip->scrollBy(step);
 }
-void NativeController::hover(int64_t) {}
+void NativeController::hover(int64_t index) { d->hoverAt(index); }
 void NativeController::setAppearance(bool dark)
 {
     d->settings.setAppearance(dark);
@@ -469,14 +469,17 @@ void NativeController::setAppearance(bool dark)
     d->strip->setPalette(palette);
     d->strip->update();
 }
-void NativeController::capture(const std::string&) {}
+void NativeController::capture(const std::string& directory) { d->capture(directory); }
 void NativeController::qaSelfPreview() {}
-void NativeController::previewStep(int64_t) {}
+void NativeController::previewStep(int64_t step) { d->previewStep(step); }
+void NativeController::setScreenAccess(ScreenCaptureAccess& access) { d->platform.screenAccess = &access; }
+void NativeController::screenAccessConfirmed() { d->screenAccessConfirmed(); }
 void NativeController::dockSuspend() { d->dockPersistent = false; }
 
 StripView* NativeController::strip() const { return d->strip.get(); }
 QWidget* NativeController::statusItemWindow() const { return d->item.get(); }
 QWidget* NativeController::centerPanelWindow() const { return d->centerPanel.get(); }
+QWidget* NativeController::cardWindow() const { return d->card; }
 std::unique_ptr<QMenu> NativeController::contextMenuFor(const AppEntry& entry) { return d->buildContextMenu(entry); }
 std::unique_ptr<QMenu> NativeController::allApplicationsMenu() { return d->buildAllMenu(); }
 

@@ -14,6 +14,7 @@ class QWidget;
 
 namespace tabulo {
 
+class ScreenCaptureAccess;
 class SettingsController;
 class StripView;
 struct ControllerPlatform;
@@ -56,11 +57,16 @@ public:
     void qaSelfPreview();
     void previewStep(int64_t step);
     void dockSuspend();
+    // The permission holder the snapshot reports and the card previews consult; it outlives the controller.
+    void setScreenAccess(ScreenCaptureAccess& access);
+    // A probe found screen capture working: the open card's preview starts again.
+    void screenAccessConfirmed();
 
     // Views while started, for tests and the acceptance run; null otherwise.
     StripView* strip() const;
     QWidget* statusItemWindow() const;
     QWidget* centerPanelWindow() const;
+    QWidget* cardWindow() const;
     // The menus as they would pop up, built without showing them.
     std::unique_ptr<QMenu> contextMenuFor(const AppEntry& entry);
     std::unique_ptr<QMenu> allApplicationsMenu();

@@ -54,6 +54,7 @@ namespace {
 
 constexpr int unknownCommandCode = 1;
 constexpr int qaDockWriteCode = 4;
+constexpr int unfinishedCode = 6;
 
 json none() { return json::object(); }
 
@@ -85,6 +86,7 @@ Result<json> Dispatcher::start(const json& args)
     platform.screenAccess = &screenAccess_;
     auto controller = std::make_shared<NativeController>(std::move(platform));
     controller->setQaMode(booleanArgument(args, "qaMode").value_or(false));
+    controller->setScreenAccess(screenAccess_);
     controller_ = controller;
     controller->start();
     return none();
@@ -127,10 +129,11 @@ Result<json> Dispatcher::settingsTab(const json& args)
     return none();
 }
 
+// The test window it opens is not built yet; answering success would hide that from the acceptance run.
 Result<json> Dispatcher::qaSelfPreview(const json&)
 {
     if (NativeController* controller = stripController(); controller && controller->qaMode())
-        controller->qaSelfPreview();
+        return fail(unfinishedCode, "qaSelfPreview 尚未实现");
     return none();
 }
 
@@ -149,6 +152,8 @@ Result<json> Dispatcher::screenRetry(const json&)
         std::shared_ptr<NativeController> controller = asker.lock();
         if (!controller)
             return;
+        if (granted)
+            controller->screenAccessConfirmed();
         controller->emit({{"kind", "screenResult"},
                           {"message", granted ? "屏幕录制权限已生效。" : "权限尚未对当前进程生效；已授权请重新打开砚舟。"}});
     });

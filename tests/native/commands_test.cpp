@@ -85,6 +85,27 @@ TEST_F(CommandsTest, CommandsThatNeedNoControllerAnswerWithTheirShapes)
     EXPECT_TRUE(permission.at("trusted").is_boolean());
 }
 
+TEST_F(CommandsTest, SnapshotReportsThePermissionHolderTheCommandsUse)
+{
+    data("start");
+    EXPECT_EQ(data("snapshot")["screenCapture"], false);
+    data("screenRetry");
+    screenLog.answer(std::nullopt);
+    const json snapshot = data("snapshot");
+    EXPECT_EQ(snapshot["screenCapture"], true);
+    EXPECT_EQ(snapshot["screenCaptureStatus"], "已生效");
+    EXPECT_EQ(snapshot["card"], "");
+    EXPECT_EQ(snapshot["preview"], json::object());
+}
+
+TEST_F(CommandsTest, TheUnbuiltSelfPreviewFailsInsteadOfAnsweringSuccess)
+{
+    data("start", {{"qaMode", true}});
+    const json response = send("qaSelfPreview");
+    EXPECT_EQ(response["ok"], false);
+    EXPECT_EQ(response["error"], "qaSelfPreview 尚未实现");
+}
+
 TEST_F(CommandsTest, EventsLeaveTheQueueOnceAndInOrder)
 {
     data("start");

@@ -1,0 +1,228 @@
+// Hover cards: the delayed opening and closing, the card panel and its placement, and `capture`.
+#include <QCursor>
+#include <QDir>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScreen>
+
+#include "native/controller/card_placement.h"
+#include "native/controller/controller_impl.h"
+#include "native/preview/screen_capture_access.h"
+#include "native/preview/rounded_region.h"
+#include "native/preview/window_preview.h"
+
+namespace tabulo {
+namespace {
+
+constexpr double openDelay = 0.45;
+constexpr double closeGrace = 0.25;
+
+nlohmann::json rectJson(double x, double y, double width, double height)
+{
+    return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
+}
+
+// A floating, never-activating panel; its only child is the preview, which sizes it.
+class CardPanel final : public QWidget {
+public:
+    CardPanel()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                               | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu);
+        setGeometry(0, 0, int(PreviewLayout::width), 162);
+    }
+
+protected:
+    // Without a compositing manager the translucent corners would show black: cut them off.
+    void resizeEvent(QResizeEvent*) override { setMask(roundedRegion(rect(), 13)); }
+};
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
+        file.commit();
+}
+
+void writePng(const QString& path, const QPixmap& pixmap)
+{
+    if (!pixmap.isNull())
+        pixmap.save(path, "PNG");
+}
+
+} // namespace
+
+void NativeController::Impl::beginHover(const AppEntry& entry, const Rect& slot)
+{
+    hoverJob.reset();
+    cardHideJob.reset();
+    if (cardID && *cardID == entry.id)
+        return;
+    closeCard();
+    if (!platform.scheduler)
+        return;
+    hoverJob = platform.scheduler->after(openDelay, [this, entry, slot] { showCard(entry, slot); });
+}
+
+void NativeController::Impl::leaveHover()
+{
+    hoverJob.reset();
+    cardHideJob.reset();
+    if (!platform.scheduler)
+        return;
+    cardHideJob = platform.scheduler->after(closeGrace, [this] {
+        if (card && card->isVisible() && card->frameGeometry().contains(QCursor::pos()))
+            return;
+        closeCard();
+    });
+}
+
+std::optional<CardAnchor> NativeController::Impl::anchorFor(const Rect& slot) const
+{
+    if (!strip || !strip->window() || strip->window() == strip.get() || !platform.screens)
+        return std::nullopt;
+    const Rect local = flipped(slot, strip->height());
+    const QPoint topLeft = strip->mapToGlobal(QPoint(int(local.x), int(local.y)));
+    const Rect icon = modelFromQt(QRectF(topLeft.x(), topLeft.y(), slot.width, slot.height), platform.screens->primaryHeight());
+    return cardAnchor(icon, platform.screens->screens(), platform.screens->mainScreen());
+}
+
+void NativeController::Impl::placeCard(PointSize size)
+{
+    if (!card || !platform.screens)
+        return;
+    const Rect frame = cardFrame(anchor, size.width, size.height);
+    card->setGeometry(qtFromModel(frame, platform.screens->primaryHeight()).toRect());
+    card->update();
+}
+
+void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
+{
+    std::optional<CardAnchor> a = anchorFor(slot);
+    if (!a)
+        return;
+    anchor = *a;
+
+    auto panel = std::make_unique<CardPanel>();
+    const RunningApp* running = runningMatch(entry);
+    std::optional<int32_t> pid;
+    bool active = false;
+    if (running) {
+        pid = running->processIdentifier;
+        active = appRunning(entry).value_or(StripRunningApp {}).active;
+    }
+    PreviewServices services {platform.windowServer, platform.worker.get(), platform.scheduler.get(), platform.screenAccess, reduceMotion()};
+    PreviewCallbacks callbacks;
+    // The controller owns the card, so the card's callbacks never outlive it.
+    callbacks.open = [this, entry] { launchEntry(entry); };
+    callbacks.entered = [this] { cardHideJob.reset(); };
+    callbacks.left = [this] { leaveHover(); };
+    callbacks.requestPermission = [this] { emit({{"kind", "screenPermission"}}); };
+    callbacks.relaunch = [this] { emit({{"kind", "relaunch"}}); };
+    QPointer<QWidget> weakPanel(panel.get());
+    callbacks.resizeCard = [this, weakPanel](PointSize size) {
+        if (weakPanel && weakPanel == card)
+            placeCard(size);
+    };
+    auto* preview = new WindowPreview(std::move(services), QString::fromStdString(entry.name), icon(entry), pid, active,
+                                      std::move(callbacks));
+    preview->setParent(panel.get());
+    preview->move(0, 0);
+
+    card = panel.release();
+    cardPreview = preview;
+    cardID = entry.id;
+    placeCard({double(preview->width()), double(preview->height())});
+    card->show();
+    card->raise();
+    preview->start();
+}
+
+void NativeController::Impl::closeCard()
+{
+    hoverJob.reset();
+    cardHideJob.reset();
+    if (card) {
+        if (cardPreview)
+            cardPreview->stop();
+        card->hide();
+        // Deleted later: the close may come from a click inside the card itself.
+        card->deleteLater();
+    }
+    card = nullptr;
+    cardPreview = nullptr;
+    cardID.reset();
+}
+
+void NativeController::Impl::hoverAt(int64_t index)
+{
+    if (!strip || index < 0 || index >= static_cast<int64_t>(visibleEntries.size()))
+        return;
+    closeCard();
+    showCard(visibleEntries[static_cast<size_t>(index)], strip->layout().app(index - strip->offset()));
+}
+
+void NativeController::Impl::previewStep(int64_t step)
+{
+    if (card && cardPreview)
+        cardPreview->select(step);
+}
+
+void NativeController::Impl::screenAccessConfirmed()
+{
+    if (card && cardPreview)
+        cardPreview->start();
+}
+
+void NativeController::Impl::cardSnapshot(nlohmann::json& out) const
+{
+    out["card"] = cardID.value_or("");
+    out["cardWindowID"] = 0;
+    out["cardFrame"] = rectJson(0, 0, 0, 0);
+    out["preview"] = nlohmann::json::object();
+    if (!card)
+        return;
+    const QRect g = card->geometry();
+    const QScreen* screen = card->screen();
+    const double screenTop = screen ? screen->geometry().top() : 0;
+    out["cardWindowID"] = card->internalWinId() ? uint64_t(card->internalWinId()) : 0;
+    out["cardFrame"] = rectJson(g.x(), g.top() - screenTop, g.width(), g.height());
+    if (cardPreview)
+        out["preview"] = cardPreview->report();
+}
+
+void NativeController::Impl::capture(const std::string& directory)
+{
+    const QString dir = QString::fromStdString(directory);
+    if (strip)
+        writePng(QDir(dir).filePath("strip.png"), strip->grab());
+    if (card && cardPreview)
+        writePng(QDir(dir).filePath("card.png"), cardPreview->grab());
+    QWidget* settingsWindow = settings.window();
+    if (!settingsWindow)
+        return;
+    writePng(QDir(dir).filePath("settings.png"), settingsWindow->grab());
+    if (!platform.screenAccess || !platform.screenAccess->granted() || !platform.worker || !platform.windowServer || !settingsWindow->isVisible())
+        return;
+    // The real screen image, at twice the window's size, replaces the rendering once the worker has it.
+    const uint32_t id = uint32_t(settingsWindow->winId());
+    const int w = settingsWindow->width() * 2;
+    const int h = settingsWindow->height() * 2;
+    platform.worker->submit([server = platform.windowServer, id, w, h, dir]() -> Worker::Completion {
+        WindowCapture shot = server->capture(id, w, h);
+        server->release();
+        return [shot = std::move(shot), dir] {
+            if (shot.error) {
+                writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));
+                return;
+            }
+            if (!shot.image.save(QDir(dir).filePath("settings.png"), "PNG"))
+                writeFile(QDir(dir).filePath("capture-error.txt"), QByteArrayLiteral("无法写入 settings.png"));
+        };
+    });
+}
+
+} // namespace tabulo

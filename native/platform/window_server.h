@@ -1,0 +1,57 @@
+// The window server: client windows front to back and one-window captures at a given pixel size.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QImage>
+
+#include "native/platform/geometry.h"
+
+namespace tabulo {
+
+struct ServerWindow {
+    uint32_t id = 0;
+    ModelRect frame;         // points, model coordinates
+    std::string title;
+    int32_t layer = 0;       // 0 for normal application windows
+    std::optional<int32_t> process;
+    bool onScreen = false;   // mapped and not minimised
+};
+
+struct CaptureError {
+    std::string message;
+    // The user refused screen recording (never happens on X11, kept for the preview's rules).
+    bool userDeclined = false;
+};
+
+struct WindowCapture {
+    QImage image;            // empty when `error` is set
+    std::optional<CaptureError> error;
+};
+
+// Every operation may block on the server: call them on the worker thread only, one at a time.
+class WindowServer {
+public:
+    virtual ~WindowServer() = default;
+    // Client windows in no particular order, and the ids of those on screen, front-most first.
+    // Both empty when the server cannot be read.
+    struct WindowList {
+        std::vector<ServerWindow> windows;
+        std::vector<uint32_t> frontToBack;
+    };
+    virtual WindowList windows() = 0;
+    // One window's own content scaled to width x height pixels; a window that vanished or any
+    // server error is a capture error.
+    virtual WindowCapture capture(uint32_t window, int width, int height) = 0;
+    // Windows held for capture (e.g. redirected off screen) are let go.
+    virtual void release() = 0;
+};
+
+// X11 through a connection of its own; null when no display can be opened.
+std::unique_ptr<WindowServer> makeX11WindowServer();
+
+} // namespace tabulo

@@ -1,0 +1,249 @@
+// The preview's model: the capture loop on the worker, window order, selection, failures and report.
+#include "native/preview/window_preview.h"
+
+#include <algorithm>
+
+#include <QPointer>
+#include <QPushButton>
+#include <QLabel>
+#include <QToolButton>
+
+#include "native/preview/preview_image_view.h"
+#include "native/preview/screen_capture_access.h"
+
+namespace tabulo {
+namespace {
+
+const QString notRunningText = QStringLiteral("应用尚未启动\n打开后可查看完整窗口");
+const QString permissionRecheckText = QStringLiteral("屏幕权限尚未对当前进程生效\n已授权可重新检测或重开砚舟");
+const QString permissionDeclinedText = QStringLiteral("屏幕权限尚未对当前进程生效\n已授权可重新打开砚舟");
+const QString permissionProbeText = QStringLiteral("权限尚未对当前进程生效\n已授权可重新打开砚舟");
+const QString unavailableText = QStringLiteral("暂时无法读取此窗口\n可重新检测后再试");
+const QString noWindowText = QStringLiteral("当前没有可读取的应用窗口\n点击切换，打开窗口后会自动重试");
+
+constexpr double passInterval = 0.75;
+constexpr double noWindowInterval = 1.0;
+
+} // namespace
+
+WindowPreview::~WindowPreview() = default;
+
+int64_t WindowPreview::index() const
+{
+    if (!selectedID_)
+        return 0;
+    for (size_t i = 0; i < windows_.size(); ++i)
+        if (windows_[i].id == *selectedID_)
+            return static_cast<int64_t>(i);
+    return 0;
+}
+
+PreviewLayout WindowPreview::cardLayout() const { return PreviewLayout(showsImage(), displayedSize_); }
+
+void WindowPreview::start()
+{
+    ++task_;
+    running_ = false;
+    waitJob_.reset();
+    if (stopped_)
+        return;
+    if (!pid_) {
+        unavailable("notRunning", notRunningText);
+        return;
+    }
+    if (!services_.access || !services_.access->granted()) {
+        unavailable("permissionRequired", permissionRecheckText);
+        return;
+    }
+    if (!services_.worker || !services_.windowServer) {
+        unavailable("unavailable", unavailableText);
+        return;
+    }
+    running_ = true;
+    pass(task_);
+}
+
+void WindowPreview::stop()
+{
+    stopped_ = true;
+    ++task_;
+    running_ = false;
+    waitJob_.reset();
+    ++animationEpoch_;
+    clearImages();
+    // Whatever was held for capturing (an off-screen redirection) is let go once the worker is free.
+    if (services_.worker && services_.windowServer)
+        services_.worker->submit([server = services_.windowServer]() -> Worker::Completion {
+            server->release();
+            return {};
+        });
+}
+
+void WindowPreview::wait(uint64_t task, double seconds)
+{
+    if (services_.scheduler)
+        waitJob_ = services_.scheduler->after(seconds, [this, task] { pass(task); });
+}
+
+// One pass: list the windows on the worker, then capture the selected one there too, so the
+// main thread never waits for the server.
+void WindowPreview::pass(uint64_t task)
+{
+    if (task != task_ || stopped_)
+        return;
+    QPointer<WindowPreview> self(this);
+    services_.worker->submit([server = services_.windowServer, self, task]() -> Worker::Completion {
+        WindowServer::WindowList list = server->windows();
+        return [self, task, list = std::move(list)]() mutable {
+            if (self && self->task_ == task && !self->stopped_)
+                self->listed(task, std::move(list));
+        };
+    });
+}
+
+void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
+{
+    std::vector<ServerWindow> candidates;
+    for (auto& w : list.windows)
+        if (w.process && *w.process == *pid_ && w.layer == 0 && w.frame.width >= 100 && w.frame.height >= 80)
+            candidates.push_back(std::move(w));
+    const size_t hiddenRank = list.frontToBack.size();
+    const auto rank = [&](uint32_t id) {
+        auto it = std::find(list.frontToBack.begin(), list.frontToBack.end(), id);
+        return it == list.frontToBack.end() ? hiddenRank : static_cast<size_t>(it - list.frontToBack.begin());
+    };
+    std::stable_sort(candidates.begin(), candidates.end(), [&](const ServerWindow& a, const ServerWindow& b) {
+        const size_t ra = rank(a.id);
+        const size_t rb = rank(b.id);
+        return ra != rb ? ra < rb : (ra == hiddenRank && a.id < b.id);
+    });
+    windows_ = std::move(candidates);
+
+    if (windows_.empty()) {
+        unavailable("noWindow", noWindowText);
+        wait(task, noWindowInterval);
+        return;
+    }
+    if (!selectedID_ || std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == *selectedID_; }))
+        selectedID_ = windows_.front().id;
+    const ServerWindow target = windows_[static_cast<size_t>(index())];
+    const PixelSize px = WindowPreviewGeometry::pixelSize({target.frame.width, target.frame.height});
+
+    QPointer<WindowPreview> self(this);
+    services_.worker->submit([server = services_.windowServer, self, task, target, px]() -> Worker::Completion {
+        WindowCapture capture = server->capture(target.id, px.width, px.height);
+        return [self, task, target, capture = std::move(capture)]() mutable {
+            if (self && self->task_ == task && !self->stopped_)
+                self->captured(task, target, std::move(capture));
+        };
+    });
+}
+
+void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCapture capture)
+{
+    if (capture.error || capture.image.isNull()) {
+        const CaptureError error = capture.error.value_or(CaptureError {"窗口图像为空", false});
+        running_ = false;
+        if (error.userDeclined) {
+            services_.access->setConfirmedByCapture(false);
+            unavailable("permissionRequired", permissionDeclinedText);
+        } else {
+            unavailable("unavailable", unavailableText);
+        }
+        services_.access->setLastError(error.message);
+        return;
+    }
+    services_.access->setConfirmedByCapture(true);
+    pixels_ = {capture.image.width(), capture.image.height()};
+    ++imageFrames_;
+    present(capture.image, target);
+    if (!isSwitching_)
+        updateStepButtons();
+    wait(task, passInterval);
+}
+
+void WindowPreview::updateStepButtons()
+{
+    previous_->setEnabled(index() > 0);
+    next_->setEnabled(static_cast<size_t>(index()) + 1 < windows_.size());
+}
+
+void WindowPreview::select(int64_t step)
+{
+    const int64_t target = index() + step;
+    if (step == 0 || target < 0 || target >= static_cast<int64_t>(windows_.size()))
+        return;
+    selectedID_ = windows_[static_cast<size_t>(target)].id;
+    transitionDirection_ = step >= 1 ? 1 : -1;
+    isSwitching_ = true;
+    previous_->setEnabled(false);
+    next_->setEnabled(false);
+    start();
+}
+
+void WindowPreview::unavailable(const std::string& state, const QString& message)
+{
+    previewState_ = state;
+    ++animationEpoch_;
+    clearImages();
+    displayedID_.reset();
+    pixels_ = {0, 0};
+    placeholder_->setText(message);
+    isSwitching_ = false;
+    previous_->setEnabled(false);
+    next_->setEnabled(false);
+    updateLayout();
+}
+
+void WindowPreview::retryAction()
+{
+    retry_->setEnabled(false);
+    placeholder_->setText(QStringLiteral("正在重新检测屏幕权限…"));
+    if (!services_.access)
+        return;
+    QPointer<WindowPreview> self(this);
+    services_.access->probe([self](bool granted) {
+        if (!self || self->stopped_)
+            return;
+        self->retry_->setEnabled(true);
+        if (granted)
+            self->start();
+        else
+            self->unavailable("permissionRequired", permissionProbeText);
+    });
+}
+
+void WindowPreview::applicationActivated()
+{
+    if (stopped_ || showsImage() || !services_.access || !services_.access->granted())
+        return;
+    start();
+}
+
+nlohmann::json WindowPreview::report() const
+{
+    const PointSize bounds {double(width()), double(height())};
+    nlohmann::json r = {
+        {"status", previewState_},
+        {"windows", windows_.size()},
+        {"index", index()},
+        {"frames", imageFrames_},
+        {"transitions", transitionCount_},
+        {"switching", isSwitching_},
+        {"pixelWidth", pixels_.width},
+        {"pixelHeight", pixels_.height},
+        {"cardWidth", bounds.width},
+        {"cardHeight", bounds.height},
+    };
+    if (displayedID_)
+        r["displayedWindowID"] = *displayedID_;
+    if (!windows_.empty()) {
+        const ServerWindow& w = windows_[static_cast<size_t>(index())];
+        r["windowID"] = w.id;
+        r["windowWidth"] = w.frame.width;
+        r["windowHeight"] = w.frame.height;
+    }
+    return r;
+}
+
+} // namespace tabulo

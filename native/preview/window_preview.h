@@ -1,0 +1,147 @@
+// The hover card's content: live images of an application's windows, stepping and placeholder states.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QIcon>
+#include <QImage>
+#include <QWidget>
+
+#include <nlohmann/json.hpp>
+
+#include "native/platform/scheduler.h"
+#include "native/platform/window_server.h"
+#include "native/platform/worker.h"
+#include "native/preview/preview_layout.h"
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QParallelAnimationGroup;
+
+namespace tabulo {
+
+class ScreenCaptureAccess;
+class PreviewImageView;
+
+// What the preview reaches outside itself; all of it outlives the preview.
+struct PreviewServices {
+    std::shared_ptr<WindowServer> windowServer; // used on the worker thread
+    Worker* worker = nullptr;
+    Scheduler* scheduler = nullptr;
+    ScreenCaptureAccess* access = nullptr;
+    bool reduceMotion = false;
+};
+
+struct PreviewCallbacks {
+    std::function<void()> open;
+    std::function<void()> entered;
+    std::function<void()> left;
+    std::function<void()> requestPermission;
+    std::function<void()> relaunch;
+    std::function<void(PointSize)> resizeCard;
+};
+
+class WindowPreview final : public QWidget {
+    Q_OBJECT
+public:
+    WindowPreview(PreviewServices services, const QString& name, const QIcon& icon, std::optional<int32_t> pid,
+                  bool active, PreviewCallbacks callbacks);
+    ~WindowPreview() override;
+
+    void start();
+    void stop();
+    void select(int64_t step);
+    void retryAction();
+    void unavailable(const std::string& state, const QString& message);
+    // The workspace's application-activated notice.
+    void applicationActivated();
+
+    nlohmann::json report() const;
+    int64_t index() const;
+    PreviewLayout cardLayout() const;
+
+    const std::string& previewState() const { return previewState_; }
+    const std::vector<ServerWindow>& windows() const { return windows_; }
+    bool stopped() const { return stopped_; }
+    bool isSwitching() const { return isSwitching_; }
+    int64_t transitionCount() const { return transitionCount_; }
+    std::optional<uint32_t> displayedID() const { return displayedID_; }
+
+    // Subviews, for tests and the acceptance run.
+    QLabel* placeholderLabel() const { return placeholder_; }
+    QLabel* captionLabel() const { return caption_; }
+    QLabel* statusLabel() const { return status_; }
+    QPushButton* openButton() const { return openButton_; }
+    QPushButton* permissionButton() const { return permission_; }
+    QPushButton* retryButton() const { return retry_; }
+    QPushButton* reopenButton() const { return reopen_; }
+    QToolButton* previousButton() const { return previous_; }
+    QToolButton* nextButton() const { return next_; }
+    QWidget* viewport() const { return viewport_; }
+    bool showsImage() const;
+
+    void updateLayout();
+    void present(const QImage& image, const ServerWindow& window);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void buildViews(const QString& name, const QIcon& icon, bool active);
+    void pass(uint64_t task);
+    void listed(uint64_t task, WindowServer::WindowList list);
+    void captured(uint64_t task, const ServerWindow& target, WindowCapture capture);
+    void wait(uint64_t task, double seconds);
+    void updateStepButtons();
+    void clearImages();
+    // Model rectangle inside a parent of the given height to Qt's top-left one.
+    static QRect qtRect(const Rect& r, double parentHeight);
+
+    PreviewServices services_;
+    std::optional<int32_t> pid_;
+    PreviewCallbacks callbacks_;
+
+    // The running capture loop: a task number and its pending wait. A newer number cancels it.
+    uint64_t task_ = 0;
+    bool running_ = false;
+    std::unique_ptr<ScheduledJob> waitJob_;
+
+    std::vector<ServerWindow> windows_;
+    std::optional<uint32_t> selectedID_;
+    std::optional<uint32_t> displayedID_;
+    PointSize displayedSize_ {16, 10};
+    std::string previewState_ = "loading";
+    PixelSize pixels_;
+    int64_t imageFrames_ = 0;
+    int64_t transitionCount_ = 0;
+    int64_t transitionDirection_ = 0;
+    int64_t animationEpoch_ = 0;
+    bool stopped_ = false;
+    bool isSwitching_ = false;
+
+    PreviewImageView* imageView_ = nullptr;
+    PreviewImageView* outgoingImage_ = nullptr;
+    QWidget* viewport_ = nullptr;
+    QLabel* appIcon_ = nullptr;
+    QLabel* title_ = nullptr;
+    QLabel* status_ = nullptr;
+    QPushButton* openButton_ = nullptr;
+    QLabel* placeholder_ = nullptr;
+    QLabel* caption_ = nullptr;
+    QPushButton* permission_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QPushButton* reopen_ = nullptr;
+    QToolButton* previous_ = nullptr;
+    QToolButton* next_ = nullptr;
+    QParallelAnimationGroup* transition_ = nullptr;
+};
+
+} // namespace tabulo

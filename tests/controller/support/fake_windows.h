@@ -1,0 +1,76 @@
+// A window server and a worker that the test drives by hand.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <QColor>
+
+#include "native/platform/window_server.h"
+#include "native/platform/worker.h"
+
+namespace tabulo::testing {
+
+// Work waits until the test runs it; completions then run right after their work.
+class ManualWorker final : public Worker {
+public:
+    void submit(Work work) override { queue.push_back(std::move(work)); }
+    // Runs everything queued, including work queued by the completions.
+    void drain()
+    {
+        while (!queue.empty()) {
+            Work work = std::move(queue.front());
+            queue.pop_front();
+            if (Completion done = work())
+                done();
+        }
+    }
+    std::deque<Work> queue;
+};
+
+class FakeWindowServer final : public WindowServer {
+public:
+    // A window of process `pid` with the given size; `list.frontToBack` orders the on-screen ones, front-most first.
+    void add(uint32_t id, int32_t pid, double width, double height, const std::string& title, bool onScreen = true,
+             int32_t layer = 0)
+    {
+        ServerWindow w;
+        w.id = id;
+        w.process = pid;
+        w.frame = {0, 0, width, height};
+        w.title = title;
+        w.onScreen = onScreen;
+        w.layer = layer;
+        list.windows.push_back(w);
+    }
+    void remove(uint32_t id)
+    {
+        std::erase_if(list.windows, [id](const ServerWindow& w) { return w.id == id; });
+        std::erase(list.frontToBack, id);
+    }
+
+    WindowList windows() override
+    {
+        ++listings;
+        return list;
+    }
+    WindowCapture capture(uint32_t window, int width, int height) override
+    {
+        captures.push_back(window);
+        if (failure)
+            return {QImage(), *failure};
+        QImage image(width, height, QImage::Format_RGB32);
+        image.fill(QColor::fromRgb(window * 40 % 256, 80, 120));
+        return {image, std::nullopt};
+    }
+    void release() override { ++releases; }
+
+    WindowList list;
+    std::optional<CaptureError> failure;
+    std::vector<uint32_t> captures;
+    int listings = 0;
+    int releases = 0;
+};
+
+} // namespace tabulo::testing

@@ -1,0 +1,86 @@
+// Renders the hover card in each state into PNG files, to look at: card_gallery DIRECTORY.
+#include <QApplication>
+#include <QDir>
+#include <QPainter>
+#include <QTest>
+
+#include "../native/support/fake_screen_capture.h"
+#include "native/preview/screen_capture_access.h"
+#include "native/preview/window_preview.h"
+#include "support/fake_windows.h"
+#include "support/fakes.h"
+
+using namespace tabulo;
+using namespace tabulo::testing;
+
+namespace {
+
+// A window image with a title bar and some text, so scaling quality shows.
+QImage windowImage(int width, int height, const QString& text)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(250, 250, 250));
+    QPainter p(&image);
+    p.fillRect(0, 0, width, height / 12, QColor(60, 90, 160));
+    QFont font;
+    font.setPixelSize(height / 14);
+    p.setFont(font);
+    p.drawText(QRect(0, height / 6, width, height), Qt::AlignHCenter | Qt::AlignTop, text);
+    return image;
+}
+
+class PictureServer final : public WindowServer {
+public:
+    WindowList list;
+    WindowList windows() override { return list; }
+    WindowCapture capture(uint32_t id, int width, int height) override
+    {
+        return {windowImage(width, height, id == 1 ? QStringLiteral("Inbox — 12 unread") : QStringLiteral("Drafts")), std::nullopt};
+    }
+    void release() override {}
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QDir out(argc > 1 ? argv[1] : ".");
+    FakeScreenCaptureLog log;
+    log.preflight = true;
+    ScreenCaptureAccess access(std::make_unique<FakeScreenCaptureSystem>(log));
+    auto server = std::make_shared<PictureServer>();
+    server->list.windows = {ServerWindow {1, {0, 0, 1600, 1000}, "Inbox", 0, 700, true},
+                            ServerWindow {2, {0, 0, 900, 700}, "", 0, 700, true}};
+    server->list.frontToBack = {1, 2};
+    ManualWorker worker;
+    ManualScheduler scheduler;
+    const auto make = [&](std::optional<int32_t> pid) {
+        auto preview = std::make_unique<WindowPreview>(PreviewServices {server, &worker, &scheduler, &access, false},
+                                                       QStringLiteral("邮件"), QIcon::fromTheme("mail-client"), pid, false,
+                                                       PreviewCallbacks {});
+        preview->show();
+        return preview;
+    };
+    const auto save = [&](WindowPreview& preview, const char* name) { preview.grab().save(out.filePath(name)); };
+
+    auto live = make(700);
+    live->start();
+    worker.drain();
+    save(*live, "card-live-first.png");
+    live->select(1);
+    worker.drain();
+    QTest::qWait(300);
+    save(*live, "card-live-second.png");
+
+    auto states = make(700);
+    for (const char* state : {"loading", "unavailable", "noWindow", "permissionRequired"}) {
+        states->unavailable(state, QStringLiteral("屏幕权限尚未对当前进程生效\n已授权可重新检测或重开砚舟"));
+        save(*states, (std::string("card-") + state + ".png").c_str());
+    }
+    auto notRunning = make(std::nullopt);
+    notRunning->start();
+    save(*notRunning, "card-notRunning.png");
+    return 0;
+}

@@ -1,0 +1,308 @@
+// The window preview against a fake window server and worker on a manual clock.
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "../native/support/fake_screen_capture.h"
+#include "native/preview/screen_capture_access.h"
+#include "native/preview/window_preview.h"
+#include "support/fake_windows.h"
+#include "support/fakes.h"
+
+namespace tabulo::testing {
+namespace {
+
+constexpr int32_t appPid = 700;
+
+class WindowPreviewTest : public ::testing::Test {
+protected:
+    WindowPreviewTest()
+    {
+        log.preflight = true;
+    }
+
+    std::unique_ptr<WindowPreview> make(std::optional<int32_t> pid = appPid)
+    {
+        PreviewCallbacks callbacks;
+        callbacks.resizeCard = [this](PointSize size) { resizes.push_back(size); };
+        return std::make_unique<WindowPreview>(PreviewServices {server, &worker, &scheduler, &access, false},
+                                               QStringLiteral("Mail"), QIcon(), pid, true, std::move(callbacks));
+    }
+    // Lets the loop run its passes for the given time.
+    void run(double seconds = 0)
+    {
+        worker.drain();
+        if (seconds > 0) {
+            scheduler.advance(seconds);
+            worker.drain();
+        }
+    }
+
+    FakeScreenCaptureLog log;
+    ScreenCaptureAccess access {std::make_unique<FakeScreenCaptureSystem>(log)};
+    std::shared_ptr<FakeWindowServer> server = std::make_shared<FakeWindowServer>();
+    ManualWorker worker;
+    ManualScheduler scheduler;
+    std::vector<PointSize> resizes;
+};
+
+TEST_F(WindowPreviewTest, OrdersOnScreenWindowsFrontToBackThenHiddenOnesByIdAndStepsAtOnce)
+{
+    server->add(3, appPid, 800, 600, "C");
+    server->add(4, appPid, 800, 600, "D", false);
+    server->add(1, appPid, 800, 600, "A");
+    server->add(2, appPid, 800, 600, "B");
+    server->add(9, 999, 800, 600, "other app");
+    server->list.frontToBack = {9, 2, 1, 3};
+    auto preview = make();
+    preview->start();
+    run();
+
+    std::vector<uint32_t> order;
+    for (const auto& w : preview->windows())
+        order.push_back(w.id);
+    EXPECT_EQ(order, (std::vector<uint32_t> {2, 1, 3, 4}));
+    EXPECT_EQ(server->captures, (std::vector<uint32_t> {2}));
+    EXPECT_EQ(preview->previewState(), "live");
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/4 · B"));
+
+    preview->select(1); // A, captured without waiting for the next pass
+    run();
+    EXPECT_EQ(server->captures.back(), 1u);
+    EXPECT_EQ(preview->index(), 1);
+    EXPECT_TRUE(preview->isSwitching());
+
+    const size_t before = server->captures.size();
+    preview->select(5);
+    preview->select(-2);
+    run();
+    EXPECT_EQ(server->captures.size(), before);
+    EXPECT_EQ(preview->index(), 1);
+
+    const nlohmann::json report = preview->report();
+    EXPECT_EQ(report["status"], "live");
+    EXPECT_EQ(report["windows"], 4);
+    EXPECT_EQ(report["windowID"], 1);
+    EXPECT_EQ(report["displayedWindowID"], 1);
+    EXPECT_EQ(report["pixelWidth"], 1440);
+    EXPECT_EQ(report["pixelHeight"], 1080);
+    EXPECT_EQ(report["frames"], 2);
+}
+
+TEST_F(WindowPreviewTest, RefreshesEveryThreeQuartersOfASecondAndFallsBackWhenTheSelectionCloses)
+{
+    server->add(1, appPid, 800, 600, "A");
+    server->add(2, appPid, 800, 600, "B");
+    server->list.frontToBack = {1, 2};
+    auto preview = make();
+    preview->start();
+    run();
+    preview->select(1);
+    run();
+    ASSERT_EQ(server->captures, (std::vector<uint32_t> {1, 2}));
+
+    run(0.7);
+    EXPECT_EQ(server->captures.size(), 2u);
+    run(0.05);
+    EXPECT_EQ(server->captures, (std::vector<uint32_t> {1, 2, 2}));
+
+    server->remove(2);
+    run(0.75);
+    EXPECT_EQ(server->captures.back(), 1u);
+    EXPECT_EQ(preview->index(), 0);
+    EXPECT_EQ(preview->report()["windowID"], 1);
+}
+
+TEST_F(WindowPreviewTest, PalettesOnlyGiveNoWindowRetriedEverySecond)
+{
+    server->add(1, appPid, 99, 600, "narrow palette");
+    server->add(2, appPid, 300, 79, "low palette");
+    server->add(3, appPid, 800, 600, "menu", true, 101);
+    server->list.frontToBack = {1, 2, 3};
+    auto preview = make();
+    preview->start();
+    run();
+    EXPECT_EQ(preview->previewState(), "noWindow");
+    EXPECT_TRUE(server->captures.empty());
+    EXPECT_EQ(server->listings, 1);
+    run(0.99);
+    EXPECT_EQ(server->listings, 1);
+    run(0.01);
+    EXPECT_EQ(server->listings, 2);
+
+    server->add(4, appPid, 800, 600, "Inbox");
+    run(1);
+    EXPECT_EQ(preview->previewState(), "live");
+}
+
+TEST_F(WindowPreviewTest, StopDuringAWaitEndsTheLoopAndLaterNoticesDoNothing)
+{
+    server->add(1, appPid, 800, 600, "A");
+    auto preview = make();
+    preview->start();
+    run();
+    preview->stop();
+    run(5);
+    preview->applicationActivated();
+    run(5);
+    EXPECT_EQ(server->captures.size(), 1u);
+    EXPECT_EQ(server->releases, 1);
+    EXPECT_EQ(scheduler.pending(), 0u);
+}
+
+TEST_F(WindowPreviewTest, ACaptureCompletingAfterStopIsDropped)
+{
+    server->add(1, appPid, 800, 600, "A");
+    auto preview = make();
+    preview->start();
+    Worker::Work listing = std::move(worker.queue.front());
+    worker.queue.pop_front();
+    Worker::Completion done = listing();
+    preview->stop();
+    done();
+    run(1);
+    EXPECT_TRUE(server->captures.empty());
+    EXPECT_EQ(preview->report()["frames"], 0);
+}
+
+TEST_F(WindowPreviewTest, FailuresBecomePlaceholderStates)
+{
+    server->add(1, appPid, 800, 600, "A");
+    access.setConfirmedByCapture(true);
+
+    struct Case {
+        const char* name;
+        CaptureError error;
+        const char* state;
+        bool confirmedAfter;
+    };
+    const Case cases[] = {
+        {"a vanished window is unavailable", {"窗口已关闭", false}, "unavailable", true},
+        {"a user-declined capture needs permission", {"declined", true}, "permissionRequired", false},
+    };
+    for (const Case& c : cases) {
+        access.setConfirmedByCapture(true);
+        server->failure = c.error;
+        auto preview = make();
+        preview->start();
+        run(3);
+        EXPECT_EQ(preview->previewState(), c.state) << c.name;
+        EXPECT_EQ(access.lastError(), c.error.message) << c.name;
+        EXPECT_EQ(access.confirmedByCapture(), c.confirmedAfter) << c.name;
+        EXPECT_EQ(server->captures.size(), 1u) << c.name << ": the loop ends after a failure";
+        EXPECT_FALSE(preview->report().contains("displayedWindowID")) << c.name;
+        server->captures.clear();
+    }
+}
+
+TEST_F(WindowPreviewTest, NotRunningAndMissingPermissionAskNothing)
+{
+    auto notRunning = make(std::nullopt);
+    notRunning->start();
+    notRunning->applicationActivated();
+    run(2);
+    EXPECT_EQ(notRunning->previewState(), "notRunning");
+    EXPECT_EQ(notRunning->placeholderLabel()->text(), QStringLiteral("应用尚未启动\n打开后可查看完整窗口"));
+    EXPECT_EQ(notRunning->openButton()->text(), QStringLiteral("打开"));
+    EXPECT_EQ(notRunning->statusLabel()->text(), QStringLiteral("尚未启动"));
+
+    log.preflight = false;
+    server->add(1, appPid, 800, 600, "A");
+    auto preview = make();
+    preview->start();
+    run(2);
+    EXPECT_EQ(preview->previewState(), "permissionRequired");
+    EXPECT_EQ(server->listings, 0);
+
+    preview->retryAction();
+    EXPECT_EQ(preview->placeholderLabel()->text(), QStringLiteral("正在重新检测屏幕权限…"));
+    EXPECT_FALSE(preview->retryButton()->isEnabled());
+    log.answer(std::nullopt);
+    run();
+    EXPECT_TRUE(preview->retryButton()->isEnabled());
+    EXPECT_EQ(preview->previewState(), "live");
+}
+
+// Which subviews show in each state, and the card size reported to the owner.
+TEST_F(WindowPreviewTest, SubviewsShowByState)
+{
+    struct Row {
+        const char* state;
+        bool placeholder, caption, retry, reopenAndPermission;
+    };
+    const Row rows[] = {
+        {"loading", true, false, true, false},
+        {"unavailable", true, false, true, false},
+        {"noWindow", true, false, true, false},
+        {"notRunning", true, false, false, false},
+        {"permissionRequired", true, false, true, true},
+    };
+    auto preview = make();
+    for (const Row& r : rows) {
+        preview->unavailable(r.state, QStringLiteral("text"));
+        EXPECT_EQ(!preview->placeholderLabel()->isHidden(), r.placeholder) << r.state;
+        EXPECT_EQ(!preview->captionLabel()->isHidden(), r.caption) << r.state;
+        EXPECT_EQ(!preview->retryButton()->isHidden(), r.retry) << r.state;
+        EXPECT_EQ(!preview->reopenButton()->isHidden(), r.reopenAndPermission) << r.state;
+        EXPECT_EQ(!preview->permissionButton()->isHidden(), r.reopenAndPermission) << r.state;
+        EXPECT_TRUE(preview->previousButton()->isHidden()) << r.state;
+        EXPECT_EQ(preview->height(), 162) << r.state;
+    }
+    // Footer order in the permission state, left to right.
+    EXPECT_LT(preview->retryButton()->x(), preview->reopenButton()->x());
+    EXPECT_LT(preview->reopenButton()->x(), preview->permissionButton()->x());
+
+    server->add(1, appPid, 1600, 1000, "");
+    server->add(2, appPid, 1600, 1000, "Inbox");
+    server->list.frontToBack = {1, 2};
+    preview->start();
+    run();
+    EXPECT_EQ(preview->previewState(), "live");
+    EXPECT_TRUE(preview->placeholderLabel()->isHidden());
+    EXPECT_TRUE(preview->retryButton()->isHidden());
+    EXPECT_FALSE(preview->captionLabel()->isHidden());
+    EXPECT_FALSE(preview->nextButton()->isHidden());
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · 应用窗口"));
+    EXPECT_EQ(preview->height(), 280); // 279.5 points, rounded up to whole pixels
+    EXPECT_EQ(resizes.back(), (PointSize {336, 279.5}));
+
+    // Back to a placeholder: the card shrinks and the owner hears of it.
+    server->remove(1);
+    server->remove(2);
+    run(0.75);
+    EXPECT_EQ(preview->previewState(), "noWindow");
+    EXPECT_EQ(resizes.back(), (PointSize {336, 162}));
+    EXPECT_TRUE(preview->captionLabel()->isHidden());
+    EXPECT_FALSE(preview->retryButton()->isHidden());
+}
+
+TEST_F(WindowPreviewTest, OnlyAChangeOfWindowAnimatesAndCountsAsATransition)
+{
+    server->add(1, appPid, 800, 600, "A");
+    server->add(2, appPid, 800, 600, "B");
+    server->list.frontToBack = {1, 2};
+    auto preview = make();
+    preview->start();
+    run();
+    EXPECT_EQ(preview->transitionCount(), 0); // the first image fades in with nothing to replace
+    run(0.75);
+    EXPECT_EQ(preview->transitionCount(), 0);
+    server->list.windows[0].title = "A renamed";
+    run(0.75);
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · A renamed"));
+    preview->select(1);
+    run();
+    EXPECT_EQ(preview->transitionCount(), 1);
+    EXPECT_FALSE(preview->nextButton()->isEnabled());
+    EXPECT_FALSE(preview->previousButton()->isEnabled());
+    QTest::qWait(300);
+    EXPECT_FALSE(preview->isSwitching());
+    EXPECT_TRUE(preview->previousButton()->isEnabled());
+    EXPECT_FALSE(preview->nextButton()->isEnabled());
+}
+
+} // namespace
+} // namespace tabulo::testing
