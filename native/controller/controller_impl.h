@@ -16,6 +16,7 @@
 
 #include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
+#include "native/controller/qa_preview_window.h"
 #include "native/dock/app_entry.h"
 #include "native/platform/center_panel.h"
 #include "native/platform/running_app.h"
@@ -77,6 +78,9 @@ struct NativeController::Impl final : StripOwner {
     std::optional<std::string> cardID;
     bool pending = false;
     int64_t detectionEpoch = 0;
+    std::unique_ptr<QaPreviewWindow> qaPreviewWindow;
+    // Forced by the acceptance run; nullopt follows the system.
+    std::optional<bool> appearance;
 
     // The menu on screen; replaced by the next one.
     QPointer<QMenu> menu;
@@ -96,6 +100,10 @@ struct NativeController::Impl final : StripOwner {
     nlohmann::json snapshot() const;
     bool trusted() const { return platform.trusted && platform.trusted(); }
     void setCentered(bool centered);
+
+    // Acceptance-test self-preview (qa_self_preview.cpp).
+    std::optional<AppEntry> ownEntry() const;
+    std::string showSelfPreview(const AppEntry& entry, const Rect& slot);
 
     // Launching, icons and menus (launching.cpp).
     const RunningApp* runningMatch(const AppEntry& entry) const;

@@ -13,6 +13,7 @@
 #include "native/controller/controller_impl.h"
 #include "native/dock/dock.h"
 #include "native/platform/accessibility.h"
+#include "native/platform/appearance.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
@@ -130,6 +131,8 @@ void NativeController::Impl::stop()
         centerPanel->orderOut();
     centerPanel.reset();
     strip.reset();
+    if (qaPreviewWindow)
+        qaPreviewWindow->hide();
 }
 
 void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
@@ -211,6 +214,7 @@ void NativeController::Impl::setCentered(bool centered)
             const QRect g = strip->geometry();
             centerPanel = std::make_unique<CenterPanel>(ModelRect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
                                                         QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" · 居中应用栏"));
+            applyAppearance(centerPanel.get(), appearance);
         }
         centerPanel->setContentView(strip.get());
     } else {
@@ -459,17 +463,12 @@ void NativeController::scrollStrip(int64_t step)
 void NativeController::hover(int64_t) {}
 void NativeController::setAppearance(bool dark)
 {
+    d->appearance = dark;
     d->settings.setAppearance(dark);
-    if (!d->strip)
-        return;
-    QPalette palette = d->strip->palette();
-    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
-    palette.setColor(QPalette::WindowText, dark ? QColor(236, 236, 236) : QColor(28, 28, 30));
-    d->strip->setPalette(palette);
-    d->strip->update();
+    for (QWidget* surface : std::initializer_list<QWidget*>{d->item.get(), d->strip.get(), d->centerPanel.get(), d->qaPreviewWindow.get()})
+        applyAppearance(surface, dark);
 }
 void NativeController::capture(const std::string&) {}
-void NativeController::qaSelfPreview() {}
 void NativeController::previewStep(int64_t) {}
 void NativeController::dockSuspend() { d->dockPersistent = false; }
 

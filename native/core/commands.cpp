@@ -53,6 +53,7 @@ namespace {
 
 constexpr int unknownCommandCode = 1;
 constexpr int qaDockWriteCode = 4;
+constexpr int selfPreviewCode = 5;
 
 json none() { return json::object(); }
 
@@ -127,7 +128,8 @@ Result<json> Dispatcher::settingsTab(const json& args)
 Result<json> Dispatcher::qaSelfPreview(const json&)
 {
     if (NativeController* controller = stripController(); controller && controller->qaMode())
-        controller->qaSelfPreview();
+        if (std::string error = controller->qaSelfPreview(); !error.empty())
+            return fail(selfPreviewCode, error);
     return none();
 }
 
