@@ -65,7 +65,7 @@ TEST_F(AcceptanceSurfaces, SelfPreviewOpensTheTestWindowAndSaysTheCardIsNotThere
     EXPECT_EQ(window->windowTitle(), QStringLiteral("完整窗口 · 竖屏验收"));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->size(), QSize(320, 550));
-    EXPECT_EQ(window->x(), 80);
+    EXPECT_EQ(window->geometry().x(), 80) << "the content rectangle, not the frame";
     EXPECT_TRUE(dark(window));
     QStringList labels;
     for (const QLabel* label : window->findChildren<QLabel*>())
