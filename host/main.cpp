@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include "host/acceptance.h"
 #include "host/bridge.h"
 #include "host/desktop.h"
 #include "host/shell/qt_shell.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv)
             return b.invoke(command, a, out);
         };
     };
+    desktop.acceptanceRun = [](host::Desktop& d) { host::runQA(d); };
 
     shell.setHandlers({
         .ready = [&] { desktop.ready(args); },

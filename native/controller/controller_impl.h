@@ -17,6 +17,7 @@
 #include "native/controller/card_placement.h"
 #include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
+#include "native/controller/qa_preview_window.h"
 #include "native/model/app_entry.h"
 #include "native/platform/center_panel.h"
 #include "native/model/running_app.h"
@@ -74,6 +75,9 @@ struct NativeController::Impl final : StripOwner {
     std::optional<std::string> cardID;
     bool pending = false;
     int64_t detectionEpoch = 0;
+    std::unique_ptr<QaPreviewWindow> qaPreviewWindow;
+    // Forced by the acceptance run; nullopt follows the system.
+    std::optional<bool> appearance;
 
     // The hover card (hover_cards.cpp): the panel, its preview, the pending opening and closing,
     // and the placement values fixed when it opened.
@@ -101,6 +105,10 @@ struct NativeController::Impl final : StripOwner {
     nlohmann::json snapshot() const;
     bool trusted() const { return platform.trusted && platform.trusted(); }
     void setCentered(bool centered);
+
+    // Acceptance-test self-preview (qa_self_preview.cpp).
+    std::optional<AppEntry> ownEntry() const;
+    std::string showSelfPreview(const AppEntry& entry, const Rect& slot);
 
     // Launching, icons and menus (launching.cpp).
     const RunningApp* runningMatch(const AppEntry& entry) const;

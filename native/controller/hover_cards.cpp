@@ -7,6 +7,7 @@
 
 #include "native/controller/card_placement.h"
 #include "native/controller/controller_impl.h"
+#include "native/platform/appearance.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
@@ -132,6 +133,7 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
     preview->setParent(panel.get());
     preview->move(0, 0);
 
+    applyAppearance(panel.get(), appearance);
     card = panel.release();
     cardPreview = preview;
     cardID = entry.id;

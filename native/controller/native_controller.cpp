@@ -14,6 +14,7 @@
 #include "native/dock/dock.h"
 #include "native/model/json_number.h"
 #include "native/platform/accessibility.h"
+#include "native/platform/appearance.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/preview/window_preview.h"
 #include "native/strip/brand.h"
@@ -129,6 +130,8 @@ void NativeController::Impl::stop()
         centerPanel->orderOut();
     centerPanel.reset();
     strip.reset();
+    if (qaPreviewWindow)
+        qaPreviewWindow->hide();
 }
 
 void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
@@ -231,6 +234,7 @@ void NativeController::Impl::setCentered(bool centered)
             const QRect g = strip->geometry();
             centerPanel = std::make_unique<CenterPanel>(ModelRect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
                                                         QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" · 居中应用栏"));
+            applyAppearance(centerPanel.get(), appearance);
         }
         centerPanel->setContentView(strip.get());
     } else {
@@ -460,17 +464,12 @@ void NativeController::scrollStrip(int64_t step)
 void NativeController::hover(int64_t index) { d->hoverAt(index); }
 void NativeController::setAppearance(bool dark)
 {
+    d->appearance = dark;
     d->settings.setAppearance(dark);
-    if (!d->strip)
-        return;
-    QPalette palette = d->strip->palette();
-    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
-    palette.setColor(QPalette::WindowText, dark ? QColor(236, 236, 236) : QColor(28, 28, 30));
-    d->strip->setPalette(palette);
-    d->strip->update();
+    for (QWidget* surface : std::initializer_list<QWidget*>{d->item.get(), d->strip.get(), d->centerPanel.get(), d->qaPreviewWindow.get(), d->card.data()})
+        applyAppearance(surface, dark);
 }
 void NativeController::capture(const std::string& directory) { d->capture(directory); }
-void NativeController::qaSelfPreview() {}
 void NativeController::previewStep(int64_t step) { d->previewStep(step); }
 void NativeController::setScreenAccess(ScreenCaptureAccess& access) { d->platform.screenAccess = &access; }
 void NativeController::screenAccessConfirmed() { d->screenAccessConfirmed(); }

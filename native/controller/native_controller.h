@@ -54,7 +54,8 @@ public:
     void hover(int64_t index);
     void setAppearance(bool dark);
     void capture(const std::string& directory);
-    void qaSelfPreview();
+    // Empty on success, else why the self-preview could not be shown.
+    std::string qaSelfPreview();
     void previewStep(int64_t step);
     void dockSuspend();
     // The permission holder the snapshot reports and the card previews consult; it outlives the controller.

@@ -54,7 +54,7 @@ namespace {
 
 constexpr int unknownCommandCode = 1;
 constexpr int qaDockWriteCode = 4;
-constexpr int unfinishedCode = 6;
+constexpr int selfPreviewCode = 5;
 
 json none() { return json::object(); }
 
@@ -133,7 +133,8 @@ Result<json> Dispatcher::settingsTab(const json& args)
 Result<json> Dispatcher::qaSelfPreview(const json&)
 {
     if (NativeController* controller = stripController(); controller && controller->qaMode())
-        return fail(unfinishedCode, "qaSelfPreview 尚未实现");
+        if (std::string error = controller->qaSelfPreview(); !error.empty())
+            return fail(selfPreviewCode, error);
     return none();
 }
 
