@@ -1,7 +1,7 @@
 // The hover card's size, header and viewport, and the pixel size a window is captured at.
 #pragma once
 
-#include "native/strip/geometry.h"
+#include "native/model/geometry.h"
 
 namespace tabulo {
 
