@@ -7,6 +7,8 @@
 
 #include "native/platform/scheduler.h"
 #include "native/platform/screens.h"
+#include "native/platform/tray_items.h"
+#include "native/platform/worker.h"
 #include "native/platform/workspace.h"
 
 namespace tabulo {
@@ -17,6 +19,9 @@ struct ControllerPlatform {
     std::unique_ptr<Scheduler> scheduler;
     // Whether this process is trusted to read other applications' menu-bar entries.
     std::function<bool()> trusted;
+    // Applications' own tray icons, read on `worker` by the menu-bar entry scan.
+    std::shared_ptr<TrayItems> tray;
+    std::unique_ptr<Worker> worker;
     int32_t ownProcess = 0;
 
     // This desktop's realisations.

@@ -12,7 +12,6 @@
 
 #include "native/controller/controller_impl.h"
 #include "native/dock/dock.h"
-#include "native/platform/accessibility.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
@@ -68,7 +67,11 @@ ControllerPlatform ControllerPlatform::system()
     p.workspace = makeWorkspace();
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
-    p.trusted = [] { return accessibilityTrusted(false); };
+    // Trust means a tray can be read: the same source the scan reads.
+    std::shared_ptr<TrayItems> tray = makeTrayItems();
+    p.trusted = [tray] { return tray->readable(); };
+    p.tray = std::move(tray);
+    p.worker = makeThreadWorker("tabulo-worker");
     p.ownProcess = static_cast<int32_t>(getpid());
     return p;
 }
