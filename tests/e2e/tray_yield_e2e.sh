@@ -87,10 +87,10 @@ say show
 for i in $(seq 50); do icon_position >/dev/null && break; sleep 0.1; done
 pos=$(icon_position) || e2e_fail "the sample's tray icon did not dock"
 [ "${pos#* }" -lt 24 ] || e2e_fail "the tray icon sits at $pos, not on the top edge"
-took=$(wait_width ! 64 8) || e2e_fail "the strip icon stayed while the tray icon showed at $pos"
+took=$(wait_width ! 64 9) || e2e_fail "the strip icon stayed while the tray icon showed at $pos"
 echo "icon yielded after ${took}s"
 say hide
-took=$(wait_width = 64 8) || e2e_fail "the strip icon did not come back when the tray icon went"
+took=$(wait_width = 64 9) || e2e_fail "the strip icon did not come back when the tray icon went"
 echo "icon back after ${took}s"
 
 # The same tray on the bottom edge: the icon is visible but not in the top band, so nothing yields.

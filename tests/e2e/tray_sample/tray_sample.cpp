@@ -28,7 +28,7 @@ int main(int argc, char** argv)
         p.setBrush(QColor(200, 60, 40));
         p.drawEllipse(2, 2, 18, 18);
     }
-    QSystemTrayIcon tray(QIcon(pixmap));
+    QSystemTrayIcon tray {QIcon(pixmap)};
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, [&] {
