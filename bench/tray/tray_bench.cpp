@@ -1,5 +1,7 @@
 // One scan's reads against a real X server: a tray of our own with 10 docked icons among 40 other windows.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -62,7 +64,7 @@ TrayOfOurOwn::TrayOfOurOwn()
     tray.sync();
 }
 
-void ScanTwentyApplications(benchmark::State& state)
+void ScanTwentyApplications(benchmark::State& state, bool spaced)
 {
     static TrayOfOurOwn fixture;
     std::vector<ScanCandidate> candidates;
@@ -71,11 +73,19 @@ void ScanTwentyApplications(benchmark::State& state)
     const std::vector<Rect> screens {{0, 0, 1440, 900}};
     auto source = makeTrayItems();
     Detections found;
-    for (auto _ : state)
+    for (auto _ : state) {
+        if (spaced) {
+            // As scans come, 5 s apart: each looks the tray's icons up afresh.
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+            state.ResumeTiming();
+        }
         benchmark::DoNotOptimize(found = scanTrayItems(candidates, screens, *source));
+    }
     state.counters["present"] = double(std::count_if(found.begin(), found.end(), [](auto& f) { return f.second == "present"; }));
 }
-BENCHMARK(ScanTwentyApplications)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScanTwentyApplications, back_to_back, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ScanTwentyApplications, spaced, true)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void TrustCheck(benchmark::State& state)
 {

@@ -160,6 +160,11 @@ public:
     std::optional<std::vector<TrayItem>> items(int32_t processIdentifier, Clock::time_point deadline);
 
 private:
+    struct Icon {
+        xcb_window_t window;
+        int32_t pid; // 0 when it cannot be told
+    };
+    std::optional<std::vector<Icon>> dockedIcons(Requests& r, xcb_window_t owner);
     // The children of each window, in stacking order; windows that vanished give none.
     std::optional<std::vector<std::vector<xcb_window_t>>> children(Requests& r, const std::vector<xcb_window_t>& windows);
     // Every window created by the tray's client that docks another client's window, found from the root.
@@ -172,6 +177,9 @@ private:
     std::string traySelection_;
     std::string host_;
     xcb_atom_t tray_ = 0, xembedInfo_ = 0, netWmPid_ = 0;
+    std::vector<Icon> icons_;
+    xcb_window_t iconsOwner_ = 0;
+    Clock::time_point iconsRead_;
 };
 
 std::optional<std::vector<std::vector<xcb_window_t>>> Link::children(Requests& r, const std::vector<xcb_window_t>& windows)
@@ -262,6 +270,42 @@ std::vector<std::string> splitNul(const std::string& text)
     return out;
 }
 
+std::optional<std::vector<Link::Icon>> Link::dockedIcons(Requests& r, xcb_window_t owner)
+{
+    const std::optional<std::vector<xcb_window_t>> windows = docked(r, owner & ~idMask_);
+    if (!windows)
+        return std::nullopt;
+    struct Sent {
+        unsigned xembed, pid, machine, command;
+    };
+    std::vector<Sent> sent;
+    for (xcb_window_t w : *windows) {
+        auto property = [&](xcb_atom_t atom, xcb_atom_t type, uint32_t length) {
+            return r.add(xcb_get_property(c_, 0, w, atom, type, 0, length).sequence);
+        };
+        sent.push_back({property(xembedInfo_, XCB_GET_PROPERTY_TYPE_ANY, 2), property(netWmPid_, XCB_ATOM_CARDINAL, 1),
+                        property(XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 256),
+                        property(XCB_ATOM_WM_COMMAND, XCB_GET_PROPERTY_TYPE_ANY, 16384)});
+    }
+    std::vector<Icon> icons;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        auto xembed = r.take<xcb_get_property_reply_t>(sent[i].xembed);
+        auto pid = r.take<xcb_get_property_reply_t>(sent[i].pid);
+        auto machine = r.take<xcb_get_property_reply_t>(sent[i].machine);
+        auto command = r.take<xcb_get_property_reply_t>(sent[i].command);
+        if (r.expired())
+            return std::nullopt;
+        // Only XEmbed clients are icons; a window that went away meanwhile is simply gone.
+        if (!xembed || xembed->type == XCB_NONE)
+            continue;
+        uint32_t pidValue = 0;
+        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
+            std::memcpy(&pidValue, xcb_get_property_value(pid.get()), 4);
+        icons.push_back({(*windows)[i], processOf(propertyText(machine.get()), pidValue, splitNul(propertyText(command.get())))});
+    }
+    return icons;
+}
+
 std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Clock::time_point deadline)
 {
     if (!atoms(deadline))
@@ -270,23 +314,32 @@ std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Cloc
     const std::optional<xcb_window_t> owner = this->owner(r);
     if (!owner)
         return std::nullopt;
-    const std::optional<std::vector<xcb_window_t>> icons = docked(r, *owner & ~idMask_);
-    if (!icons)
-        return std::nullopt;
+    // One scan asks for many applications in a row: the tray's icons and their processes are
+    // looked up once for all of them. A second is far shorter than the 5 s between scans, so a
+    // change is still seen by the next one.
+    const Clock::time_point now = Clock::now();
+    if (*owner != iconsOwner_ || now - iconsRead_ > std::chrono::seconds(1)) {
+        std::optional<std::vector<Icon>> fresh = dockedIcons(r, *owner);
+        if (!fresh)
+            return std::nullopt;
+        icons_ = std::move(*fresh);
+        iconsOwner_ = *owner;
+        iconsRead_ = now;
+    }
 
     struct Sent {
-        unsigned attributes, geometry, position, xembed, pid, machine, command;
+        xcb_window_t window;
+        unsigned attributes, geometry, position, xembed, tree;
     };
     std::vector<Sent> sent;
-    for (xcb_window_t w : *icons) {
-        auto property = [&](xcb_atom_t atom, xcb_atom_t type, uint32_t length) {
-            return r.add(xcb_get_property(c_, 0, w, atom, type, 0, length).sequence);
-        };
-        sent.push_back({r.add(xcb_get_window_attributes(c_, w).sequence), r.add(xcb_get_geometry(c_, w).sequence),
+    for (const Icon& icon : icons_) {
+        if (icon.pid != processIdentifier)
+            continue;
+        const xcb_window_t w = icon.window;
+        sent.push_back({w, r.add(xcb_get_window_attributes(c_, w).sequence), r.add(xcb_get_geometry(c_, w).sequence),
                         r.add(xcb_translate_coordinates(c_, w, root_, 0, 0).sequence),
-                        property(xembedInfo_, XCB_GET_PROPERTY_TYPE_ANY, 2), property(netWmPid_, XCB_ATOM_CARDINAL, 1),
-                        property(XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 256),
-                        property(XCB_ATOM_WM_COMMAND, XCB_GET_PROPERTY_TYPE_ANY, 16384)});
+                        r.add(xcb_get_property(c_, 0, w, xembedInfo_, XCB_GET_PROPERTY_TYPE_ANY, 0, 2).sequence),
+                        r.add(xcb_query_tree(c_, w).sequence)});
     }
 
     std::vector<TrayItem> out;
@@ -295,23 +348,14 @@ std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Cloc
         auto geometry = r.take<xcb_get_geometry_reply_t>(s.geometry);
         auto position = r.take<xcb_translate_coordinates_reply_t>(s.position);
         auto xembed = r.take<xcb_get_property_reply_t>(s.xembed);
-        auto pid = r.take<xcb_get_property_reply_t>(s.pid);
-        auto machine = r.take<xcb_get_property_reply_t>(s.machine);
-        auto command = r.take<xcb_get_property_reply_t>(s.command);
+        auto tree = r.take<xcb_query_tree_reply_t>(s.tree);
         if (r.expired())
             return std::nullopt;
-        // Only XEmbed clients are icons; a window that went away meanwhile is simply gone.
-        if (!attributes || !xembed || xembed->type == XCB_NONE)
+        // An icon that left the tray since the lookup is no longer one of its icons.
+        if (!attributes || !xembed || xembed->type == XCB_NONE || !tree || (tree->parent & ~idMask_) != (*owner & ~idMask_))
             continue;
-        uint32_t pidValue = 0;
-        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
-            std::memcpy(&pidValue, xcb_get_property_value(pid.get()), 4);
-        const int32_t owner = processOf(propertyText(machine.get()), pidValue, splitNul(propertyText(command.get())));
-        if (owner != processIdentifier)
-            continue;
-
         TrayItem item;
-        item.processIdentifier = owner;
+        item.processIdentifier = processIdentifier;
         uint32_t flags = xembedMapped;
         if (xembed->format == 32 && xcb_get_property_value_length(xembed.get()) >= 8)
             flags = static_cast<const uint32_t*>(xcb_get_property_value(xembed.get()))[1];
