@@ -8,8 +8,9 @@
 
 namespace tabulo {
 
-// One tray icon as read from the server. Geometry is in root coordinates: origin at the top left
-// of the primary screen, y downwards.
+// One tray icon as read from the server. Geometry is in root-window coordinates, y downwards, which
+// the scan reads as measured from the primary screen's top left (where that screen sits at the top
+// of the root, as usual).
 struct TrayItem {
     std::optional<int32_t> processIdentifier; // none when the icon's process cannot be told
     bool hidden = false;                      // not viewable (unmapped, or the icon asks not to be shown)
