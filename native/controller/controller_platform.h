@@ -8,6 +8,7 @@
 #include "native/dock/dock_services.h"
 #include "native/platform/scheduler.h"
 #include "native/platform/screens.h"
+#include "native/platform/tray_items.h"
 #include "native/platform/window_server.h"
 #include "native/platform/worker.h"
 #include "native/platform/workspace.h"
@@ -18,7 +19,7 @@ class ScreenCaptureAccess;
 
 // The one door to the system: every service the controller reaches, and nothing reached around it.
 struct ControllerPlatform {
-    // Slow work (the Dock restart, the desktop-entry index) runs here. Declared first so that it
+    // Slow work (the Dock restart, the desktop-entry index, captures, the menu-bar entry scan) runs here. Declared first so that it
     // outlives the services that hand work to it.
     std::shared_ptr<Worker> worker;
     std::unique_ptr<Workspace> workspace;
@@ -26,6 +27,8 @@ struct ControllerPlatform {
     std::unique_ptr<Scheduler> scheduler;
     // Whether this process is trusted to read other applications' menu-bar entries.
     std::function<bool()> trusted;
+    // Applications' own tray icons, read on `worker` by the menu-bar entry scan.
+    std::shared_ptr<TrayItems> tray;
     int32_t ownProcess = 0;
     // Opens the Dock's preferences and its restart; null where there is no Dock to keep.
     dock::DockFactory openDock;

@@ -63,7 +63,10 @@ ControllerPlatform ControllerPlatform::system()
     p.workspace = makeWorkspace(p.worker.get());
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
-    p.trusted = [] { return accessibilityTrusted(false); };
+    // Trust means a tray can be read: the same source the scan reads.
+    std::shared_ptr<TrayItems> tray = makeTrayItems();
+    p.trusted = [tray] { return tray->readable(); };
+    p.tray = std::move(tray);
     p.ownProcess = static_cast<int32_t>(getpid());
     p.openDock = dock::openSystemDock;
     p.windowServer = makeX11WindowServer();

@@ -1,8 +1,11 @@
-// No tray watcher is consulted yet, so the process is not trusted and detections stay empty.
+// Trust here means a system tray can be read, the only source of applications' own status items.
 #include "native/platform/accessibility.h"
+
+#include "native/platform/tray_items.h"
 
 namespace tabulo {
 
-bool accessibilityTrusted(bool) { return false; }
+// There is no permission to ask for, so `prompt` changes nothing.
+bool accessibilityTrusted(bool) { return makeTrayItems()->readable(); }
 
 } // namespace tabulo

@@ -1,0 +1,83 @@
+// The menu-bar entry scan's rules, free of threads and of any display.
+#include "native/controller/extras_rules.h"
+
+#include <algorithm>
+
+namespace tabulo {
+
+std::string appKey(const RunningApp& app)
+{
+    return app.bundleIdentifier.empty() ? app.bundlePath : app.bundleIdentifier;
+}
+
+std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running, const std::vector<AppEntry>& pinned,
+                                          int32_t ownProcess)
+{
+    std::vector<ScanCandidate> out;
+    for (const RunningApp& app : running) {
+        if (app.processIdentifier == ownProcess)
+            continue;
+        // A background application only when the user pinned it, matched by identifier alone.
+        const bool take = app.activationPolicy == ActivationPolicy::Regular
+            || (!app.bundleIdentifier.empty()
+                && std::any_of(pinned.begin(), pinned.end(), [&](const AppEntry& e) { return e.id == app.bundleIdentifier; }));
+        if (take)
+            out.push_back({app.processIdentifier, appKey(app)});
+    }
+    return out;
+}
+
+Rect screenRectFromTop(double x, double y, double width, double height, const std::vector<Rect>& screenFrames)
+{
+    const double top = screenFrames.empty() ? 0 : screenFrames.front().maxY();
+    return {x, top - y - height, width, height};
+}
+
+bool insideMenuBarBand(const Rect& rect, const std::vector<Rect>& screenFrames)
+{
+    return std::any_of(screenFrames.begin(), screenFrames.end(), [&](const Rect& s) {
+        const Rect band {s.minX(), s.maxY() - menuBarBandHeight, s.width, menuBarBandHeight};
+        return rect.minX() >= band.minX() && rect.maxX() <= band.maxX() && rect.minY() >= band.minY()
+            && rect.maxY() <= band.maxY();
+    });
+}
+
+bool itemQualifies(const TrayItem& item, int32_t processIdentifier, const std::vector<Rect>& screenFrames)
+{
+    if (item.processIdentifier != processIdentifier || item.hidden || !item.pressable)
+        return false;
+    if (!item.x || !item.y || !item.width || !item.height || !(*item.width > 0) || !(*item.height > 0))
+        return false;
+    return insideMenuBarBand(screenRectFromTop(*item.x, *item.y, *item.width, *item.height, screenFrames), screenFrames);
+}
+
+std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIdentifier, const std::vector<Rect>& screenFrames)
+{
+    if (items.empty())
+        return "absent";
+    const bool any = std::any_of(items.begin(), items.end(),
+                                 [&](const TrayItem& item) { return itemQualifies(item, processIdentifier, screenFrames); });
+    return any ? "present" : "unknown";
+}
+
+Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& screenFrames,
+                         TrayItems& tray, double timeout)
+{
+    Detections found;
+    for (const ScanCandidate& candidate : candidates) {
+        if (candidate.key.empty())
+            continue;
+        std::optional<std::vector<TrayItem>> items = tray.items(candidate.processIdentifier, timeout);
+        if (!items) {
+            found[candidate.key] = "unknown";
+            continue;
+        }
+        std::string value = detectionFor(*items, candidate.processIdentifier, screenFrames);
+        std::string& stored = found[candidate.key];
+        if (stored != "present")
+            stored = std::move(value);
+    }
+    return found;
+}
+
+} // namespace tabulo

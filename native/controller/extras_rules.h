@@ -1,0 +1,54 @@
+// The menu-bar entry scan's rules: who is scanned, which item counts as visible, the value per application.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "native/dock/app_entry.h"
+#include "native/platform/running_app.h"
+#include "native/platform/tray_items.h"
+#include "native/strip/geometry.h"
+
+namespace tabulo {
+
+// Height of the band at the top of each screen in which an application's own item must lie.
+inline constexpr double menuBarBandHeight = 42;
+// What one application may cost a scan when its items do not answer.
+inline constexpr double extrasReadTimeout = 0.12;
+
+struct ScanCandidate {
+    int32_t processIdentifier = 0;
+    std::string key;
+    bool operator==(const ScanCandidate&) const = default;
+};
+
+using Detections = std::map<std::string, std::string>;
+
+// The app key: bundle identifier, else bundle path, else empty; the id an entry made from it gets.
+std::string appKey(const RunningApp& app);
+
+// In `running` order: regular applications and pinned background ones, never the own process.
+std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running, const std::vector<AppEntry>& pinned,
+                                          int32_t ownProcess);
+
+// A rectangle given from the top left of the primary screen with y downwards, in screen
+// coordinates; the top of the first frame is the origin's height (0 without screens).
+Rect screenRectFromTop(double x, double y, double width, double height, const std::vector<Rect>& screenFrames);
+
+// Wholly inside the top `menuBarBandHeight` points of at least one screen, edges included.
+bool insideMenuBarBand(const Rect& rect, const std::vector<Rect>& screenFrames);
+
+// Owned by the process, not hidden, with a readable non-empty size, pressable and in a band.
+bool itemQualifies(const TrayItem& item, int32_t processIdentifier, const std::vector<Rect>& screenFrames);
+
+// "present", "absent" or "unknown" for an application whose items could be read.
+std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIdentifier, const std::vector<Rect>& screenFrames);
+
+// The background part of a scan: each candidate with a key read once, at most `timeout` seconds each.
+// Another process of the same application keeps an earlier "present"; a failed read does not.
+Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& screenFrames,
+                         TrayItems& tray, double timeout = extrasReadTimeout);
+
+} // namespace tabulo

@@ -1,0 +1,41 @@
+// Applications' own status items as the system tray shows them: what the menu-bar entry scan reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tabulo {
+
+// One tray icon as read from the server. Geometry is in root-window coordinates, y downwards, which
+// the scan reads as measured from the primary screen's top left (where that screen sits at the top
+// of the root, as usual).
+struct TrayItem {
+    std::optional<int32_t> processIdentifier; // none when the icon's process cannot be told
+    bool hidden = false;                      // not viewable (unmapped, or the icon asks not to be shown)
+    std::optional<double> x, y;               // none when the position cannot be read
+    std::optional<double> width, height;      // none when the size cannot be read
+    bool pressable = false;                   // it takes button presses, so clicking it does something
+    bool operator==(const TrayItem&) const = default;
+};
+
+class TrayItems {
+public:
+    virtual ~TrayItems() = default;
+
+    // Whether a tray can be read now; this is what makes the process count as trusted.
+    // Main thread only; never waits long.
+    virtual bool readable() = 0;
+
+    // The icons the tray shows for the process, in the tray's order; none when the tray cannot be
+    // read within `timeout` seconds (no tray, it went away, the server did not answer in time).
+    // Worker thread only.
+    virtual std::optional<std::vector<TrayItem>> items(int32_t processIdentifier, double timeout) = 0;
+};
+
+// The XEmbed tray of this display ($DISPLAY): the owner of _NET_SYSTEM_TRAY_S<screen> and the icons
+// docked in its windows. Without a display nothing is readable.
+std::unique_ptr<TrayItems> makeTrayItems();
+
+} // namespace tabulo

@@ -1,0 +1,413 @@
+// The XEmbed system tray read from the X server: its owner, the icons docked in its windows, their processes.
+#include "native/platform/tray_items.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include <poll.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include "native/platform/process_table.h"
+
+namespace tabulo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t xembedMapped = 1;
+// Trays nest icons a few windows deep (panel, box, socket); deeper is not a tray's doing.
+constexpr int deepestIcon = 8;
+
+struct FreeReply {
+    void operator()(void* p) const { std::free(p); }
+};
+template <class T>
+using Owned = std::unique_ptr<T, FreeReply>;
+
+// Replies to requests sent together, each waited for only until one deadline. Requests left
+// unanswered are discarded, so a server that answers late leaves nothing queued.
+class Requests {
+public:
+    Requests(xcb_connection_t* c, Clock::time_point deadline) : c_(c), deadline_(deadline) {}
+    ~Requests()
+    {
+        for (unsigned sequence : open_)
+            xcb_discard_reply(c_, sequence);
+    }
+    Requests(const Requests&) = delete;
+    Requests& operator=(const Requests&) = delete;
+
+    unsigned add(unsigned sequence)
+    {
+        open_.insert(sequence);
+        return sequence;
+    }
+
+    // Null for an error reply, a broken connection or time run out (then `expired` says so).
+    template <class T>
+    Owned<T> take(unsigned sequence)
+    {
+        if (expired_ || !open_.count(sequence))
+            return nullptr;
+        xcb_flush(c_);
+        for (;;) {
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (xcb_poll_for_reply(c_, sequence, &reply, &error)) {
+                open_.erase(sequence);
+                std::free(error);
+                return Owned<T>(static_cast<T*>(reply));
+            }
+            if (xcb_connection_has_error(c_)) {
+                expired_ = true;
+                return nullptr;
+            }
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+            if (left <= 0) {
+                expired_ = true;
+                return nullptr;
+            }
+            pollfd p {xcb_get_file_descriptor(c_), POLLIN, 0};
+            poll(&p, 1, static_cast<int>(left));
+            // Reading events pulls in whatever arrived; this connection asked for no events.
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_))
+                std::free(event);
+        }
+    }
+
+    bool expired() const { return expired_; }
+
+private:
+    xcb_connection_t* c_;
+    Clock::time_point deadline_;
+    std::set<unsigned> open_;
+    bool expired_ = false;
+};
+
+// One connection to the display with the atoms the tray needs.
+class Link {
+public:
+    Link()
+    {
+        int screen = 0;
+        c_ = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(c_))
+            return;
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(setup);
+        for (int i = 0; i < screen && it.rem; ++i)
+            xcb_screen_next(&it);
+        if (!it.rem)
+            return;
+        root_ = it.data->root;
+        idMask_ = setup->resource_id_mask;
+        traySelection_ = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+        char host[256] = {};
+        if (gethostname(host, sizeof host - 1) == 0)
+            host_ = host;
+    }
+    ~Link() { xcb_disconnect(c_); }
+    Link(const Link&) = delete;
+    Link& operator=(const Link&) = delete;
+
+    bool usable() const { return root_ != 0 && !xcb_connection_has_error(c_); }
+
+    // Atoms are asked for once; a server that did not answer in time is asked again next time.
+    bool atoms(Clock::time_point deadline)
+    {
+        if (tray_)
+            return true;
+        Requests r(c_, deadline);
+        auto intern = [&](const std::string& name) {
+            return r.add(xcb_intern_atom(c_, 0, name.size(), name.data()).sequence);
+        };
+        const unsigned tray = intern(traySelection_), xembed = intern("_XEMBED_INFO"), pid = intern("_NET_WM_PID");
+        auto t = r.take<xcb_intern_atom_reply_t>(tray);
+        auto x = r.take<xcb_intern_atom_reply_t>(xembed);
+        auto p = r.take<xcb_intern_atom_reply_t>(pid);
+        if (!t || !x || !p)
+            return false;
+        xembedInfo_ = x->atom;
+        netWmPid_ = p->atom;
+        tray_ = t->atom;
+        return true;
+    }
+
+    // The window holding the tray selection; none when no tray runs.
+    std::optional<xcb_window_t> owner(Requests& r)
+    {
+        auto reply = r.take<xcb_get_selection_owner_reply_t>(r.add(xcb_get_selection_owner(c_, tray_).sequence));
+        if (!reply || reply->owner == XCB_NONE)
+            return std::nullopt;
+        return reply->owner;
+    }
+
+    bool trayRuns(Clock::time_point deadline)
+    {
+        if (!atoms(deadline))
+            return false;
+        Requests r(c_, deadline);
+        return owner(r).has_value();
+    }
+
+    std::optional<std::vector<TrayItem>> items(int32_t processIdentifier, Clock::time_point deadline);
+
+private:
+    struct Icon {
+        xcb_window_t window;
+        int32_t pid; // 0 when it cannot be told
+    };
+    std::optional<std::vector<Icon>> dockedIcons(Requests& r, xcb_window_t owner);
+    // The children of each window, in stacking order; windows that vanished give none.
+    std::optional<std::vector<std::vector<xcb_window_t>>> children(Requests& r, const std::vector<xcb_window_t>& windows);
+    // Every window created by the tray's client that docks another client's window, found from the root.
+    std::optional<std::vector<xcb_window_t>> docked(Requests& r, uint32_t trayClient);
+    int32_t processOf(const std::string& machine, uint32_t pid, const std::vector<std::string>& command);
+
+    xcb_connection_t* c_ = nullptr;
+    xcb_window_t root_ = 0;
+    uint32_t idMask_ = 0;
+    std::string traySelection_;
+    std::string host_;
+    xcb_atom_t tray_ = 0, xembedInfo_ = 0, netWmPid_ = 0;
+    std::vector<Icon> icons_;
+    xcb_window_t iconsOwner_ = 0;
+    Clock::time_point iconsRead_;
+};
+
+std::optional<std::vector<std::vector<xcb_window_t>>> Link::children(Requests& r, const std::vector<xcb_window_t>& windows)
+{
+    std::vector<unsigned> sent;
+    for (xcb_window_t w : windows)
+        sent.push_back(r.add(xcb_query_tree(c_, w).sequence));
+    std::vector<std::vector<xcb_window_t>> out;
+    for (unsigned s : sent) {
+        auto tree = r.take<xcb_query_tree_reply_t>(s);
+        if (r.expired())
+            return std::nullopt;
+        std::vector<xcb_window_t>& list = out.emplace_back();
+        if (tree) {
+            const xcb_window_t* kids = xcb_query_tree_children(tree.get());
+            list.assign(kids, kids + xcb_query_tree_children_length(tree.get()));
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<xcb_window_t>> Link::docked(Requests& r, uint32_t trayClient)
+{
+    // A client's windows share the bits of their id outside the resource mask: that is how the
+    // tray's panel is told apart from the (often invisible) window that holds the selection.
+    auto ofTray = [&](xcb_window_t w) { return (w & ~idMask_) == trayClient; };
+
+    auto top = children(r, {root_});
+    if (!top)
+        return std::nullopt;
+    std::vector<xcb_window_t> trayWindows, others;
+    for (xcb_window_t w : top->front())
+        (ofTray(w) ? trayWindows : others).push_back(w);
+    // A panel that a window manager framed sits one level down.
+    auto framed = children(r, others);
+    if (!framed)
+        return std::nullopt;
+    for (const auto& list : *framed)
+        for (xcb_window_t w : list)
+            if (ofTray(w))
+                trayWindows.push_back(w);
+
+    std::vector<xcb_window_t> icons;
+    for (int depth = 0; depth < deepestIcon && !trayWindows.empty(); ++depth) {
+        auto below = children(r, trayWindows);
+        if (!below)
+            return std::nullopt;
+        trayWindows.clear();
+        for (const auto& list : *below)
+            for (xcb_window_t w : list)
+                (ofTray(w) ? trayWindows : icons).push_back(w);
+    }
+    return icons;
+}
+
+int32_t Link::processOf(const std::string& machine, uint32_t pid, const std::vector<std::string>& command)
+{
+    // A process id means nothing on another machine; an icon without one is matched by its
+    // command line, as other windows are, and only when exactly one process fits.
+    if (pid != 0 && (machine.empty() || machine == host_))
+        return static_cast<int32_t>(pid);
+    if (pid == 0 && !command.empty() && machine == host_)
+        return processForCommand(currentUserProcesses(), command);
+    return 0;
+}
+
+std::string propertyText(const xcb_get_property_reply_t* reply)
+{
+    if (!reply || reply->format != 8)
+        return {};
+    std::string text(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
+    while (!text.empty() && text.back() == '\0')
+        text.pop_back();
+    return text;
+}
+
+std::vector<std::string> splitNul(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\0', start);
+        if (end == std::string::npos)
+            end = text.size();
+        out.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+std::optional<std::vector<Link::Icon>> Link::dockedIcons(Requests& r, xcb_window_t owner)
+{
+    const std::optional<std::vector<xcb_window_t>> windows = docked(r, owner & ~idMask_);
+    if (!windows)
+        return std::nullopt;
+    struct Sent {
+        unsigned xembed, pid, machine, command;
+    };
+    std::vector<Sent> sent;
+    for (xcb_window_t w : *windows) {
+        auto property = [&](xcb_atom_t atom, xcb_atom_t type, uint32_t length) {
+            return r.add(xcb_get_property(c_, 0, w, atom, type, 0, length).sequence);
+        };
+        sent.push_back({property(xembedInfo_, XCB_GET_PROPERTY_TYPE_ANY, 2), property(netWmPid_, XCB_ATOM_CARDINAL, 1),
+                        property(XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 256),
+                        property(XCB_ATOM_WM_COMMAND, XCB_GET_PROPERTY_TYPE_ANY, 16384)});
+    }
+    std::vector<Icon> icons;
+    for (size_t i = 0; i < sent.size(); ++i) {
+        auto xembed = r.take<xcb_get_property_reply_t>(sent[i].xembed);
+        auto pid = r.take<xcb_get_property_reply_t>(sent[i].pid);
+        auto machine = r.take<xcb_get_property_reply_t>(sent[i].machine);
+        auto command = r.take<xcb_get_property_reply_t>(sent[i].command);
+        if (r.expired())
+            return std::nullopt;
+        // Only XEmbed clients are icons; a window that went away meanwhile is simply gone.
+        if (!xembed || xembed->type == XCB_NONE)
+            continue;
+        uint32_t pidValue = 0;
+        if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
+            std::memcpy(&pidValue, xcb_get_property_value(pid.get()), 4);
+        icons.push_back({(*windows)[i], processOf(propertyText(machine.get()), pidValue, splitNul(propertyText(command.get())))});
+    }
+    return icons;
+}
+
+std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Clock::time_point deadline)
+{
+    if (!atoms(deadline))
+        return std::nullopt;
+    Requests r(c_, deadline);
+    const std::optional<xcb_window_t> owner = this->owner(r);
+    if (!owner)
+        return std::nullopt;
+    // One scan asks for many applications in a row: the tray's icons and their processes are
+    // looked up once for all of them. A second is far shorter than the 5 s between scans, so a
+    // change is still seen by the next one.
+    const Clock::time_point now = Clock::now();
+    if (*owner != iconsOwner_ || now - iconsRead_ > std::chrono::seconds(1)) {
+        std::optional<std::vector<Icon>> fresh = dockedIcons(r, *owner);
+        if (!fresh)
+            return std::nullopt;
+        icons_ = std::move(*fresh);
+        iconsOwner_ = *owner;
+        iconsRead_ = now;
+    }
+
+    struct Sent {
+        xcb_window_t window;
+        unsigned attributes, geometry, position, xembed, tree;
+    };
+    std::vector<Sent> sent;
+    for (const Icon& icon : icons_) {
+        if (icon.pid != processIdentifier)
+            continue;
+        const xcb_window_t w = icon.window;
+        sent.push_back({w, r.add(xcb_get_window_attributes(c_, w).sequence), r.add(xcb_get_geometry(c_, w).sequence),
+                        r.add(xcb_translate_coordinates(c_, w, root_, 0, 0).sequence),
+                        r.add(xcb_get_property(c_, 0, w, xembedInfo_, XCB_GET_PROPERTY_TYPE_ANY, 0, 2).sequence),
+                        r.add(xcb_query_tree(c_, w).sequence)});
+    }
+
+    std::vector<TrayItem> out;
+    for (const Sent& s : sent) {
+        auto attributes = r.take<xcb_get_window_attributes_reply_t>(s.attributes);
+        auto geometry = r.take<xcb_get_geometry_reply_t>(s.geometry);
+        auto position = r.take<xcb_translate_coordinates_reply_t>(s.position);
+        auto xembed = r.take<xcb_get_property_reply_t>(s.xembed);
+        auto tree = r.take<xcb_query_tree_reply_t>(s.tree);
+        if (r.expired())
+            return std::nullopt;
+        // An icon that left the tray since the lookup is no longer one of its icons.
+        if (!attributes || !xembed || xembed->type == XCB_NONE || !tree || (tree->parent & ~idMask_) != (*owner & ~idMask_))
+            continue;
+        TrayItem item;
+        item.processIdentifier = processIdentifier;
+        uint32_t flags = xembedMapped;
+        if (xembed->format == 32 && xcb_get_property_value_length(xembed.get()) >= 8)
+            flags = static_cast<const uint32_t*>(xcb_get_property_value(xembed.get()))[1];
+        item.hidden = attributes->map_state != XCB_MAP_STATE_VIEWABLE || !(flags & xembedMapped);
+        item.pressable = (attributes->all_event_masks & XCB_EVENT_MASK_BUTTON_PRESS) != 0;
+        if (position) {
+            item.x = position->dst_x;
+            item.y = position->dst_y;
+        }
+        if (geometry) {
+            item.width = geometry->width;
+            item.height = geometry->height;
+        }
+        out.push_back(item);
+    }
+    return out;
+}
+
+// Two connections: the worker's reads never wait behind, or read the replies of, the main thread's.
+class X11TrayItems final : public TrayItems {
+public:
+    bool readable() override
+    {
+        // The main thread must not hang on a server that stopped answering.
+        Link* l = link(main_);
+        return l && l->trayRuns(Clock::now() + std::chrono::milliseconds(120));
+    }
+
+    std::optional<std::vector<TrayItem>> items(int32_t processIdentifier, double timeout) override
+    {
+        Link* l = link(worker_);
+        if (!l)
+            return std::nullopt;
+        const auto bound = std::chrono::duration<double>(std::isfinite(timeout) ? std::max(timeout, 0.0) : 0.0);
+        return l->items(processIdentifier, Clock::now() + std::chrono::duration_cast<Clock::duration>(bound));
+    }
+
+private:
+    // Connects on first use and again after the server went away.
+    static Link* link(std::unique_ptr<Link>& slot)
+    {
+        if (!slot || !slot->usable())
+            slot = std::make_unique<Link>();
+        return slot->usable() ? slot.get() : nullptr;
+    }
+
+    std::unique_ptr<Link> main_;
+    std::unique_ptr<Link> worker_;
+};
+
+} // namespace
+
+std::unique_ptr<TrayItems> makeTrayItems() { return std::make_unique<X11TrayItems>(); }
+
+} // namespace tabulo

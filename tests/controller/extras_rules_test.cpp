@@ -1,0 +1,98 @@
+// The menu-bar entry scan's rules: candidates, the band on every screen, the value per application.
+#include <gtest/gtest.h>
+
+#include "native/controller/extras_rules.h"
+#include "support/fakes.h"
+#include "support/tray_fakes.h"
+
+namespace tabulo::testing {
+namespace {
+
+constexpr int32_t pid = 10;
+// A 1440×900 primary and a taller 1920×1080 screen to its right, bottoms aligned: the second
+// screen's top lies 180 points above the primary's, at y −180 from the primary's top left.
+const std::vector<Rect> screens {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}};
+
+TrayItem changed(TrayItem item, const std::function<void(TrayItem&)>& change)
+{
+    change(item);
+    return item;
+}
+
+TEST(ExtrasRules, AnItemCountsOnlyWhenShownPressableAndWhollyInsideSomeScreensBand)
+{
+    const struct {
+        const char* name;
+        TrayItem item;
+        bool counts;
+    } cases[] = {
+        {"at the top of the primary screen", trayIcon(pid, 1400, 2), true},
+        {"at the top of the secondary screen", trayIcon(pid, 1500, -178), true},
+        {"its bottom on the band's lower edge", trayIcon(pid, 1400, 22), true},
+        {"reaching one point below the band", trayIcon(pid, 1400, 23), false},
+        {"at the secondary's height but above the primary", trayIcon(pid, 100, -178), false},
+        {"straddling the two screens", trayIcon(pid, 1430, 2), false},
+        {"hidden", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.hidden = true; }), false},
+        {"zero wide", trayIcon(pid, 1400, 2, 0, 20), false},
+        {"zero high", trayIcon(pid, 1400, 2, 20, 0), false},
+        {"taking no presses", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.pressable = false; }), false},
+        {"with no readable position", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.y.reset(); }), false},
+        {"with no readable size", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.height.reset(); }), false},
+        {"of another process", trayIcon(pid + 1, 1400, 2), false},
+        {"of an unknown process", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.processIdentifier.reset(); }), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(itemQualifies(c.item, pid, screens), c.counts) << c.name;
+        EXPECT_EQ(detectionFor({c.item}, pid, screens), c.counts ? "present" : "unknown") << c.name;
+    }
+    EXPECT_FALSE(itemQualifies(trayIcon(pid, 0, 0), pid, {})) << "no screens, no band";
+}
+
+TEST(ExtrasRules, NoItemsIsAbsentAndOneQualifyingItemAmongOthersIsPresent)
+{
+    EXPECT_EQ(detectionFor({}, pid, screens), "absent");
+    const TrayItem low = trayIcon(pid, 1400, 400);
+    EXPECT_EQ(detectionFor({low, trayIcon(pid, 1300, 2), low}, pid, screens), "present");
+}
+
+TEST(ExtrasRules, ScreenRectanglesAreMeasuredFromTheFirstScreensTop)
+{
+    EXPECT_EQ(screenRectFromTop(1400, 2, 20, 20, screens), (Rect {1400, 878, 20, 20}));
+    EXPECT_EQ(screenRectFromTop(5, 2, 20, 20, {}), (Rect {5, -22, 20, 20}));
+}
+
+TEST(ExtrasRules, CandidatesAreRegularAppsAndPinnedBackgroundOnesButNeverThisProcess)
+{
+    const std::vector<RunningApp> running {
+        runningApp("1|own.desktop|/apps/own|Own"),
+        runningApp("2|editor.desktop|/apps/editor|Editor"),
+        runningApp("3|sync.desktop|/apps/sync|Sync|accessory"),   // pinned by identifier
+        runningApp("4|helper.desktop|/apps/helper|Helper|accessory"), // not pinned
+        runningApp("5|other.desktop|/apps/pinned-path|Other|accessory"), // only its path is pinned
+        runningApp("6||/usr/bin/xterm|xterm"),                     // no identifier: the path is the key
+        runningApp("7|||nothing"),                                 // neither: an empty key
+    };
+    const std::vector<AppEntry> pinned {{"sync.desktop", "Sync", "/apps/sync", "auto"},
+                                        {"elsewhere", "Else", "/apps/pinned-path", "auto"}};
+    EXPECT_EQ(scanCandidates(running, pinned, 1),
+              (std::vector<ScanCandidate> {{2, "editor.desktop"}, {3, "sync.desktop"}, {6, "/usr/bin/xterm"}, {7, ""}}));
+}
+
+TEST(ExtrasRules, ProcessesOfOneApplicationKeepPresentUnlessAReadFails)
+{
+    FakeTray tray;
+    tray.icons[1] = {trayIcon(1, 1400, 2)};
+    tray.icons[3] = {trayIcon(3, 1400, 2)};
+    tray.silent = {4, 5};
+    const Detections found = scanTrayItems({{1, "a"}, {2, "a"},  // present, then absent: stays present
+                                            {3, "b"}, {4, "b"},  // present, then a failed read: unknown
+                                            {5, "c"}, {6, "c"},  // failed, then absent
+                                            {7, ""}},            // no key: never asked
+                                           screens, tray);
+    EXPECT_EQ(found, (Detections {{"a", "present"}, {"b", "unknown"}, {"c", "absent"}}));
+    EXPECT_EQ(tray.asked, (std::vector<int32_t> {1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(tray.timeouts, std::vector<double>(6, 0.12)) << "each application's read is bounded";
+}
+
+} // namespace
+} // namespace tabulo::testing

@@ -1,0 +1,144 @@
+// The controller's menu-bar entry scan: when it runs, what it hands the worker, how its result lands.
+#include <gtest/gtest.h>
+
+#include "native/controller/native_controller.h"
+#include "support/fakes.h"
+#include "support/tray_fakes.h"
+
+using nlohmann::json;
+
+namespace tabulo::testing {
+namespace {
+
+class ExtrasScanTest : public ::testing::Test {
+protected:
+    ExtrasScanTest() : controller(platform()) {}
+
+    ControllerPlatform platform()
+    {
+        ControllerPlatform p = fakePlatform(fake, "1440x900+0+0");
+        auto manual = std::make_unique<ManualWorker>();
+        worker = manual.get();
+        p.worker = std::move(manual);
+        p.tray = tray;
+        return p;
+    }
+
+    // The pinned "auto" application "a" runs as process 10.
+    void startWithAutoApp(bool autoDedup = true)
+    {
+        *fake.trusted = true;
+        fake.workspace->setApps({"10|a|/apps/a|A"});
+        controller.start();
+        controller.configure({{"pinned", {{{"id", "a"}, {"name", "A"}, {"path", "/apps/a"}, {"policy", "auto"}}}},
+                              {"autoDedup", autoDedup}});
+    }
+    void iconShows() { tray->icons[10] = {trayIcon(10, 1400, 2)}; }
+    void fiveSeconds() { fake.scheduler->advance(5); }
+    json snapshot() const { return controller.snapshot(); }
+    bool aVisible() const { return snapshot()["visible"].size() == 1; }
+
+    FakePlatform fake {};
+    std::shared_ptr<FakeTray> tray = std::make_shared<FakeTray>();
+    ManualWorker* worker = nullptr;
+    NativeController controller;
+};
+
+TEST_F(ExtrasScanTest, AnAutoIconYieldsWhileItsTrayIconShowsAndReturnsWhenItGoes)
+{
+    iconShows();
+    startWithAutoApp();
+    ASSERT_EQ(worker->pending(), 1u);
+    EXPECT_EQ(snapshot()["scanning"], true);
+    worker->runAll();
+    EXPECT_EQ(snapshot()["scanning"], false);
+    EXPECT_EQ(snapshot()["detections"], (json {{"a", "present"}}));
+    EXPECT_FALSE(aVisible());
+    EXPECT_EQ(snapshot()["hidden"], json::array({"a"}));
+
+    tray->icons.clear();
+    fiveSeconds();
+    worker->runAll();
+    EXPECT_EQ(snapshot()["detections"], (json {{"a", "absent"}}));
+    EXPECT_TRUE(aVisible());
+}
+
+TEST_F(ExtrasScanTest, WithoutTrustNothingIsScannedAndDetectionsEmpty)
+{
+    iconShows();
+    startWithAutoApp();
+    worker->runAll();
+    ASSERT_FALSE(aVisible());
+
+    *fake.trusted = false;
+    fiveSeconds();
+    EXPECT_EQ(worker->pending(), 0u);
+    EXPECT_EQ(snapshot()["detections"], json::object());
+    EXPECT_TRUE(aVisible());
+
+    // Trust lost while a scan runs: its result is not applied.
+    *fake.trusted = true;
+    fiveSeconds();
+    ASSERT_EQ(worker->pending(), 1u);
+    *fake.trusted = false;
+    worker->runAll();
+    EXPECT_EQ(snapshot()["detections"], json::object());
+    EXPECT_TRUE(aVisible());
+}
+
+TEST_F(ExtrasScanTest, WithAutoDedupOffNoScanRuns)
+{
+    iconShows();
+    startWithAutoApp(false);
+    fiveSeconds();
+    controller.scanExtras();
+    EXPECT_EQ(worker->pending(), 0u);
+    EXPECT_TRUE(tray->asked.empty());
+    EXPECT_TRUE(aVisible());
+}
+
+TEST_F(ExtrasScanTest, ARequestMeetingAScanIsDroppedAndALaunchMeanwhileStartsAnother)
+{
+    iconShows();
+    startWithAutoApp();
+    controller.scanExtras();
+    fiveSeconds();
+    ASSERT_EQ(worker->pending(), 1u) << "requests during a scan are not queued";
+
+    Worker::Completion done = worker->work();
+    fake.workspace->notify(WorkspaceEvent::Launch);
+    EXPECT_EQ(worker->pending(), 0u);
+    done();
+    EXPECT_EQ(snapshot()["detections"], json::object()) << "the stale result is discarded";
+    EXPECT_TRUE(aVisible());
+    ASSERT_EQ(worker->pending(), 1u) << "and a new scan started";
+    worker->runAll();
+    EXPECT_EQ(snapshot()["detections"], (json {{"a", "present"}}));
+    EXPECT_FALSE(aVisible());
+}
+
+TEST_F(ExtrasScanTest, PinnedBackgroundAppsAreScannedUnpinnedOnesAndThisProcessNot)
+{
+    *fake.trusted = true;
+    fake.workspace->setApps({"10|a|/apps/a|A|accessory", "11|b|/apps/b|B|accessory", "12|c|/apps/c|C",
+                             "4242|own|/apps/own|Own"});
+    controller.start();
+    controller.configure({{"pinned", {{{"id", "a"}, {"name", "A"}, {"path", "/apps/a"}, {"policy", "auto"}}}}});
+    worker->runAll();
+    EXPECT_EQ(tray->asked, (std::vector<int32_t> {10, 12}));
+    EXPECT_EQ(tray->timeouts, (std::vector<double> {0.12, 0.12}));
+    EXPECT_EQ(snapshot()["detections"], (json {{"a", "absent"}, {"c", "absent"}}));
+}
+
+TEST_F(ExtrasScanTest, ATrayThatDoesNotAnswerLeavesTheIconShown)
+{
+    iconShows();
+    tray->silent = {10};
+    startWithAutoApp();
+    worker->runAll();
+    EXPECT_EQ(snapshot()["detections"], (json {{"a", "unknown"}}));
+    EXPECT_TRUE(aVisible());
+}
+
+} // namespace
+} // namespace tabulo::testing
