@@ -77,6 +77,8 @@ struct NativeController::Impl final : StripOwner {
     std::optional<std::string> cardID;
     bool pending = false;
     int64_t detectionEpoch = 0;
+    // The appearance the host last set; unset until it does.
+    std::optional<bool> dark;
 
     // The menu on screen; replaced by the next one.
     QPointer<QMenu> menu;
@@ -92,10 +94,11 @@ struct NativeController::Impl final : StripOwner {
     void screensChanged();
     void tick();
     void maintainDock();
-    void scanExtras() {}
+    void scanExtras();
     nlohmann::json snapshot() const;
     bool trusted() const { return platform.trusted && platform.trusted(); }
     void setCentered(bool centered);
+    void applyAppearance();
 
     // Launching, icons and menus (launching.cpp).
     const RunningApp* runningMatch(const AppEntry& entry) const;
@@ -116,7 +119,7 @@ struct NativeController::Impl final : StripOwner {
     bool centered() const override { return centeredMode; }
     const std::vector<AppEntry>& pinned() const override { return pinnedEntries; }
     bool pendingRefresh() const override { return pending; }
-    bool reduceMotion() const override { return false; }
+    bool reduceMotion() const override { return platform.motion && platform.motion->reduceMotion(); }
     QIcon icon(const AppEntry& entry) override;
     std::optional<StripRunningApp> appRunning(const AppEntry& entry) override;
     void launch(const AppEntry& entry) override { launchEntry(entry); }

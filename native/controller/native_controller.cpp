@@ -68,8 +68,12 @@ ControllerPlatform ControllerPlatform::system()
     p.workspace = makeWorkspace();
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
+    p.motion = makeMotionSetting();
     p.trusted = [] { return accessibilityTrusted(false); };
     p.ownProcess = static_cast<int32_t>(getpid());
+    p.keepDock = [](bool persistent, bool qaMode, std::string& error, const std::function<void(const std::string&)>& emitError) {
+        dock::maintainDock(persistent, qaMode, error, emitError);
+    };
     return p;
 }
 
@@ -92,6 +96,7 @@ void NativeController::Impl::start()
     strip->setGeometry(0, 0, 40, 24);
     strip->setAccessibleName(QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" 应用栏，滚动查看更多应用"));
     item->setView(strip.get());
+    applyAppearance();
 
     if (platform.workspace)
         platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });
@@ -149,6 +154,9 @@ void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
 void NativeController::Impl::screensChanged()
 {
     closeCard();
+    // The primary screen may have a new size or be another one while the length stays the same.
+    if (item)
+        item->place();
     refresh(true);
 }
 
@@ -159,9 +167,23 @@ void NativeController::Impl::tick()
     maintainDock();
 }
 
+void NativeController::Impl::scanExtras()
+{
+    if (!platform.menuBarEntries)
+        return;
+    const int64_t epoch = detectionEpoch;
+    auto found = platform.menuBarEntries();
+    // A launch, quit or new preferences since the scan began make its findings stale.
+    if (epoch != detectionEpoch || found == detections)
+        return;
+    detections = std::move(found);
+    refresh(false);
+}
+
 void NativeController::Impl::maintainDock()
 {
-    dock::maintainDock(dockPersistent, qaMode, dockError, [this](const std::string& message) { emitError(message); });
+    if (platform.keepDock)
+        platform.keepDock(dockPersistent, qaMode, dockError, [this](const std::string& message) { emitError(message); });
 }
 
 void NativeController::Impl::configure(const nlohmann::json& preferences)
@@ -211,6 +233,7 @@ void NativeController::Impl::setCentered(bool centered)
             const QRect g = strip->geometry();
             centerPanel = std::make_unique<CenterPanel>(ModelRect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
                                                         QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" · 居中应用栏"));
+            applyAppearance();
         }
         centerPanel->setContentView(strip.get());
     } else {
@@ -218,8 +241,13 @@ void NativeController::Impl::setCentered(bool centered)
             centerPanel->removeContentView();
             centerPanel->orderOut();
         }
-        if (item)
+        if (item) {
+            // The brand button is only for centred mode; its image must not linger under the strip.
+            item->setButtonImage(QIcon());
+            item->setButtonLabel(QString());
+            item->setButtonAction(nullptr);
             item->setView(strip.get());
+        }
     }
     strip->resetControlSignature();
     strip->resize();
@@ -460,13 +488,27 @@ void NativeController::hover(int64_t) {}
 void NativeController::setAppearance(bool dark)
 {
     d->settings.setAppearance(dark);
-    if (!d->strip)
+    d->dark = dark;
+    d->applyAppearance();
+}
+
+void NativeController::Impl::applyAppearance()
+{
+    if (!dark)
         return;
-    QPalette palette = d->strip->palette();
-    palette.setColor(QPalette::Window, dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
-    palette.setColor(QPalette::WindowText, dark ? QColor(236, 236, 236) : QColor(28, 28, 30));
-    d->strip->setPalette(palette);
-    d->strip->update();
+    // Every surface the strip or the brand mark sits on: a light window under a dark strip
+    // (or the reverse) leaves the mark and the running dots nearly invisible.
+    for (QWidget* surface : {static_cast<QWidget*>(item.get()), static_cast<QWidget*>(centerPanel.get()), static_cast<QWidget*>(strip.get())}) {
+        if (!surface)
+            continue;
+        QPalette palette = surface->palette();
+        for (auto role : {QPalette::Window, QPalette::Button})
+            palette.setColor(role, *dark ? QColor(40, 40, 42) : QColor(246, 246, 246));
+        for (auto role : {QPalette::WindowText, QPalette::ButtonText})
+            palette.setColor(role, *dark ? QColor(236, 236, 236) : QColor(28, 28, 30));
+        surface->setPalette(palette);
+        surface->update();
+    }
 }
 void NativeController::capture(const std::string&) {}
 void NativeController::qaSelfPreview() {}

@@ -1,6 +1,7 @@
 // The strip view driven through a fake owner: hit targets, scrolling, animation epochs, placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <QAbstractAnimation>
@@ -184,6 +185,27 @@ TEST_F(StripViewTest, ButtonsRouteClicksHoverAndRightClicksToTheOwner)
     owner.calls.clear();
     QTest::mouseClick(c, Qt::LeftButton);
     EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(StripViewTest, RebuiltButtonsLeaveNoSlotHighlighted)
+{
+    owner.list = testing::entries(5);
+    StripView& view = make();
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(view.controls()[1], &enter);
+    ASSERT_EQ(view.hovered(), 1);
+
+    // The hovered button is retired without ever seeing the pointer leave.
+    owner.list[4].id = "z";
+    view.resize();
+    EXPECT_EQ(view.hovered(), -1);
+    EXPECT_NE(std::find(owner.calls.begin(), owner.calls.end(), "leaveHover"), owner.calls.end());
+
+    // Nothing hovered: a rebuild tells the owner nothing.
+    owner.calls.clear();
+    view.resetControlSignature();
+    view.rebuildControls();
+    EXPECT_EQ(std::find(owner.calls.begin(), owner.calls.end(), "leaveHover"), owner.calls.end());
 }
 
 TEST_F(StripViewTest, SignatureRebuildsOnlyWhenOffsetSizeOrIdsChange)
