@@ -7,8 +7,18 @@
 
 namespace tabulo::dock {
 
-FinderOrder::FinderOrder(const std::string& locale)
-    : collator_(std::make_unique<QCollator>(locale.empty() ? QLocale() : QLocale(QString::fromStdString(locale))))
+namespace {
+
+QLocale collationLocale(const std::string& name)
+{
+    const QLocale locale = name.empty() ? QLocale() : QLocale(QString::fromStdString(name));
+    // Qt collates the C locale by plain code points, without digit runs: the common order applies.
+    return locale.language() == QLocale::C ? QLocale(QLocale::English, QLocale::UnitedStates) : locale;
+}
+
+} // namespace
+
+FinderOrder::FinderOrder(const std::string& locale) : collator_(std::make_unique<QCollator>(collationLocale(locale)))
 {
     collator_->setCaseSensitivity(Qt::CaseInsensitive);
     collator_->setNumericMode(true);

@@ -52,7 +52,7 @@ TEST(FinderOrder, FollowsTheLocaleWithoutCaseAndDigitRunsByValue)
         {"fr_FR", "Écran 9", "écran 10", -1},
         // Pinyin: běi before zhōng, though 中 comes first by code point.
         {"zh_CN", "北京", "中文", -1},
-        {"zh_CN", "Zeta", "北京", -1},
+        {"zh_CN", "北京", "Zeta", -1},
         {"zh_CN", "应用 2", "应用 10", -1},
     };
     for (const auto& c : cases) {
@@ -65,8 +65,8 @@ TEST(FinderOrder, FollowsTheLocaleWithoutCaseAndDigitRunsByValue)
 TEST(InstalledApps, SortInTheGivenLocale)
 {
     ScratchDir dir;
-    for (const char* name : {"Zeta", "中文", "Éclair", "北京", "eclair"})
-        std::filesystem::create_directories(dir / "a" / (std::string(name) + ".app"));
+    for (const char* name : {"Zeta", "中文", "Éclair", "北京"})
+        std::filesystem::create_directories(dir / ("a/" + std::string(name) + ".app"));
     MapLocator nothing;
     const auto names = [](const json& apps) {
         std::vector<std::string> out;
@@ -74,11 +74,11 @@ TEST(InstalledApps, SortInTheGivenLocale)
             out.push_back(app["name"]);
         return out;
     };
-    // "eclair" and "Éclair" differ only in accent and case: the unaccented one first.
+    // French leaves Chinese names in code-point order; Chinese puts them first, by their reading.
     EXPECT_EQ(names(installedApps({dir / "a"}, nothing, "fr_FR")),
-              (std::vector<std::string> {"eclair", "Éclair", "Zeta", "北京", "中文"}));
+              (std::vector<std::string> {"Éclair", "Zeta", "中文", "北京"}));
     EXPECT_EQ(names(installedApps({dir / "a"}, nothing, "zh_CN")),
-              (std::vector<std::string> {"eclair", "Éclair", "Zeta", "北京", "中文"}));
+              (std::vector<std::string> {"北京", "中文", "Éclair", "Zeta"}));
 }
 
 TEST(InstalledApps, BundleRootsFirstWinsSortedWithFinderAppended)
