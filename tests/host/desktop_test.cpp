@@ -476,6 +476,8 @@ TEST_F(DesktopTest, PollTicksEveryPeriodSnapshotsEveryEighthAndDropsMissedTicks)
     using Clock = std::chrono::steady_clock;
     using std::chrono::milliseconds;
     desktop.native = native;
+    for (int i = 0; i < 18; ++i)
+        native.answer("events", json::array());
     const Clock::time_point start {};
     Clock::time_point now = start;
     std::vector<long> deadlines; // in ms after the start
