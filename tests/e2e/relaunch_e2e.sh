@@ -8,14 +8,14 @@ if [ -z "${E2E_SESSION_BUS:-}" ]; then
 fi
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
-python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null || e2e_skip "the accessibility bindings are not installed"
+/usr/bin/python3 -c 'import gi; gi.require_version("Atspi", "2.0")' 2>/dev/null || e2e_skip "the accessibility bindings are not installed"
 export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 find_control="$(dirname "$0")/find_control.py"
 
 # Clicks the showing control of the process named by its accessible name; fails when it is missing.
 click_control() {
   local pid=$1 name=$2 at
-  at=$(python3 "$find_control" "$pid" "$name" 20) || e2e_fail "no control named \"$name\" is showing"
+  at=$(/usr/bin/python3 "$find_control" "$pid" "$name" 20) || e2e_fail "no control named \"$name\" is showing"
   # shellcheck disable=SC2086
   xdotool mousemove $at click 1
 }
