@@ -146,6 +146,8 @@ nlohmann::json ToJson(const App& a) {
 
 nlohmann::json ToJson(const Preferences& p) { return nlohmann::json::parse(Encode(p, -1)); }
 
+nlohmann::ordered_json ToOrderedJson(const Preferences& p) { return orderedRecord(p); }
+
 std::string Encode(const Preferences& p, int indent) { return hostDumpOrdered(orderedRecord(p), indent); }
 
 std::string decodeApp(const nlohmann::json& v, App& into, const std::string& field) {

@@ -94,14 +94,14 @@ void* bindSymbol(void* library, const char* name, const std::string& path, std::
 
 } // namespace
 
-std::optional<std::string> NativeBridge::invoke(const std::string& command, const nlohmann::json& args,
+std::optional<std::string> NativeBridge::invoke(const std::string& command, const nlohmann::ordered_json& args,
                                                 nlohmann::json* out) const
 {
     // {"args": …, "command": …} written straight out: the same text hostDump gives the object,
     // without building it.
     std::string request = R"({"args":)";
     try {
-        request += config::hostDump(args);
+        request += config::hostDumpOrdered(args);
         request += R"(,"command":)";
         config::appendQuoted(request, command);
         request += '}';

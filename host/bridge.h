@@ -23,7 +23,7 @@ struct NativeBridge {
 
     // One exchange. `args` null is sent as JSON null. When `out` is given, the response's
     // "data" member is stored there. Returns the error text, or nullopt on success.
-    std::optional<std::string> invoke(const std::string& command, const nlohmann::json& args = nullptr,
+    std::optional<std::string> invoke(const std::string& command, const nlohmann::ordered_json& args = nullptr,
                                       nlohmann::json* out = nullptr) const;
 };
 

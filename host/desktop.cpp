@@ -113,15 +113,16 @@ void Desktop::show()
     native("settingsShow", nullptr, nullptr);
 }
 
-json Desktop::settingsPayload()
+nlohmann::ordered_json Desktop::settingsPayload()
 {
-    json payload = json::object();
+    // Members ascending; the records inside keep their field order.
+    nlohmann::ordered_json payload = nlohmann::ordered_json::object();
     payload["failure"] = failure;
     payload["installed"] = installed ? encodeApps(*installed) : json(nullptr);
     payload["loading"] = loading;
     payload["login"] = shell_.openAtLogin();
     payload["message"] = message;
-    payload["preferences"] = config::ToJson(prefs);
+    payload["preferences"] = config::ToOrderedJson(prefs);
     payload["state"] = encodeSnapshot(state);
     return payload;
 }
@@ -137,7 +138,7 @@ void Desktop::syncNative()
 {
     if (!native)
         return;
-    if (auto err = native("configure", config::ToJson(prefs), nullptr))
+    if (auto err = native("configure", config::ToOrderedJson(prefs), nullptr))
         failure = *err;
     json data;
     if (!native("snapshot", nullptr, &data))
@@ -150,13 +151,17 @@ void Desktop::syncNative()
 void Desktop::poll(int periodMs)
 {
     using Clock = std::chrono::steady_clock;
+    const auto clockNow = [this] { return pollClock.now ? pollClock.now() : Clock::now(); };
+    const auto wait = [this](Clock::time_point deadline) {
+        return pollClock.waitUntil ? pollClock.waitUntil(deadline) : done.waitUntil(deadline);
+    };
     const auto period = std::chrono::milliseconds(periodMs > 0 ? periodMs : 1);
-    auto next = Clock::now() + period;
+    auto next = clockNow() + period;
     unsigned long successes = 0;
-    while (!done.waitUntil(next)) {
+    while (!wait(next)) {
         // A tick that fell behind is dropped: the next one is the next period boundary ahead.
         next += period;
-        if (const auto now = Clock::now(); next <= now)
+        if (const auto now = clockNow(); next <= now)
             next += ((now - next) / period + 1) * period;
 
         if (!native)

@@ -21,7 +21,8 @@ namespace host {
 
 // One exchange with the native library: the error text, or nullopt with the result's
 // "data" stored in `out` when given. Empty while the library is not loaded.
-using Invoke = std::function<std::optional<std::string>(const std::string& command, const nlohmann::json& args,
+// Records in the arguments keep their members' order on the wire.
+using Invoke = std::function<std::optional<std::string>(const std::string& command, const nlohmann::ordered_json& args,
                                                         nlohmann::json* out)>;
 
 struct Snapshot {
@@ -82,6 +83,14 @@ private:
     bool raised_ = false;
 };
 
+// Time as the polling loop sees it: the steady clock and the stop signal unless a test
+// scripts it.
+struct PollClock {
+    std::function<std::chrono::steady_clock::time_point()> now;
+    // Waits until the deadline or the stop signal; true when stopped.
+    std::function<bool(std::chrono::steady_clock::time_point deadline)> waitUntil;
+};
+
 class Desktop {
 public:
     Desktop(Shell& shell, std::string configPath, std::string qaDir);
@@ -105,6 +114,8 @@ public:
     // The acceptance run, started as a second background task in acceptance-test mode;
     // empty: nothing is started.
     std::function<void(Desktop&)> acceptanceRun;
+    // Empty members fall back to the steady clock and `done`.
+    PollClock pollClock;
 
     // Lifecycle (startup and shell handlers).
     void ready(const std::vector<std::string>& args);
@@ -136,7 +147,7 @@ public:
     void importDock();
 
     // The settings payload of settingsUpdate (keys ascending).
-    nlohmann::json settingsPayload();
+    nlohmann::ordered_json settingsPayload();
     // The application menu installed by the ready handler.
     std::vector<MenuItem> applicationMenu();
     bool qaMode() const { return !qaDir.empty(); }
@@ -157,7 +168,7 @@ std::string decodeSnapshot(const nlohmann::json& data, Snapshot& into);
 std::string decodeEvents(const nlohmann::json& data, std::vector<NativeEvent>& into);
 std::string decodeApps(const nlohmann::json& data, std::vector<config::App>& into);
 std::string decodeApp(const nlohmann::json& data, config::App& into);
-nlohmann::json encodeSnapshot(const Snapshot& s);
+nlohmann::ordered_json encodeSnapshot(const Snapshot& s);
 nlohmann::json encodeApps(const std::vector<config::App>& apps);
 
 // The executable path without its last three components: the bundle folder.

@@ -61,7 +61,7 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
     if (hidden) {
         if (ask && !confirm("持续隐藏底部 Dock？",
                             "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 "
-                            "Spaces。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。",
+                            "工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。",
                             "保存并应用")) {
             return;
         }

@@ -58,7 +58,7 @@ int main(int argc, char** argv)
         if (!bridge)
             return {};
         bridge->onMain = [&shell](const std::function<void()>& work) { return shell.runOnMainAndWait(work); };
-        return [b = *bridge](const std::string& command, const nlohmann::json& a, nlohmann::json* out) {
+        return [b = *bridge](const std::string& command, const nlohmann::ordered_json& a, nlohmann::json* out) {
             return b.invoke(command, a, out);
         };
     };

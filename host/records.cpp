@@ -205,9 +205,9 @@ json encodeApps(const std::vector<config::App>& apps)
     return list;
 }
 
-json encodeSnapshot(const Snapshot& s)
+nlohmann::ordered_json encodeSnapshot(const Snapshot& s)
 {
-    json out = json::object();
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
     out["trusted"] = s.Trusted;
     out["visible"] = s.Visible ? encodeApps(*s.Visible) : json(nullptr);
     out["hidden"] = s.Hidden ? json(*s.Hidden) : json(nullptr);

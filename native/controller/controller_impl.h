@@ -141,7 +141,7 @@ struct NativeController::Impl final : StripOwner {
     bool centered() const override { return centeredMode; }
     const std::vector<AppEntry>& pinned() const override { return pinnedEntries; }
     bool pendingRefresh() const override { return pending; }
-    bool reduceMotion() const override { return false; }
+    bool reduceMotion() const override { return platform.motion && platform.motion->reduceMotion(); }
     QIcon icon(const AppEntry& entry) override;
     std::optional<StripRunningApp> appRunning(const AppEntry& entry) override;
     void launch(const AppEntry& entry) override { launchEntry(entry); }

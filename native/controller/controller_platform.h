@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
 
 #include "native/dock/dock_services.h"
+#include "native/platform/motion_setting.h"
 #include "native/platform/scheduler.h"
 #include "native/platform/screens.h"
 #include "native/platform/tray_items.h"
@@ -25,6 +28,7 @@ struct ControllerPlatform {
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<Scheduler> scheduler;
+    std::unique_ptr<MotionSetting> motion;
     // Whether this process is trusted to read other applications' menu-bar entries.
     std::function<bool()> trusted;
     // Applications' own tray icons, read on `worker` by the menu-bar entry scan.
@@ -36,6 +40,10 @@ struct ControllerPlatform {
     ScreenCaptureAccess* screenAccess = nullptr;
     // Window list and captures for hover cards; both are used only through the worker.
     std::shared_ptr<WindowServer> windowServer;
+    // One pass of the keeper that holds the Dock hidden while persistent hiding is on.
+    std::function<void(bool dockPersistent, bool qaMode, std::string& dockError,
+                       const std::function<void(const std::string&)>& emitError)>
+        keepDock;
 
     // This desktop's realisations.
     static ControllerPlatform system();

@@ -85,7 +85,7 @@ std::unique_ptr<QMenu> NativeController::Impl::buildContextMenu(const AppEntry& 
     const Item items[] = {
         {QStringLiteral("打开 / 切换"), &Impl::menuLaunch},
         {isPinned ? QStringLiteral("取消固定") : QStringLiteral("固定到应用栏"), &Impl::pinAction},
-        {QStringLiteral("在 Finder 中显示"), &Impl::revealAction},
+        {QStringLiteral("在文件管理器中显示"), &Impl::revealAction},
     };
     for (const auto& item : items) {
         QAction* action = built->addAction(item.title);
@@ -132,6 +132,13 @@ void NativeController::Impl::popUp(std::unique_ptr<QMenu> built, const QPoint& g
     QMenu* shown = built.release();
     shown->setAttribute(Qt::WA_DeleteOnClose);
     menu = shown;
+    // The menu takes the pointer: no icon stays highlighted under it or after it.
+    QObject::connect(shown, &QMenu::aboutToHide, shown, [this] {
+        if (strip)
+            strip->resetHover();
+    });
+    if (strip)
+        strip->resetHover();
     shown->popup(globalPosition);
 }
 

@@ -70,6 +70,7 @@ ControllerPlatform ControllerPlatform::system()
     p.ownProcess = static_cast<int32_t>(getpid());
     p.openDock = dock::openSystemDock;
     p.windowServer = makeX11WindowServer();
+    p.motion = makeMotionSetting();
     return p;
 }
 
@@ -92,6 +93,8 @@ void NativeController::Impl::start()
     strip->setGeometry(0, 0, 40, 24);
     strip->setAccessibleName(QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" 应用栏，滚动查看更多应用"));
     item->setView(strip.get());
+    for (QWidget* surface : std::initializer_list<QWidget*>{item.get(), strip.get()})
+        applyAppearance(surface, appearance);
 
     if (platform.workspace)
         platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });
@@ -154,6 +157,9 @@ void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
 void NativeController::Impl::screensChanged()
 {
     closeCard();
+    // The primary screen may have a new size or be another one while the length stays the same.
+    if (item)
+        item->place();
     refresh(true);
 }
 
@@ -166,6 +172,11 @@ void NativeController::Impl::tick()
 
 void NativeController::Impl::maintainDock()
 {
+    // Tests watch the keeper's passes here instead of a Dock.
+    if (platform.keepDock) {
+        platform.keepDock(dockPersistent, qaMode, dockError, [this](const std::string& message) { emitError(message); });
+        return;
+    }
     if (!dockPersistent || qaMode || !platform.openDock || dockCalibrating)
         return;
     auto services = std::make_shared<dock::DockServices>(platform.openDock());
@@ -245,8 +256,13 @@ void NativeController::Impl::setCentered(bool centered)
             centerPanel->removeContentView();
             centerPanel->orderOut();
         }
-        if (item)
+        if (item) {
+            // The brand button is only for centred mode; its image must not linger under the strip.
+            item->setButtonImage(QIcon());
+            item->setButtonLabel(QString());
+            item->setButtonAction(nullptr);
             item->setView(strip.get());
+        }
     }
     strip->resetControlSignature();
     strip->resize();
@@ -472,6 +488,7 @@ void NativeController::setAppearance(bool dark)
     for (QWidget* surface : std::initializer_list<QWidget*>{d->item.get(), d->strip.get(), d->centerPanel.get(), d->qaPreviewWindow.get(), d->card.data()})
         applyAppearance(surface, dark);
 }
+
 void NativeController::capture(const std::string& directory) { d->capture(directory); }
 void NativeController::previewStep(int64_t step) { d->previewStep(step); }
 void NativeController::setScreenAccess(ScreenCaptureAccess& access) { d->platform.screenAccess = &access; }

@@ -35,8 +35,12 @@ bool representable(const nlohmann::json& root)
     return true;
 }
 
-// Compact text with every '/' escaped; nullopt when JSON cannot represent the value.
-// Outside strings a JSON text never holds '/', so escaping every one is exact.
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Compact text with every '/' escaped and integral numbers without a fraction ("35", not
+// "35.0": the shortest text that reads back to the same value); false when JSON cannot
+// represent the value. Outside strings a JSON text never holds '/', so escaping every one is
+// exact; nlohmann adds ".0" only to a number written without point or exponent.
 bool appendEncoded(std::string& out, const nlohmann::json& value)
 {
     if (!representable(value))
@@ -48,12 +52,25 @@ bool appendEncoded(std::string& out, const nlohmann::json& value)
     } catch (const nlohmann::json::exception&) {
         return false;
     }
-    if (compact.find('/') == std::string::npos) {
-        out += compact;
-        return true;
-    }
     out.reserve(out.size() + compact.size() + 8);
-    for (char c : compact) {
+    bool inString = false;
+    bool escaped = false;
+    for (size_t i = 0; i < compact.size(); ++i) {
+        const char c = compact[i];
+        if (inString) {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '.' && i > 0 && isDigit(compact[i - 1]) && i + 1 < compact.size() && compact[i + 1] == '0'
+                   && (i + 2 == compact.size() || !isDigit(compact[i + 2]))) {
+            ++i; // drops ".0"
+            continue;
+        }
         if (c == '/')
             out += '\\';
         out += c;

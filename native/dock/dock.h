@@ -46,6 +46,7 @@ void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError
                    const std::function<void(const std::string&)>& emitError);
 nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator);
 // Roots are visited in the order given; the first application found for an identifier wins.
-nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator);
+// Sorted in the user's locale unless `locale` names another ("fr_FR").
+nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale = {});
 
 } // namespace tabulo::dock

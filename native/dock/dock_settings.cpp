@@ -1,5 +1,6 @@
 // Reading, judging and writing the Dock's hide settings, and the keeper that holds them.
 #include <array>
+#include <cmath>
 
 #include "native/dock/dock.h"
 #include "native/dock/dock_restarter.h"
@@ -18,8 +19,13 @@ nlohmann::json dockRead(PreferenceDomain& domain)
 {
     domain.synchronize();
     auto settings = nlohmann::json::object();
-    for (const char* key : dockKeys)
-        settings[key] = domain.copyValue(key).value_or(nullptr);
+    for (const char* key : dockKeys) {
+        auto value = domain.copyValue(key).value_or(nullptr);
+        // NaN and infinity have no JSON text: the whole answer would fail to encode.
+        if (value.is_number_float() && !std::isfinite(value.get<double>()))
+            value = nullptr;
+        settings[key] = std::move(value);
+    }
     if (auto state = domain.copyValue(sourceStateKey))
         settings[sourceStateKey] = std::move(*state);
     return settings;

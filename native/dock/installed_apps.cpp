@@ -2,6 +2,8 @@
 #include <algorithm>
 #include <set>
 
+#include <QCollator>
+
 #include "native/dock/app_locator.h"
 #include "native/dock/app_scan.h"
 #include "native/dock/dock.h"
@@ -27,7 +29,7 @@ std::string nameOf(const nlohmann::json& app)
 
 } // namespace
 
-nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator)
+nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale)
 {
     std::set<std::string> seen;
     std::vector<nlohmann::json> apps;
@@ -40,13 +42,13 @@ nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& 
         if (auto finder = locator.locate(finderIdentifier))
             apps.push_back(appObject(finderIdentifier, "Finder", *finder, "always"));
 
-    std::vector<std::pair<std::string, size_t>> keys;
+    // Sort keys made once per name; equal names keep the order they were found in.
+    const FinderOrder order(locale);
+    std::vector<std::pair<QCollatorSortKey, size_t>> keys;
     keys.reserve(apps.size());
     for (size_t i = 0; i < apps.size(); ++i)
-        keys.emplace_back(nameOf(apps[i]), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
-        return finderCompare(a.first, b.first) < 0;
-    });
+        keys.emplace_back(order.collator().sortKey(QString::fromStdString(nameOf(apps[i]))), i);
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     auto sorted = nlohmann::json::array();
     for (const auto& key : keys)
         sorted.push_back(std::move(apps[key.second]));

@@ -26,6 +26,8 @@ CenterPanel::CenterPanel(const ModelRect& contentRect, const QString& title)
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    // Never active, like the status window: tool tips must show all the same.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle(title);
     setFrame(contentRect);
 }
@@ -65,6 +67,7 @@ void CenterPanel::setFrame(const ModelRect& frame)
     const QRectF r = qtFromModel(frame, primaryHeight());
     setFixedSize(std::max(1, static_cast<int>(std::lround(r.width()))), std::max(1, static_cast<int>(std::lround(r.height()))));
     move(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())));
+    reserveTopBand(this);
 }
 
 ModelRect CenterPanel::frameInScreen() const { return modelFromQt(QRectF(geometry()), primaryHeight()); }
@@ -77,6 +80,7 @@ void CenterPanel::orderFront()
     // Qt writes its own window type when the window is first mapped.
     if (first)
         markAsDockWindow(this);
+    reserveTopBand(this);
 }
 
 void CenterPanel::orderOut() { hide(); }

@@ -1,7 +1,10 @@
 // Status item window realisation: frameless, on top, dock-typed, placed from the right edge of the primary screen.
 #include "native/platform/status_item.h"
 
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QScreen>
 #include <QSettings>
 #include <QToolButton>
@@ -16,6 +19,8 @@ StatusItem::StatusItem(double length)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11NetWmWindowTypeDock);
+    // This window is never active, and Qt shows tool tips only in active windows unless told.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle(QStringLiteral("Tolvane"));
     button_->setAutoRaise(true);
     button_->setIconSize(QSize(18, 18));
@@ -29,6 +34,7 @@ StatusItem::StatusItem(double length)
     place();
     show();
     markAsDockWindow(this);
+    reserveTopBand(this);
 }
 
 StatusItem::~StatusItem()
@@ -57,6 +63,7 @@ void StatusItem::setView(QWidget* view)
     view->move(0, 0);
     view->show();
     view->raise();
+    button_->hide();
 }
 
 void StatusItem::removeView()
@@ -67,9 +74,39 @@ void StatusItem::removeView()
     view_ = nullptr;
     v->hide();
     v->setParent(nullptr);
+    button_->show();
 }
 
-void StatusItem::setButtonImage(const QIcon& image) { button_->setIcon(image); }
+void StatusItem::setButtonImage(const QIcon& image)
+{
+    image_ = image;
+    showButtonImage();
+}
+
+// A template image takes the window's text colour, as the system bar tints it: drawn black it
+// would vanish in the dark appearance.
+void StatusItem::showButtonImage()
+{
+    if (image_.isNull() || !image_.isMask()) {
+        button_->setIcon(image_);
+        return;
+    }
+    const QSize side = button_->iconSize();
+    const qreal ratio = devicePixelRatioF();
+    QPixmap tinted = image_.pixmap(side, ratio);
+    QPainter painter(&tinted);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(tinted.rect(), palette().color(QPalette::ButtonText));
+    painter.end();
+    button_->setIcon(QIcon(tinted));
+}
+
+void StatusItem::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        showButtonImage();
+}
 
 void StatusItem::setButtonLabel(const QString& label)
 {
@@ -110,6 +147,7 @@ void StatusItem::place()
         const QRect screen = primary->geometry();
         move(screen.x() + screen.width() - w - static_cast<int>(inset_), screen.y());
     }
+    reserveTopBand(this);
 }
 
 } // namespace tabulo

@@ -43,8 +43,16 @@ public:
     // The window's frame in model coordinates.
     ModelRect frameInScreen() const;
 
-private:
+    // Puts the window at its place on the primary screen again (after the screens changed).
     void place();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+private:
+    void showButtonImage();
+
+    QIcon image_;
 
     double length_;
     double inset_ = 0;

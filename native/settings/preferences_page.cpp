@@ -149,7 +149,7 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(styledLabel("菜单栏常驻 · ⌘ ⌥ Space 打开完整列表", TextStyle::Body, Tone::Secondary));
+        line->addWidget(styledLabel("菜单栏常驻 · Ctrl+Alt+Space 打开完整列表", TextStyle::Body, Tone::Secondary));
         line->addStretch(1);
         line->addWidget(actionButton(QStringLiteral("退出 ") + brandName(), "quitButton", model_, "quit", row));
         power->addWidget(row);
@@ -214,6 +214,9 @@ QWidget* PreferencesPage::permissionRow(const QString& title, const QString& det
     out.button = new QPushButton(row);
     out.button->setObjectName("permissionButton");
     connect(out.button, &QPushButton::clicked, this, [this, action] { model_.action(action); });
+    // The link leads into the original desktop's settings, which this one does not have.
+    out.button->setEnabled(false);
+    out.button->setToolTip("此桌面没有对应的系统设置页面，无需在此授权");
     line->addWidget(out.button);
     return row;
 }

@@ -106,7 +106,7 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     shortcutIcon_ = new QLabel(shortcut);
     shortcutIcon_->setFixedSize(15, 15);
     shortcutRow->addWidget(shortcutIcon_);
-    shortcutRow->addWidget(styledLabel("⌘ ⌥ Space", TextStyle::Body, Tone::Secondary));
+    shortcutRow->addWidget(styledLabel("Ctrl+Alt+Space", TextStyle::Body, Tone::Secondary));
     shortcutRow->addStretch(1);
     footerColumn->addWidget(shortcut);
     footerColumn->addWidget(styledLabel("打开完整应用列表", TextStyle::Caption, Tone::Secondary));

@@ -144,6 +144,15 @@ StripActionButton* StripView::addButton(const Rect& frame, const QString& text)
     return button;
 }
 
+void StripView::resetHover()
+{
+    if (hovered_ < 0)
+        return;
+    hovered_ = -1;
+    update();
+    owner_.leaveHover();
+}
+
 void StripView::rebuildControls()
 {
     const StripLayout layout = this->layout();
@@ -170,6 +179,7 @@ void StripView::rebuildControls()
         button->deleteLater();
     }
     controls_.clear();
+    resetHover();
 
     QPointer<StripView> self(this);
     for (int64_t i = 0; i < layout.capacity(); ++i) {
@@ -418,6 +428,9 @@ void StripView::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(palette.color(QPalette::Window), 0.92));
         painter.drawRoundedRect(toView(bounds.insetBy(0, 0.5)), 5, 5);
+    } else {
+        // The status window's own button lies beneath: nothing of it may show through.
+        painter.fillRect(rect(), palette.color(QPalette::Window));
     }
 
     if (!scrollTransition_) {

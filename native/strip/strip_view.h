@@ -50,6 +50,9 @@ public:
     void cancelScrollTransition();
     // The next rebuildControls() rebuilds whatever the signature.
     void resetControlSignature() { controlSignature_.clear(); }
+    // Forgets the hovered slot: the button that would have sent its leave is gone, or a menu
+    // took the pointer.
+    void resetHover();
 
     StripLayout layout() const;
     int64_t offset() const { return offset_; }

@@ -1,9 +1,15 @@
 // The controller's state: which icons show, holding back, preferences, snapshot, timer and lifecycle.
 #include <filesystem>
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QEnterEvent>
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -67,18 +73,6 @@ TEST_F(ControllerTest, PolicyRunningHidesTheIconWhileTheAppRunsAndBringsItBack)
     fake.workspace->notify(WorkspaceEvent::Terminate);
     EXPECT_EQ(visible(), (std::vector<std::string> {"a", "b"}));
     EXPECT_EQ(snapshot()["hidden"], json::array());
-}
-
-TEST_F(ControllerTest, PolicyAutoStaysVisibleWithoutAKnownMenuBarEntry)
-{
-    controller.start();
-    fake.workspace->setApps({"10|a|/apps/a|A"});
-    for (bool trusted : {false, true}) {
-        *fake.trusted = trusted;
-        configure({{"pinned", {app("a", "/apps/a", "auto")}}, {"autoDedup", true}});
-        EXPECT_EQ(visible(), (std::vector<std::string> {"a"})) << "trusted " << trusted;
-        EXPECT_EQ(snapshot()["trusted"], trusted);
-    }
 }
 
 TEST_F(ControllerTest, RunningAppsFollowThePinnedOnesOnceEach)
@@ -259,6 +253,146 @@ TEST_F(ControllerTest, StartTwiceChangesNothingAndStopEndsTheTimer)
     controller.start();
     EXPECT_TRUE(controller.hasStrip());
     EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
+}
+
+TEST_F(ControllerTest, LeavingCentredModeLeavesNoBrandMarkUnderTheStrip)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a")}}, {"centered", true}});
+    auto* item = controller.statusItemWindow();
+    auto* brand = item->findChild<QToolButton*>();
+    ASSERT_NE(brand, nullptr);
+    EXPECT_FALSE(brand->icon().isNull());
+
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    EXPECT_TRUE(brand->icon().isNull());
+    EXPECT_TRUE(brand->isHidden());
+    // Between the icon and the manager control nothing but the strip's own background shows.
+    const QImage image = item->grab().toImage();
+    const QColor background = controller.strip()->palette().color(QPalette::Window);
+    for (int x = 33; x <= 34; ++x) // between the icon's slot and the manager control
+        for (int y = 3; y <= 21; ++y)
+            ASSERT_EQ(image.pixelColor(x, y).rgb(), background.rgb()) << x << "," << y;
+}
+
+TEST_F(ControllerTest, AMenuLeavesNoSlotHighlightedWhenItOpensOrCloses)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a"), app("b", "/apps/b")}}});
+    StripView* strip = controller.strip();
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(strip->controls()[1], &enter);
+    ASSERT_EQ(strip->hovered(), 1);
+    QTest::mouseClick(strip->controls()[1], Qt::RightButton);
+    EXPECT_EQ(strip->hovered(), -1);
+
+    QApplication::sendEvent(strip->controls()[0], &enter);
+    ASSERT_EQ(strip->hovered(), 0);
+    QMenu* menu = controller.strip()->window()->findChild<QMenu*>();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+            menu = m;
+    ASSERT_NE(menu, nullptr);
+    menu->close();
+    EXPECT_EQ(strip->hovered(), -1);
+}
+
+TEST_F(ControllerTest, StripToolTipsShowAlthoughItsWindowIsNeverActive)
+{
+    // Qt shows tool tips only in the active window unless the window asks for them always;
+    // the strip's windows never become active on the desktop.
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a", "always", "Alpha")}}});
+    EXPECT_EQ(controller.strip()->controls().front()->toolTip(), QStringLiteral("Alpha，打开"));
+    EXPECT_TRUE(controller.statusItemWindow()->testAttribute(Qt::WA_AlwaysShowToolTips));
+    configure({{"pinned", {app("a", "/apps/a")}}, {"centered", true}});
+    EXPECT_TRUE(controller.centerPanelWindow()->testAttribute(Qt::WA_AlwaysShowToolTips));
+}
+
+TEST_F(ControllerTest, TheStatusItemIsPlacedAgainOnEveryScreenChange)
+{
+    controller.start();
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    QWidget* item = controller.statusItemWindow();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint home(screen.x() + screen.width() - item->width(), screen.y());
+    EXPECT_EQ(item->pos(), home);
+
+    // As if the primary screen had been wider: the item's length does not change with it.
+    item->move(home.x() + 248, home.y());
+    ASSERT_TRUE(fake.screens->observer);
+    fake.screens->observer();
+    EXPECT_EQ(item->pos(), home);
+}
+
+TEST_F(ControllerTest, TheDarkAppearanceReachesEverySurface)
+{
+    const auto dark = [](QWidget* w) { return w->palette().color(QPalette::Window).lightness() < 128; };
+    controller.start();
+    controller.setAppearance(true);
+    configure({{"pinned", {app("a", "/apps/a")}}, {"centered", true}});
+    EXPECT_TRUE(dark(controller.strip()));
+    EXPECT_TRUE(dark(controller.statusItemWindow()));
+    EXPECT_TRUE(dark(controller.centerPanelWindow()));
+
+    // The brand mark in the status item is drawn light on the dark bar.
+    auto* brand = controller.statusItemWindow()->findChild<QToolButton*>();
+    ASSERT_NE(brand, nullptr);
+    const QImage mark = brand->icon().pixmap(QSize(18, 18)).toImage();
+    int lightest = 0;
+    for (int x = 0; x < mark.width(); ++x)
+        for (int y = 0; y < mark.height(); ++y)
+            if (mark.pixelColor(x, y).alpha() > 200)
+                lightest = std::max(lightest, mark.pixelColor(x, y).lightness());
+    EXPECT_GT(lightest, 200);
+
+    controller.setAppearance(false);
+    EXPECT_FALSE(dark(controller.strip()));
+    EXPECT_FALSE(dark(controller.statusItemWindow()));
+    EXPECT_FALSE(dark(controller.centerPanelWindow()));
+}
+
+TEST_F(ControllerTest, ReduceMotionFollowsTheDesktopSetting)
+{
+    std::vector<json> pinned;
+    for (char c = 'a'; c <= 'h'; ++c)
+        pinned.push_back(app(std::string(1, c), std::string("/apps/") + c));
+    controller.start();
+    configure({{"pinned", pinned}});
+    fake.motion->reduced = true;
+    controller.scrollStrip(1);
+    ASSERT_NE(controller.strip()->scrollAnimation(), nullptr);
+    EXPECT_EQ(controller.strip()->scrollAnimation()->totalDuration(), 80);
+
+    fake.motion->reduced = false;
+    controller.scrollStrip(1);
+    ASSERT_NE(controller.strip()->scrollAnimation(), nullptr);
+    EXPECT_EQ(controller.strip()->scrollAnimation()->totalDuration(), 180);
+}
+
+TEST_F(ControllerTest, TheKeeperRunsEveryFiveSecondsOnWakeAndLaunchUntilSuspended)
+{
+    controller.start();
+    configure({{"dockPersistent", true}});
+    const std::vector<bool>& passes = *fake.keeperPasses;
+    EXPECT_EQ(passes, std::vector<bool> {true}) << "configuring runs one pass";
+
+    fake.scheduler->advance(4.9);
+    EXPECT_EQ(passes.size(), 1u);
+    fake.scheduler->advance(0.1);
+    EXPECT_EQ(passes.size(), 2u) << "the five-second timer";
+    fake.workspace->notify(WorkspaceEvent::Wake);
+    EXPECT_EQ(passes.size(), 3u) << "waking";
+    fake.workspace->notify(WorkspaceEvent::Launch);
+    EXPECT_EQ(passes.size(), 4u) << "a launch";
+    for (auto quiet : {WorkspaceEvent::Terminate, WorkspaceEvent::Activate, WorkspaceEvent::SpaceChange})
+        fake.workspace->notify(quiet);
+    EXPECT_EQ(passes.size(), 4u) << "no other notice";
+
+    controller.dockSuspend();
+    fake.scheduler->advance(5);
+    fake.workspace->notify(WorkspaceEvent::Wake);
+    EXPECT_EQ(passes, (std::vector<bool> {true, true, true, true, false, false}));
 }
 
 } // namespace

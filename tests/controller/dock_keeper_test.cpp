@@ -75,6 +75,8 @@ protected:
     ControllerPlatform platform()
     {
         ControllerPlatform p = fakePlatform(fake);
+        // The real keeper pass, not the fakes' recorder.
+        p.keepDock = nullptr;
         auto held = std::make_unique<HeldWorker>();
         worker = held.get();
         p.worker = std::move(held);

@@ -44,6 +44,45 @@ protected:
     NativeController controller;
 };
 
+TEST_F(ExtrasScanTest, AnAutoEntryYieldsOnlyToAPresentTrayIconWhenTrustedAndDeduplicating)
+{
+    fake.workspace->setApps({"10|a|/apps/a|A"});
+    controller.start();
+    struct Case {
+        bool trusted;
+        bool autoDedup;
+        const char* detection; // nullptr: the tray cannot be read for the application
+        bool shown;
+    } cases[] = {
+        {false, false, nullptr, true},   {false, false, "absent", true}, {false, false, "present", true},
+        {false, true, nullptr, true},    {false, true, "absent", true},  {false, true, "present", true},
+        {true, false, nullptr, true},    {true, false, "absent", true},  {true, false, "present", true},
+        {true, true, nullptr, true},     {true, true, "absent", true},   {true, true, "present", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("trusted ") + (c.trusted ? "yes" : "no") + ", autoDedup " + (c.autoDedup ? "on" : "off")
+                     + ", detection " + (c.detection ? c.detection : "none"));
+        *fake.trusted = c.trusted;
+        tray->icons.clear();
+        tray->silent.clear();
+        if (!c.detection)
+            tray->silent.insert(10);
+        else if (std::string(c.detection) == "present")
+            iconShows();
+        controller.configure({{"pinned", {{{"id", "a"}, {"name", "A"}, {"path", "/apps/a"}, {"policy", "auto"}}}},
+                              {"autoDedup", c.autoDedup}});
+        worker->runAll();
+        EXPECT_EQ(aVisible(), c.shown);
+        EXPECT_EQ(snapshot()["hidden"], c.shown ? json::array() : json::array({"a"}));
+        EXPECT_EQ(snapshot()["trusted"], c.trusted);
+    }
+    // An entry that is not running never yields, whatever was detected.
+    fake.workspace->setApps({});
+    fake.workspace->notify(WorkspaceEvent::Terminate);
+    worker->runAll();
+    EXPECT_TRUE(aVisible());
+}
+
 TEST_F(ExtrasScanTest, AnAutoIconYieldsWhileItsTrayIconShowsAndReturnsWhenItGoes)
 {
     iconShows();

@@ -63,13 +63,13 @@ TEST_F(LaunchingTest, ContextMenuOffersPinOrUnpinAndQueuesThePinEvent)
     controller.configure({{"pinned", {{{"id", "p"}, {"name", "P"}, {"path", "/apps/p"}, {"policy", "always"}}}}});
 
     auto pinnedMenu = controller.contextMenuFor({"p", "P", "/apps/p", "always"});
-    EXPECT_EQ(titles(*pinnedMenu), (std::vector<std::string> {"打开 / 切换", "取消固定", "在 Finder 中显示"}));
+    EXPECT_EQ(titles(*pinnedMenu), (std::vector<std::string> {"打开 / 切换", "取消固定", "在文件管理器中显示"}));
 
     const AppEntry runningOne {"r.desktop", "R", "/apps/r.desktop", "auto"};
     auto menu = controller.contextMenuFor(runningOne);
-    EXPECT_EQ(titles(*menu), (std::vector<std::string> {"打开 / 切换", "固定到应用栏", "在 Finder 中显示"}));
+    EXPECT_EQ(titles(*menu), (std::vector<std::string> {"打开 / 切换", "固定到应用栏", "在文件管理器中显示"}));
     item(*menu, "固定到应用栏")->trigger();
-    item(*menu, "在 Finder 中显示")->trigger();
+    item(*menu, "在文件管理器中显示")->trigger();
     item(*menu, "打开 / 切换")->trigger();
     // Opening an entry whose file is gone and whose id nobody knows reports it.
     EXPECT_EQ(controller.takeEvents(), json::array({{{"kind", "pin"}, {"app", runningOne.toJson()}},

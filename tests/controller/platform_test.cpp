@@ -3,6 +3,7 @@
 
 #include "native/platform/desktop_index.h"
 #include "native/platform/process_table.h"
+#include "native/platform/x11/window_type.h"
 
 namespace tabulo {
 namespace {
@@ -32,6 +33,17 @@ TEST(ProcessForCommand, PicksTheSingleMatchingProcessOrNone)
     };
     for (const auto& c : cases)
         EXPECT_EQ(processForCommand(processes, c.command), c.pid) << c.name;
+}
+
+TEST(TopStrut, ReservesTheBandDownToTheWindowOverItsOwnWidth)
+{
+    using Strut = std::array<uint32_t, 12>;
+    // left, right, top, bottom, left start/end, right start/end, top start/end, bottom start/end
+    EXPECT_EQ(topStrutPartial(1376, 0, 64, 24), (Strut {0, 0, 24, 0, 0, 0, 0, 0, 1376, 1439, 0, 0}));
+    EXPECT_EQ(topStrutPartial(688, 0, 64, 24), (Strut {0, 0, 24, 0, 0, 0, 0, 0, 688, 751, 0, 0})) << "centred";
+    EXPECT_EQ(topStrutPartial(3000, 100, 40, 24), (Strut {0, 0, 124, 0, 0, 0, 0, 0, 3000, 3039, 0, 0}))
+        << "a second monitor lower down: the band reaches the window's bottom edge";
+    EXPECT_EQ(topStrutPartial(-5, -30, 0, 24), (Strut {})) << "off the screen: nothing reserved";
 }
 
 TEST(ProcessTable, ReadsItsOwnProcess)

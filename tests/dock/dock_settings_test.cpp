@@ -48,6 +48,10 @@ TEST(DockRead, ReportsStoredValuesAndNullForAnythingUnreadable)
         {"binary text holding a NUL", "nul-text.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
         {"XML text holding a NUL", "nul-text.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
         {"no file", nullptr, {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        // JSON has no such numbers: they read as absent rather than fail the whole read.
+        {"delay not a number", "nan-delay.xml", {{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"infinite delay", "inf-delay.xml", {{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"negative infinite delay", "negative-inf-delay.xml", {{"autohide", true}, {"autohide-delay", nullptr}}, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,6 +60,7 @@ TEST(DockRead, ReportsStoredValuesAndNullForAnythingUnreadable)
             home.install(c.fixture);
         json settings = dockRead();
         EXPECT_EQ(settings, c.expected);
+        EXPECT_NO_THROW(settings.dump());
         EXPECT_EQ(dockIsHidden(settings), c.hidden);
     }
 }

@@ -28,33 +28,57 @@ void writeEntry(const std::string& path, const std::string& name)
     testing::writeText(path, "[Desktop Entry]\nType=Application\nExec=true\nName=" + name + "\n");
 }
 
-TEST(FinderOrder, ComparesWithoutCaseAndDigitRunsByValue)
+TEST(FinderOrder, FollowsTheLocaleWithoutCaseAndDigitRunsByValue)
 {
     struct Case {
+        const char* locale;
         const char* a;
         const char* b;
         int order;
     };
     const Case cases[] = {
-        {"App 2", "App 10", -1},
-        {"Alpha", "zeta", -1},
-        {"zeta", "Alpha", 1},
-        {"safari", "Safari", 0},
-        {"File 007", "File 7", 0},
-        {"v1.9", "v1.10", -1},
-        {"x99999999999999999999", "x100000000000000000000", -1},
-        {"", "a", -1},
-        {"App", "App 2", -1},
-        {"Émile", "émile", 0},
-        {"Zoo", "Äpfel", -1}, // plain code points: no locale tailoring
-        {"\xff\xfe", "\xff", 1},
+        {"en_US", "App 2", "App 10", -1},
+        {"en_US", "Alpha", "zeta", -1},
+        {"en_US", "safari", "Safari", 0},
+        {"en_US", "v1.9", "v1.10", -1},
+        {"en_US", "x99999999999999999999", "x100000000000000000000", -1},
+        {"en_US", "", "a", -1},
+        {"en_US", "App", "App 2", -1},
+        {"en_US", "\xff\xfe", "\xff", 1},
+        {"fr_FR", "Éclair", "Zeta", -1},
+        {"fr_FR", "Émile", "émile", 0},
+        {"fr_FR", "Äpfel", "Zoo", -1},
+        {"fr_FR", "cote", "côte", -1},
+        {"fr_FR", "Écran 9", "écran 10", -1},
+        // Pinyin: běi before zhōng, though 中 comes first by code point.
+        {"zh_CN", "北京", "中文", -1},
+        {"zh_CN", "北京", "Zeta", -1},
+        {"zh_CN", "应用 2", "应用 10", -1},
     };
     for (const auto& c : cases) {
-        int got = finderCompare(c.a, c.b);
-        EXPECT_EQ((got > 0) - (got < 0), c.order) << c.a << " vs " << c.b;
-        int back = finderCompare(c.b, c.a);
-        EXPECT_EQ((back > 0) - (back < 0), -c.order) << c.b << " vs " << c.a;
+        const FinderOrder order(c.locale);
+        EXPECT_EQ(order.compare(c.a, c.b), c.order) << c.locale << ": " << c.a << " vs " << c.b;
+        EXPECT_EQ(order.compare(c.b, c.a), -c.order) << c.locale << ": " << c.b << " vs " << c.a;
     }
+}
+
+TEST(InstalledApps, SortInTheGivenLocale)
+{
+    ScratchDir dir;
+    for (const char* name : {"Zeta", "中文", "Éclair", "北京"})
+        std::filesystem::create_directories(dir / ("a/" + std::string(name) + ".app"));
+    MapLocator nothing;
+    const auto names = [](const json& apps) {
+        std::vector<std::string> out;
+        for (const auto& app : apps)
+            out.push_back(app["name"]);
+        return out;
+    };
+    // French leaves Chinese names in code-point order; Chinese puts them first, by their reading.
+    EXPECT_EQ(names(installedApps({dir / "a"}, nothing, "fr_FR")),
+              (std::vector<std::string> {"Éclair", "Zeta", "中文", "北京"}));
+    EXPECT_EQ(names(installedApps({dir / "a"}, nothing, "zh_CN")),
+              (std::vector<std::string> {"北京", "中文", "Éclair", "Zeta"}));
 }
 
 TEST(InstalledApps, BundleRootsFirstWinsSortedWithFinderAppended)

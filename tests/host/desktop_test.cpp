@@ -56,7 +56,7 @@ protected:
         }
         const size_t total = batches.size();
         const int before = native.count("events");
-        d.native = [this, &d, total, before](const std::string& c, const json& a, json* out) {
+        d.native = [this, &d, total, before](const std::string& c, const nlohmann::ordered_json& a, json* out) {
             auto result = native(c, a, out);
             if (c == "events" && size_t(native.count("events") - before) == total)
                 d.done.raise();
@@ -372,15 +372,18 @@ TEST_F(DesktopTest, SettingsPayloadText)
     desktop.state.Hidden = std::vector<std::string>{"com.x"};
     desktop.state.DockStatus = "已隐藏";
     desktop.refresh();
-    EXPECT_EQ(config::hostDump(native.lastArgs("settingsUpdate")),
+    // Payload members ascending; the records inside in their field order.
+    EXPECT_EQ(native.lastText("settingsUpdate"),
               R"({"failure":"","installed":null,"loading":false,"login":true,)"
               R"("message":"\u003cnote\u003e \u0026 more",)"
-              R"("preferences":{"autoDedup":true,"centered":false,"dockPersistent":false,"hasUndo":false,)"
-              R"("maxIcons":5,"pinned":[{"id":"com.a","name":"A","path":"/Applications/A.app","policy":"auto"}],)"
-              R"("showRunning":true,"version":1},)"
-              R"("state":{"detections":null,"dockError":"","dockStatus":"已隐藏","hidden":["com.x"],)"
-              R"("running":null,"screenCapture":false,"settingsVisible":false,"trusted":true,"visible":null,)"
-              R"("width":951.5}})");
+              R"("preferences":{"version":1,)"
+              R"("pinned":[{"id":"com.a","name":"A","path":"/Applications/A.app","policy":"auto"}],)"
+              R"("hasUndo":false,"maxIcons":5,"centered":false,"showRunning":true,"autoDedup":true,"dockPersistent":false},)"
+              R"("state":{"trusted":true,"visible":null,"hidden":["com.x"],"running":null,"detections":null,)"
+              R"("width":951.5,"screenCapture":false,"dockStatus":"已隐藏","dockError":"","settingsVisible":false}})");
+    desktop.syncNative();
+    EXPECT_EQ(native.lastText("configure").rfind(R"({"version":1,"pinned":[{"id":"com.a",)", 0), 0u)
+        << native.lastText("configure");
 
     desktop.installed = std::vector<App>{};
     shell.login = false;
@@ -466,6 +469,36 @@ TEST_F(DesktopTest, PollHandlesNothingOnceTheMainLoopIsGone)
     shell.mainLoopGone = true;
     pollBatches({json::array({{{"kind", "screenRetry"}}})});
     EXPECT_EQ(native.commands(), Commands{"events"});
+}
+
+TEST_F(DesktopTest, PollTicksEveryPeriodSnapshotsEveryEighthAndDropsMissedTicks)
+{
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    desktop.native = native;
+    for (int i = 0; i < 18; ++i)
+        native.answer("events", json::array());
+    const Clock::time_point start {};
+    Clock::time_point now = start;
+    std::vector<long> deadlines; // in ms after the start
+    std::vector<int> eventsAtWake;
+    desktop.pollClock.now = [&] { return now; };
+    desktop.pollClock.waitUntil = [&](Clock::time_point deadline) {
+        deadlines.push_back(std::chrono::duration_cast<milliseconds>(deadline - start).count());
+        eventsAtWake.push_back(native.count("events"));
+        now = deadline;
+        // The third tick's work takes 600 ms: the ticks due at 1000 and 1250 ms are missed.
+        if (deadlines.size() == 3)
+            now += milliseconds(600);
+        return deadlines.size() > 18;
+    };
+    desktop.poll();
+
+    EXPECT_EQ(deadlines, (std::vector<long> {250, 500, 750, 1500, 1750, 2000, 2250, 2500, 2750, 3000, 3250, 3500, 3750,
+                                            4000, 4250, 4500, 4750, 5000, 5250}));
+    EXPECT_EQ(native.count("events"), 18) << "one per tick, none replayed";
+    EXPECT_EQ(eventsAtWake.front(), 0) << "nothing before the first period has passed";
+    EXPECT_EQ(native.count("snapshot"), 2) << "after the 8th and the 16th tick";
 }
 
 TEST_F(DesktopTest, PollEndsPromptlyWhenDoneIsRaised)

@@ -54,7 +54,7 @@ TEST_F(DockFlows, HideAsksFirstAndCancelChangesNothing) {
     EXPECT_EQ(d.title, hideTitle);
     EXPECT_EQ(d.message, hideTitle);
     EXPECT_EQ(d.detail, "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 "
-                        "Spaces。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。");
+                        "工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。");
     EXPECT_EQ(d.buttons, (std::vector<std::string>{"取消", "保存并应用"}));
     EXPECT_TRUE(native.calls().empty());
     EXPECT_FALSE(saved());

@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/json_text.h"
 #include "host/desktop.h"
 #include "host/shell/shell.h"
 
@@ -120,6 +121,7 @@ public:
     struct Call {
         std::string command;
         nlohmann::json args;
+        std::string text; // the arguments as the host writes them on the wire
     };
     struct Answer {
         std::optional<std::string> error;
@@ -150,8 +152,16 @@ public:
     }
     void clear() { state_->calls.clear(); }
 
-    std::optional<std::string> operator()(const std::string& command, const nlohmann::json& args, nlohmann::json* out) const {
-        state_->calls.push_back({command, args});
+    // The wire text of the last call's arguments; empty when it was never sent.
+    std::string lastText(const std::string& command) const {
+        for (auto it = state_->calls.rbegin(); it != state_->calls.rend(); ++it) {
+            if (it->command == command) return it->text;
+        }
+        return {};
+    }
+
+    std::optional<std::string> operator()(const std::string& command, const nlohmann::ordered_json& args, nlohmann::json* out) const {
+        state_->calls.push_back({command, nlohmann::json(args), config::hostDumpOrdered(args)});
         Answer a;
         auto& queue = state_->script[command];
         if (!queue.empty()) {

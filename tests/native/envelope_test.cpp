@@ -79,6 +79,28 @@ TEST(ResponseEncoding, SortsKeysStaysCompactAndEscapesEverySlash)
     EXPECT_EQ(encodeResponse(value), R"({"data":{"B":null,"a\/b":[1,2.5,"x"],"path":"\/Applications\/邮件.app"},"ok":true})");
 }
 
+TEST(ResponseEncoding, WritesEachNumberAsTheShortestTextThatReadsBack)
+{
+    const struct {
+        json value;
+        const char* text;
+    } cases[] = {
+        {35.0, "35"},
+        {315360000.0, "315360000"},
+        {-24.0, "-24"},
+        {0.0, "0"},
+        {951.5, "951.5"},
+        {35.05, "35.05"},
+        {1e300, "1e+300"},
+        {json::array({1.0, 2.5, 10.0}), "[1,2.5,10]"},
+        {json{{"x", 3.0}, {"label", "3.0 \\\"1.0\" 2.0/"}}, R"({"label":"3.0 \\\"1.0\" 2.0\/","x":3})"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encodeResponse(c.value), c.text) << c.text;
+        EXPECT_EQ(json::parse(*encodeResponse(c.value)), c.value) << c.text;
+    }
+}
+
 TEST(ResponseEncoding, RefusesWhatJsonCannotRepresent)
 {
     const struct {

@@ -227,10 +227,17 @@ TEST_F(PreferencesPageTest, PermissionRowsFollowBooleanTrueOnly) {
     withPreferences(json::object(), {{"trusted", "true"}, {"screenCapture", true}});
     EXPECT_EQ(text("permissionStatus", accessibility), "未生效");
     EXPECT_EQ(text("permissionStatus", screen), "已允许");
+    // The links lead into settings this desktop does not have: shown, disabled, and saying why.
     take();
-    click("permissionButton", accessibility);
-    click("permissionButton", screen);
-    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "permission"}}, {{"kind", "screenPermission"}}}));
+    for (QWidget* row : {accessibility, screen}) {
+        auto* button = find<QPushButton>("permissionButton", row);
+        EXPECT_FALSE(button->isEnabled());
+        EXPECT_EQ(button->toolTip(), "此桌面没有对应的系统设置页面，无需在此授权");
+    }
+    find<QPushButton>("permissionButton", accessibility)->click();
+    find<QPushButton>("permissionButton", screen)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(take().empty());
 }
 
 TEST_F(PreferencesPageTest, DockStatusIsShownAsSentOrFallsBack) {

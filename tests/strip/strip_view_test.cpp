@@ -1,6 +1,7 @@
 // The strip view driven through a fake owner: hit targets, scrolling, animation epochs, placement.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include <QAbstractAnimation>
@@ -147,6 +148,10 @@ int maxAlpha(StripView& view, int fromX, int toX)
 TEST_F(StripViewTest, ChevronsDimWhenNoStepIsPossible)
 {
     StripView& view = make();
+    // Ink is read as alpha: no background beneath it.
+    QPalette clear = view.palette();
+    clear.setColor(QPalette::Window, Qt::transparent);
+    view.setPalette(clear);
     // 0.25 of full ink on the left at offset 0, 0.8 on the right (next control at x 248).
     EXPECT_LE(maxAlpha(view, 2, 11), 70);
     EXPECT_GE(maxAlpha(view, 250, 259), 180);
@@ -184,6 +189,36 @@ TEST_F(StripViewTest, ButtonsRouteClicksHoverAndRightClicksToTheOwner)
     owner.calls.clear();
     QTest::mouseClick(c, Qt::LeftButton);
     EXPECT_TRUE(owner.calls.empty());
+}
+
+TEST_F(StripViewTest, RebuiltButtonsLeaveNoSlotHighlighted)
+{
+    owner.list = testing::entries(5);
+    StripView& view = make();
+    QEnterEvent enter(QPointF(3, 3), QPointF(3, 3), QPointF(3, 3));
+    QApplication::sendEvent(view.controls()[1], &enter);
+    ASSERT_EQ(view.hovered(), 1);
+
+    // The hovered button is retired without ever seeing the pointer leave.
+    owner.list[4].id = "z";
+    view.resize();
+    EXPECT_EQ(view.hovered(), -1);
+    EXPECT_NE(std::find(owner.calls.begin(), owner.calls.end(), "leaveHover"), owner.calls.end());
+
+    // Nothing hovered: a rebuild tells the owner nothing.
+    owner.calls.clear();
+    view.resetControlSignature();
+    view.rebuildControls();
+    EXPECT_EQ(std::find(owner.calls.begin(), owner.calls.end(), "leaveHover"), owner.calls.end());
+}
+
+TEST_F(StripViewTest, OutsideCentredModeTheStripCoversWhatLiesBeneath)
+{
+    StripView& view = make();
+    const QImage image = view.grab().toImage();
+    const QColor background = view.palette().color(QPalette::Window);
+    for (int x = 0; x < image.width(); x += 7)
+        EXPECT_EQ(image.pixelColor(x, 0).rgba(), background.rgba()) << "x " << x;
 }
 
 TEST_F(StripViewTest, SignatureRebuildsOnlyWhenOffsetSizeOrIdsChange)

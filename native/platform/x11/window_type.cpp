@@ -1,6 +1,7 @@
 // Dock window type for our own top-level windows; Qt's Qt::Tool alone would make them utility windows.
 #include "native/platform/x11/window_type.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QGuiApplication>
@@ -19,15 +20,49 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name)
     return a;
 }
 
-} // namespace
-
-void markAsDockWindow(QWidget* window)
+xcb_connection_t* connectionFor(QWidget* window)
 {
     // The offscreen platform may offer the X11 interface without a connection behind it.
     if (!qGuiApp || !window || QGuiApplication::platformName() != QStringLiteral("xcb"))
-        return;
+        return nullptr;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+} // namespace
+
+std::array<uint32_t, 12> topStrutPartial(int x, int y, int width, int height)
+{
+    const auto clampToZero = [](int v) { return static_cast<uint32_t>(std::max(0, v)); };
+    std::array<uint32_t, 12> strut {};
+    // left, right, top, bottom, then start and end of each: only top and its span are used.
+    strut[2] = clampToZero(y + height);
+    strut[8] = clampToZero(x);
+    strut[9] = clampToZero(x + std::max(1, width) - 1);
+    return strut;
+}
+
+void reserveTopBand(QWidget* window)
+{
+    xcb_connection_t* c = connectionFor(window);
+    if (!c || !window->isVisible())
+        return;
+    const QRect g = window->geometry();
+    const auto strut = topStrutPartial(g.x(), g.y(), g.width(), g.height());
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t partial = atom(c, "_NET_WM_STRUT_PARTIAL");
+    const xcb_atom_t plain = atom(c, "_NET_WM_STRUT");
+    // Older window managers read only the first four values, from the plain property.
+    if (plain != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, plain, XCB_ATOM_CARDINAL, 32, 4, strut.data());
+    if (partial != XCB_ATOM_NONE)
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32, 12, strut.data());
+    xcb_flush(c);
+}
+
+void markAsDockWindow(QWidget* window)
+{
+    xcb_connection_t* c = connectionFor(window);
     if (!c)
         return;
     const auto id = static_cast<xcb_window_t>(window->winId());

@@ -1,11 +1,21 @@
 // Marking our own windows' type for the window manager.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 class QWidget;
 
 namespace tabulo {
 
 // Sets _NET_WM_WINDOW_TYPE to DOCK (no decoration, no taskbar entry, on every desktop); no-op off X11.
 void markAsDockWindow(QWidget* window);
+
+// The twelve values of _NET_WM_STRUT_PARTIAL that reserve, at the top of the root window, the
+// band down to the bottom of a window at (x, y) of the given size, over the window's own width.
+std::array<uint32_t, 12> topStrutPartial(int x, int y, int width, int height);
+
+// Reserves the band of a shown top-edge window so that maximised windows stay below it; no-op off X11.
+void reserveTopBand(QWidget* window);
 
 } // namespace tabulo

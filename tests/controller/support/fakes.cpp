@@ -115,11 +115,17 @@ ControllerPlatform fakePlatform(FakePlatform& handles, const std::string& screen
     auto fakeScreens = std::make_unique<FakeScreens>(screens);
     auto scheduler = std::make_unique<ManualScheduler>();
     auto trusted = std::make_shared<bool>(false);
-    handles = {workspace.get(), fakeScreens.get(), scheduler.get(), trusted.get()};
+    auto motion = std::make_unique<FakeMotion>();
+    auto passes = std::make_shared<std::vector<bool>>();
+    handles = {workspace.get(), fakeScreens.get(), scheduler.get(), trusted.get(), motion.get(), passes.get()};
     ControllerPlatform p;
     p.workspace = std::move(workspace);
     p.screens = std::move(fakeScreens);
     p.scheduler = std::move(scheduler);
+    p.motion = std::move(motion);
+    p.keepDock = [passes](bool persistent, bool, std::string&, const std::function<void(const std::string&)>&) {
+        passes->push_back(persistent);
+    };
     p.trusted = [trusted] { return *trusted; };
     p.ownProcess = ownPid;
     return p;

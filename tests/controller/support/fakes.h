@@ -88,11 +88,22 @@ public:
     std::vector<std::shared_ptr<Job>> jobs;
 };
 
+class FakeMotion final : public MotionSetting {
+public:
+    bool reduceMotion() const override { return reduced; }
+    void setObserver(std::function<void()> o) override { observer = std::move(o); }
+    bool reduced = false;
+    std::function<void()> observer;
+};
+
 struct FakePlatform {
     FakeWorkspace* workspace;
     FakeScreens* screens;
     ManualScheduler* scheduler;
     bool* trusted;
+    FakeMotion* motion;
+    // Each keeper pass as the dockPersistent it was handed.
+    std::vector<bool>* keeperPasses;
 };
 
 inline constexpr int32_t ownPid = 4242;
