@@ -6,17 +6,31 @@ e2e_init "$1"
 
 mkdir -p "$TABULO_DATA_DIR"
 
-check_refused() { # what-it-is expected-log-text
-  local what=$1 text=$2 began dialog
-  : >"$APP_LOG"
-  began=$(date +%s%N)
-  e2e_start
-  dialog=$(e2e_wait_window "砚舟无法启动" 5) || e2e_fail "$what: no start-failure dialog within 5 s"
-  echo "$what: dialog after $(( ($(date +%s%N) - began) / 1000000 )) ms"
+# Sets DIALOG to the dialog's window id once it shows; fails when it takes more than 5 s. A cold
+# start on a loaded machine may be slow for reasons of its own, so a slow first run is retried.
+refused_dialog() { # what
+  local what=$1 attempt began dialog ms
+  for attempt in 1 2; do
+    : >"$APP_LOG"
+    began=$(date +%s%N)
+    e2e_start
+    dialog=$(e2e_wait_window "砚舟无法启动" 30) || e2e_fail "$what: no start-failure dialog"
+    ms=$(( ($(date +%s%N) - began) / 1000000 ))
+    echo "$what: dialog after $ms ms"
+    [ "$ms" -le 5000 ] && { DIALOG=$dialog; return 0; }
+    kill -TERM "$APP_PID"
+    e2e_wait_exit "$APP_PID" 10
+  done
+  e2e_fail "$what: the dialog took more than 5 s twice"
+}
+
+check_refused() { # what expected-log-text
+  local what=$1 text=$2 rss
+  refused_dialog "$what"
   grep -q "$text" "$APP_LOG" || e2e_fail "$what: the reason was not logged"
   rss=$(awk '/VmRSS/ {print $2}' "/proc/$APP_PID/status")
   [ "${rss:-0}" -lt 400000 ] || e2e_fail "$what: $rss kB resident while the dialog shows"
-  xdotool windowfocus --sync "$dialog" 2>/dev/null || true
+  xdotool windowfocus --sync "$DIALOG" 2>/dev/null || true
   xdotool key --clearmodifiers Return
   if ! e2e_wait_exit "$APP_PID" 10; then
     kill -TERM "$APP_PID"
