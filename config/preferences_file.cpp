@@ -5,12 +5,13 @@
 #include "base/nesting.h"
 #include "config/json_text.h"
 #include "config/preferences_json.h"
+#include "config/preferences_sax.h"
 
 namespace config {
 namespace {
 
 // Takes the bytes so that they are gone before the parsed value is decoded into the record.
-Status parseBytes(std::string bytes, nlohmann::json& out) {
+Status parseBytes(std::string bytes, nlohmann::json& out, DecodedLists& lists) {
     // Measured on the text, so the parser never builds anything nested too deeply to copy or
     // write back, and without its per-value callbacks, which cost more than the parse itself.
     if (base::jsonTextNesting(bytes, base::maxJsonNesting) > base::maxJsonNesting) return "json: exceeded max depth";
@@ -18,7 +19,7 @@ Status parseBytes(std::string bytes, nlohmann::json& out) {
         // Stray bytes in a hand-edited file read as U+FFFD instead of failing the whole file.
         std::string text = validUtf8(bytes);
         bytes = std::string();
-        out = nlohmann::json::parse(text);
+        parseWithLists(text, out, lists);
         return {};
     } catch (const nlohmann::json::exception& e) {
         return e.what();
@@ -36,8 +37,9 @@ std::pair<Preferences, Status> Load(const std::string& path) {
     if (file.status != base::ReadStatus::ok) return {p, file.describe(path)};
 
     nlohmann::json raw;
-    Status err = parseBytes(std::move(file.bytes), raw);
-    if (err.empty()) err = decodePreferences(raw, p);
+    DecodedLists lists;
+    Status err = parseBytes(std::move(file.bytes), raw, lists);
+    if (err.empty()) err = decodePreferences(raw, p, &lists);
     // Restoring writes the backup into the Dock's file, whose reader refuses deeper nesting:
     // such a backup could never be restored.
     if (err.empty() && p.DockBackup && base::jsonValueNesting(*p.DockBackup, base::maxPlistNesting) > base::maxPlistNesting)

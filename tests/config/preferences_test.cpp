@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/preferences_json.h"
 #include "support/temp_dir.h"
 
 using config::App;
@@ -181,6 +182,40 @@ TEST(Load, RefusesNestingTheProgramCouldNotWriteBack) {
         EXPECT_EQ(err, c.error);
         if (!err.empty()) EXPECT_FALSE(p.DockBackup.has_value());
         EXPECT_EQ(TempDir::read(path), c.text);
+    }
+}
+
+// The pinned and undo lists are decoded while the file is parsed (a large list never exists as
+// a whole JSON tree); the result must be what decoding the whole tree gives.
+TEST(Load, ListsDecodedWhileParsingFollowTheTreeRules) {
+    const char* texts[] = {
+        R"({"version":1,"pinned":[{"id":"a","name":"A","path":"/a"},null,{"ID":"x","id":"b"}]})",
+        R"({"version":1,"Pinned":[{"name":"first"}],"pinned":[{"name":"exact wins"}]})",
+        R"({"version":1,"PINNED":[{"name":"A"}],"Pinned":[{"name":"B"}]})",
+        R"({"version":1,"pinned":[{"name":"once"}],"pinned":[{"name":"repeated key: last wins"}]})",
+        R"({"version":1,"pinned":[{"name":"ok"},{"name":5},{"name":"after the error"}]})",
+        R"({"version":1,"pinned":[{"name":"ok"},"not an app"]})",
+        R"({"version":1,"pinned":[[{"name":"nested"}]]})",
+        R"({"version":1,"pinned":{"name":"not a list"}})",
+        R"({"version":1,"undo":[{"name":"U","policy":"Running","extra":{"pinned":[1]}}],"hasUndo":true})",
+        R"({"version":1,"other":{"pinned":[5]},"pinned":[]})",
+        R"([{"pinned":[5]}])",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        Preferences expected = config::Default();
+        const std::string expectedError = config::decodePreferences(nlohmann::json::parse(text), expected);
+        const auto [p, err] = config::Load(dir.write("config.json", text));
+        if (!expectedError.empty()) {
+            EXPECT_EQ(err, "配置文件无法读取，原文件已保留：" + expectedError);
+            continue;
+        }
+        EXPECT_EQ(err, "");
+        for (auto& app : expected.Pinned)
+            if (app.Policy != "always" && app.Policy != "running") app.Policy = "auto";
+        EXPECT_EQ(p.Pinned, expected.Pinned);
+        EXPECT_EQ(p.Undo, expected.Undo);
     }
 }
 
