@@ -1,5 +1,6 @@
-// Times Load of config.json files with many pinned applications and reports the peak memory
-// one load adds on top of what the process already held.
+// Times Load of config.json files with many pinned applications. `config_bench --peak FILE`
+// loads FILE once in a fresh process and prints its peak resident memory.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -43,22 +44,29 @@ std::string pinnedFile(int count)
 void BM_LoadPinned(benchmark::State& state)
 {
     const std::string path = pinnedFile(static_cast<int>(state.range(0)));
-    long peak = 0;
     for (auto _ : state) {
-        // Resets the high-water mark to what is resident now.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        const long before = statusKiB("VmRSS:");
         auto loaded = config::Load(path);
         benchmark::DoNotOptimize(loaded);
         if (loaded.first.Pinned.size() != static_cast<size_t>(state.range(0)))
             state.SkipWithError(loaded.second.c_str());
-        peak = std::max(peak, statusKiB("VmHWM:") - before);
     }
     state.counters["file_MiB"] = double(std::filesystem::file_size(path)) / (1 << 20);
-    state.counters["peak_MiB"] = double(peak) / 1024;
 }
 BENCHMARK(BM_LoadPinned)->Arg(1000)->Arg(100000)->Arg(300000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string_view(argv[1]) == "--peak") {
+        const long before = statusKiB("VmRSS:");
+        const auto [p, err] = config::Load(argv[2]);
+        std::printf("%zu pinned, error \"%s\", resident before %ld KiB, peak %ld KiB\n", p.Pinned.size(), err.c_str(),
+                    before, statusKiB("VmHWM:"));
+        return err.empty() ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
