@@ -1,138 +1,50 @@
 // Reading the preferences file with its defaults, migration and validation; the atomic save.
 #include "config/preferences.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include "base/file_io.h"
+#include "base/nesting.h"
 #include "config/json_text.h"
 #include "config/preferences_json.h"
+#include "config/preferences_sax.h"
 
 namespace config {
 namespace {
 
-// Deeper than any real file; bounds the recursion of decoding and writing the backup.
-constexpr int maxDepth = 1000;
-
-std::string osError(const std::string& op, const std::string& path, int err) {
-    return op + " " + path + ": " + std::strerror(err);
-}
-
-// Reads the whole file; a missing file is reported through `missing`, not as an error.
-Status readFile(const std::string& path, std::string& bytes, bool& missing) {
-    missing = false;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) {
-            missing = true;
-            return {};
-        }
-        return osError("open", path, errno);
-    }
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            const int err = errno;
-            ::close(fd);
-            return osError("read", path, err);
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return {};
-}
-
-Status parseBytes(const std::string& bytes, nlohmann::json& out) {
+// Takes the bytes so that they are gone before the parsed value is decoded into the record.
+Status parseBytes(std::string bytes, nlohmann::json& out, DecodedLists& lists) {
+    // Measured on the text, so the parser never builds anything nested too deeply to copy or
+    // write back, and without its per-value callbacks, which cost more than the parse itself.
+    if (base::jsonTextNesting(bytes, base::maxJsonNesting) > base::maxJsonNesting) return "json: exceeded max depth";
     try {
-        bool tooDeep = false;
         // Stray bytes in a hand-edited file read as U+FFFD instead of failing the whole file.
-        out = nlohmann::json::parse(validUtf8(bytes), [&](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
-            if (depth > maxDepth) tooDeep = true;
-            return !tooDeep;
-        });
-        if (tooDeep) return "json: exceeded max depth";
+        std::string text = validUtf8(bytes);
+        bytes = std::string();
+        parseWithLists(text, out, lists);
         return {};
     } catch (const nlohmann::json::exception& e) {
         return e.what();
     }
 }
 
-Status makeDirs(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (dir.empty()) return {};
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return {};
-        return osError("mkdir", dir, ENOTDIR);
-    }
-    const auto slash = dir.rfind('/');
-    if (slash != std::string::npos && slash > 0) {
-        if (auto err = makeDirs(dir.substr(0, slash)); !err.empty()) return err;
-    }
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return osError("mkdir", dir, errno);
-    return {};
-}
-
-// Removes the temporary file on every way out; after the rename it is gone and this quietly fails.
-struct TempFile {
-    std::string path;
-    int fd = -1;
-    ~TempFile() {
-        if (fd >= 0) ::close(fd);
-        if (!path.empty()) ::unlink(path.c_str());
-    }
-};
-
-Status createTemp(const std::string& dir, TempFile& temp) {
-    std::random_device seed;
-    std::mt19937_64 rng(seed());
-    std::uniform_int_distribution<uint64_t> digits(0, 9'999'999'999ULL);
-    const std::string prefix = (dir.empty() ? std::string() : dir + "/") + ".config-";
-    for (int attempt = 0; attempt < 10000; ++attempt) {
-        const std::string name = prefix + std::to_string(digits(rng));
-        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            temp.path = name;
-            temp.fd = fd;
-            return {};
-        }
-        if (errno != EEXIST) return osError("open", name, errno);
-    }
-    return osError("open", prefix + "*", EEXIST);
-}
-
-Status writeAll(int fd, const std::string& bytes, const std::string& path) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return osError("write", path, errno);
-        }
-        done += static_cast<size_t>(n);
-    }
-    return {};
-}
-
 } // namespace
 
 std::pair<Preferences, Status> Load(const std::string& path) {
     Preferences p = Default();
-    std::string bytes;
-    bool missing = false;
-    if (auto err = readFile(path, bytes, missing); !err.empty()) return {p, err};
-    if (missing) return {p, {}};
+    // Temporary files of saves that were cut short are never read; they only take space.
+    base::removeStaleTemporaries(path);
+    base::FileRead file = base::readRegularFile(path);
+    if (file.status == base::ReadStatus::missing) return {p, {}};
+    if (file.status != base::ReadStatus::ok) return {p, file.describe(path)};
 
     nlohmann::json raw;
-    Status err = parseBytes(bytes, raw);
-    if (err.empty()) err = decodePreferences(raw, p);
-    if (!err.empty()) return {p, "配置文件无法读取，原文件已保留：" + err};
+    DecodedLists lists;
+    Status err = parseBytes(std::move(file.bytes), raw, lists);
+    if (err.empty()) err = decodePreferences(raw, p, &lists);
+    // Restoring writes the backup into the Dock's file, whose reader refuses deeper nesting:
+    // such a backup could never be restored.
+    if (err.empty() && p.DockBackup && base::jsonValueNesting(*p.DockBackup, base::maxPlistNesting) > base::maxPlistNesting)
+        err = "json: dockBackup nested deeper than " + std::to_string(base::maxPlistNesting) + " levels";
+    if (!err.empty()) return {Default(), "配置文件无法读取，原文件已保留：" + err};
 
     // Files from before the flag existed kept the Dock hidden whenever a backup existed.
     const bool flagPresent = raw.is_object() && raw.contains("dockPersistent");
@@ -148,26 +60,9 @@ std::pair<Preferences, Status> Load(const std::string& path) {
 }
 
 Status Save(const std::string& path, const Preferences& p) {
-    const auto slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? std::string() : (slash == 0 ? "/" : path.substr(0, slash));
-    if (auto err = makeDirs(dir); !err.empty()) return err;
-
     const std::string bytes = Encode(p, 2);
-
-    TempFile temp;
-    if (auto err = createTemp(dir, temp); !err.empty()) return err;
-    Status err;
-    if (::fchmod(temp.fd, 0600) != 0) err = osError("chmod", temp.path, errno);
-    if (err.empty()) err = writeAll(temp.fd, bytes, temp.path);
-    if (err.empty() && ::fsync(temp.fd) != 0) err = osError("sync", temp.path, errno);
-    const int closeResult = ::close(temp.fd);
-    const int closeErrno = errno;
-    temp.fd = -1;
-    if (err.empty() && closeResult != 0) err = osError("close", temp.path, closeErrno);
-    if (!err.empty()) return err;
-
-    if (::rename(temp.path.c_str(), path.c_str()) != 0) return "rename " + temp.path + " " + path + ": " + std::strerror(errno);
-    return {};
+    base::removeStaleTemporaries(path);
+    return base::writeFileAtomically(path, bytes, {.mode = 0600});
 }
 
 } // namespace config

@@ -103,7 +103,7 @@ std::string readInt(const nlohmann::json& object, const char* key, int64_t& into
     return typeError(*v, key, "int64");
 }
 
-std::string readApps(const nlohmann::json& object, const char* key, std::vector<App>& into) {
+std::string readApps(const nlohmann::json& object, const char* key, std::vector<App>& into, DecodedLists* decoded) {
     const auto* v = findKey(object, key);
     if (!v) return {};
     if (v->is_null()) {
@@ -111,6 +111,13 @@ std::string readApps(const nlohmann::json& object, const char* key, std::vector<
         return {};
     }
     if (!v->is_array()) return typeError(*v, key, "[]App");
+    if (decoded) {
+        if (auto it = decoded->find(v); it != decoded->end()) {
+            if (!it->second.error.empty()) return it->second.error;
+            into = std::move(it->second.apps);
+            return {};
+        }
+    }
     std::vector<App> apps;
     apps.reserve(v->size());
     for (const auto& item : *v) {
@@ -160,14 +167,14 @@ std::string decodeApp(const nlohmann::json& v, App& into, const std::string& fie
     return {};
 }
 
-std::string decodePreferences(const nlohmann::json& v, Preferences& into) {
+std::string decodePreferences(const nlohmann::json& v, Preferences& into, DecodedLists* decoded) {
     if (v.is_null()) return {};
     if (!v.is_object()) return "json: cannot unmarshal " + std::string(typeName(v)) + " into value of type Preferences";
     Preferences p = into;
     std::string err;
     if (err.empty()) err = readInt(v, "version", p.Version);
-    if (err.empty()) err = readApps(v, "pinned", p.Pinned);
-    if (err.empty()) err = readApps(v, "undo", p.Undo);
+    if (err.empty()) err = readApps(v, "pinned", p.Pinned, decoded);
+    if (err.empty()) err = readApps(v, "undo", p.Undo, decoded);
     if (err.empty()) err = readBool(v, "hasUndo", p.HasUndo);
     if (err.empty()) err = readInt(v, "maxIcons", p.MaxIcons);
     if (err.empty()) err = readBool(v, "centered", p.Centered);

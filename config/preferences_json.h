@@ -1,7 +1,9 @@
 // Decoding the preferences record and app references with the host's reading rules.
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -9,9 +11,17 @@
 
 namespace config {
 
+// App lists decoded while the file was parsed, keyed by their array in the parsed value (left
+// empty there): large lists never exist as a whole JSON tree.
+struct DecodedApps {
+    std::vector<App> apps;
+    std::string error; // the first item's decoding error
+};
+using DecodedLists = std::map<const nlohmann::json*, DecodedApps>;
+
 // Keys matched without regard to letter case, unknown keys ignored, missing or null keys leave
 // fields unchanged, a wrong type is an error (its text returned, `into` untouched). Empty on success.
-std::string decodePreferences(const nlohmann::json& value, Preferences& into);
+std::string decodePreferences(const nlohmann::json& value, Preferences& into, DecodedLists* decoded = nullptr);
 std::string decodeApp(const nlohmann::json& value, App& into, const std::string& field = "app");
 
 } // namespace config

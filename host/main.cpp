@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     shell.setApplicationName("砚舟");
     shell.setUserDataPath(dataDir);
     shell.setActivationPolicy("accessory");
-    if (!shell.requestSingleInstanceLock(args, QDir::currentPath().toStdString()))
+    std::string lockError;
+    if (!shell.requestSingleInstanceLock(args, QDir::currentPath().toStdString(), &lockError) && lockError.empty())
         return 0;
 
     const char* qaEnv = std::getenv("TABULO_QA_DIR");
@@ -65,7 +66,7 @@ int main(int argc, char** argv)
     desktop.acceptanceRun = [](host::Desktop& d) { host::runQA(d); };
 
     shell.setHandlers({
-        .ready = [&] { desktop.ready(args); },
+        .ready = [&] { lockError.empty() ? desktop.ready(args) : desktop.fatal(lockError); },
         .secondInstance = [&](const std::vector<std::string>&, const std::string&) { desktop.secondInstance(); },
         .activate = [&](bool hasVisibleWindows) { desktop.activate(hasVisibleWindows); },
         .beforeQuit = [&] { desktop.beforeQuit(); },

@@ -99,11 +99,26 @@ void QtShell::setActivationPolicy(const std::string& policy)
         QApplication::setQuitOnLastWindowClosed(false);
 }
 
-bool QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd)
+bool QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd, std::string* error)
 {
-    singleInstance_ = new SingleInstance(SingleInstance::defaultDirectory(), this);
-    if (!singleInstance_->acquire(args, cwd))
+    std::string problems;
+    for (const auto& folder : SingleInstance::defaultDirectories()) {
+        auto instance = std::make_unique<SingleInstance>(folder);
+        const auto result = instance->acquire(args, cwd);
+        if (result == SingleInstance::LockResult::handedOver)
+            return false;
+        if (result == SingleInstance::LockResult::acquired) {
+            singleInstance_ = instance.release();
+            singleInstance_->setParent(this);
+            break;
+        }
+        problems += (problems.empty() ? "" : "；") + instance->error();
+    }
+    if (!singleInstance_) {
+        // Running unguarded would let two instances save over each other and both keep the Dock.
+        *error = "单实例锁不可用：" + problems;
         return false;
+    }
     singleInstance_->setHandler([this](const std::vector<std::string>& a, const std::string& d) {
         // A launch that arrives before the ready handler finished is answered after it.
         if (!readyDone_) {

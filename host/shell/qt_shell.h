@@ -43,8 +43,9 @@ public:
     const std::string& userDataPath() const { return userData_; }
     // "accessory": no taskbar entry of its own, and closing the last window does not quit.
     void setActivationPolicy(const std::string& policy);
-    // Per-user lock. False when another instance runs; it has then received `args` and `cwd`.
-    bool requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd);
+    // Per-user lock. False when another instance runs (it has then received `args` and `cwd`)
+    // and, with the reason in `error`, when no safe folder for the lock could be had.
+    bool requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd, std::string* error);
     void setHandlers(ShellHandlers handlers);
     // Runs the main loop with the quit sequence; empty text when it ended normally.
     std::string run();

@@ -1,7 +1,9 @@
 // One instance per user: QLockFile plus a QLocalServer receiving later launches.
 #include "host/shell/single_instance.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,15 +23,12 @@ namespace {
 
 constexpr qint64 kMaxMessage = 1 << 20;
 
-// A folder in a shared temporary directory could be planted by another user: accept it
-// only when it is a real directory of ours that nobody else can enter.
-bool privateFolder(const std::string& path)
+std::string parentOf(const std::string& path)
 {
-    ::mkdir(path.c_str(), 0700);
-    struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    return (st.st_mode & 077) == 0 || ::chmod(path.c_str(), 0700) == 0;
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 } // namespace
@@ -41,20 +40,60 @@ SingleInstance::SingleInstance(std::string directory, QObject* parent)
 
 SingleInstance::~SingleInstance() = default;
 
-std::string SingleInstance::defaultDirectory()
+std::vector<std::string> SingleInstance::defaultDirectories()
 {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/' && QDir(runtime).exists())
-        return runtime;
-    return QDir::tempPath().toStdString() + "/tolvane-" + std::to_string(::getuid());
+    std::vector<std::string> folders;
+    std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
+    while (runtime.size() > 1 && runtime.back() == '/')
+        runtime.pop_back();
+    if (runtime.starts_with('/'))
+        folders.push_back((runtime == "/" ? "" : runtime) + "/tolvane");
+    folders.push_back(QDir::tempPath().toStdString() + "/tolvane-" + std::to_string(::geteuid()));
+    return folders;
 }
 
-bool SingleInstance::acquire(const std::vector<std::string>& args, const std::string& cwd)
+bool SingleInstance::privateFolder(const std::string& path, std::string* why)
 {
-    if (!privateFolder(directory_)) {
-        // Without a safe place for the lock the program still runs, as the only instance it knows of.
-        logError("单实例锁不可用：" + directory_);
+    const uid_t me = ::geteuid();
+    // Someone who may rename entries of the parent could swap our folder for theirs after the
+    // checks: the parent must be ours or root's, and sticky when others may write to it.
+    struct stat parent {};
+    if (::stat(parentOf(path).c_str(), &parent) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (!S_ISDIR(parent.st_mode) || (parent.st_uid != me && parent.st_uid != 0) ||
+        ((parent.st_mode & 022) && !(parent.st_mode & S_ISVTX))) {
+        *why = "上级文件夹可被其他用户改动";
+        return false;
+    }
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) {
+        *why = std::strerror(errno);
+        return false;
+    }
+    if (S_ISLNK(st.st_mode))
+        *why = "是符号链接";
+    else if (!S_ISDIR(st.st_mode))
+        *why = "不是文件夹";
+    else if (st.st_uid != me)
+        *why = "属于其他用户";
+    else if (st.st_mode & 077)
+        *why = "其他用户可以进入";
+    else
         return true;
+    return false;
+}
+
+SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string>& args, const std::string& cwd)
+{
+    if (std::string why; !privateFolder(directory_, &why)) {
+        error_ = directory_ + "：" + why;
+        return LockResult::unavailable;
     }
     lock_ = std::make_unique<QLockFile>(QString::fromStdString(directory_ + "/tolvane.lock"));
     // Age alone never makes the lock stale: a running instance holds it for days.
@@ -62,10 +101,12 @@ bool SingleInstance::acquire(const std::vector<std::string>& args, const std::st
     if (!lock_->tryLock(0)) {
         if (lock_->error() == QLockFile::LockFailedError) {
             handOver(args, cwd);
-            return false;
+            return LockResult::handedOver;
         }
-        logError("单实例锁不可用：" + directory_);
-        return true;
+        error_ = directory_ + "/tolvane.lock：" +
+                 (lock_->error() == QLockFile::PermissionError ? "没有权限" : "无法创建");
+        lock_.reset();
+        return LockResult::unavailable;
     }
     const QString socketPath = QString::fromStdString(directory_ + "/tolvane.sock");
     // We hold the lock, so a socket file left there belongs to an instance that is gone.
@@ -75,7 +116,7 @@ bool SingleInstance::acquire(const std::vector<std::string>& args, const std::st
     if (!server_->listen(socketPath))
         logError("无法接收后续启动：" + server_->errorString().toStdString());
     connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
-    return true;
+    return LockResult::acquired;
 }
 
 bool SingleInstance::handOver(const std::vector<std::string>& args, const std::string& cwd)

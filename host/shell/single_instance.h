@@ -19,24 +19,35 @@ class SingleInstance : public QObject {
 public:
     using Handler = std::function<void(const std::vector<std::string>& args, const std::string& cwd)>;
 
-    // `directory` is a private folder of this user holding "tolvane.lock" and "tolvane.sock".
+    enum class LockResult {
+        acquired,   // this process is the first instance and listens for later launches
+        handedOver, // another instance runs and has been given `args` and `cwd`
+        unavailable // no safe place for the lock: `error()` says why
+    };
+
+    // `directory` is this user's private folder for "tolvane.lock" and "tolvane.sock"; it is
+    // made when missing and must then be a real folder of this user that nobody else can enter.
     explicit SingleInstance(std::string directory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the first instance (it then listens for later launches).
-    // False when another instance runs: `args` and `cwd` have been handed to it.
-    bool acquire(const std::vector<std::string>& args, const std::string& cwd);
+    LockResult acquire(const std::vector<std::string>& args, const std::string& cwd);
+    const std::string& error() const { return error_; }
     // Called on this object's thread for each later launch.
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // $XDG_RUNTIME_DIR when set, else a private folder of this user in the temporary folder.
-    static std::string defaultDirectory();
+    // The folders to try in order: "tolvane" in $XDG_RUNTIME_DIR when that is set, then
+    // "tolvane-<uid>" in the temporary folder.
+    static std::vector<std::string> defaultDirectories();
+    // Makes `path` when missing and checks it; false with the reason in `why` when it is not
+    // a folder of this user closed to everyone else. Never changes a folder that exists.
+    static bool privateFolder(const std::string& path, std::string* why);
 
 private:
     void accept();
     bool handOver(const std::vector<std::string>& args, const std::string& cwd);
 
     std::string directory_;
+    std::string error_;
     std::unique_ptr<QLockFile> lock_;
     QLocalServer* server_ = nullptr;
     Handler handler_;

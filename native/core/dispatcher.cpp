@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "base/nesting.h"
 #include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
 #include "native/core/main_thread.h"
@@ -19,6 +20,9 @@ Result<nlohmann::json> parseRequest(const char* request)
 {
     if (!request)
         return fail(invalidRequestCode, "无效请求");
+    // Commands copy and convert their arguments recursively; nesting this deep is never real.
+    if (base::jsonTextNesting(request, base::maxJsonNesting) > base::maxJsonNesting)
+        return fail(invalidRequestCode, "无效请求：嵌套超过 " + std::to_string(base::maxJsonNesting) + " 层");
     try {
         return nlohmann::json::parse(request);
     } catch (const nlohmann::json::exception& e) {

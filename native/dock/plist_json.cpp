@@ -5,22 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <cerrno>
-#include <fcntl.h>
 #include <limits>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <glib.h>
 
+#include "base/file_io.h"
 #include "native/dock/plist_guard.h"
 
 namespace tabulo::dock {
 
 namespace {
-
-// Preference files and Info.plists are kilobytes; anything this large is not one.
-constexpr off_t maxFileSize = 64 << 20;
 
 // Property-list dates count seconds from 2001-01-01T00:00:00Z.
 constexpr std::time_t appleEpoch = 978307200;
@@ -236,31 +230,10 @@ std::string serializePlist(plist_t root, PlistFormat format)
 
 std::optional<std::string> readWholeFile(const std::string& path)
 {
-    // Non-blocking open: a FIFO planted where a property list belongs must not hang a scan.
-    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
+    base::FileRead file = base::readRegularFile(path);
+    if (file.status != base::ReadStatus::ok)
         return std::nullopt;
-    struct stat info {};
-    std::optional<std::string> bytes;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size <= maxFileSize) {
-        std::string buffer;
-        char chunk[65536];
-        for (;;) {
-            ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                if (n == 0)
-                    bytes = std::move(buffer);
-                break;
-            }
-            buffer.append(chunk, static_cast<size_t>(n));
-            if (buffer.size() > static_cast<size_t>(maxFileSize))
-                break;
-        }
-    }
-    ::close(fd);
-    return bytes;
+    return std::move(file.bytes);
 }
 
 } // namespace tabulo::dock

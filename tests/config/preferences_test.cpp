@@ -5,12 +5,17 @@
 #include <filesystem>
 #include <functional>
 #include <csignal>
+#include <ctime>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include "config/preferences_json.h"
 #include "support/temp_dir.h"
 
 using config::App;
@@ -146,13 +151,100 @@ TEST(Load, AppliesTheReadingRules) {
     }
 }
 
-TEST(Load, UnreadableFileReportsTheSystemError) {
-    TempDir dir;
-    std::filesystem::create_directory(dir.file("config.json")); // reading a directory fails
-    const auto [p, err] = config::Load(dir.file("config.json"));
-    EXPECT_NE(err, "");
-    EXPECT_EQ(err.find("配置文件"), std::string::npos);
-    EXPECT_EQ(p.MaxIcons, 5);
+// A backup `levels` deep as the Dock's reader counts: the backup object, the arrays, the value.
+std::string backupNested(int levels) {
+    std::string value = "true";
+    for (int i = 2; i < levels; ++i) value = "[" + value + "]";
+    return R"({"version":1,"dockBackup":{"autohide":)" + value + R"(,"autohide-delay":0}})";
+}
+
+TEST(Load, RefusesNestingTheProgramCouldNotWriteBack) {
+    const std::string bad = "配置文件无法读取，原文件已保留：";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"1,000 levels load", std::string(999, '[') + "[]" + std::string(999, ']'), bad + "json: cannot unmarshal array into value of type Preferences"},
+        {"1,001 levels are refused before parsing", std::string(1001, '[') + std::string(1001, ']'), bad + "json: exceeded max depth"},
+        {"100,000 levels are refused before parsing", std::string(100000, '{') , bad + "json: exceeded max depth"},
+        {"brackets inside texts do not count", R"({"version":1,"pinned":[{"name":")" + std::string(5000, '[') + R"(","path":"/a"}]})", ""},
+        {"a backup the Dock's reader takes", backupNested(256), ""},
+        {"a backup the Dock's reader would refuse", backupNested(257), bad + "json: dockBackup nested deeper than 256 levels"},
+        {"a backup nested 999 deep", backupNested(999), bad + "json: dockBackup nested deeper than 256 levels"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.write("config.json", c.text);
+        const auto [p, err] = config::Load(path);
+        EXPECT_EQ(err, c.error);
+        if (!err.empty()) EXPECT_FALSE(p.DockBackup.has_value());
+        EXPECT_EQ(TempDir::read(path), c.text);
+    }
+}
+
+// The pinned and undo lists are decoded while the file is parsed (a large list never exists as
+// a whole JSON tree); the result must be what decoding the whole tree gives.
+TEST(Load, ListsDecodedWhileParsingFollowTheTreeRules) {
+    const char* texts[] = {
+        R"({"version":1,"pinned":[{"id":"a","name":"A","path":"/a"},null,{"ID":"x","id":"b"}]})",
+        R"({"version":1,"Pinned":[{"name":"first"}],"pinned":[{"name":"exact wins"}]})",
+        R"({"version":1,"PINNED":[{"name":"A"}],"Pinned":[{"name":"B"}]})",
+        R"({"version":1,"pinned":[{"name":"once"}],"pinned":[{"name":"repeated key: last wins"}]})",
+        R"({"version":1,"pinned":[{"name":"ok"},{"name":5},{"name":"after the error"}]})",
+        R"({"version":1,"pinned":[{"name":"ok"},"not an app"]})",
+        R"({"version":1,"pinned":[[{"name":"nested"}]]})",
+        R"({"version":1,"pinned":{"name":"not a list"}})",
+        R"({"version":1,"undo":[{"name":"U","policy":"Running","extra":{"pinned":[1]}}],"hasUndo":true})",
+        R"({"version":1,"other":{"pinned":[5]},"pinned":[]})",
+        R"([{"pinned":[5]}])",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TempDir dir;
+        Preferences expected = config::Default();
+        const std::string expectedError = config::decodePreferences(nlohmann::json::parse(text), expected);
+        const auto [p, err] = config::Load(dir.write("config.json", text));
+        if (!expectedError.empty()) {
+            EXPECT_EQ(err, "配置文件无法读取，原文件已保留：" + expectedError);
+            continue;
+        }
+        EXPECT_EQ(err, "");
+        for (auto& app : expected.Pinned)
+            if (app.Policy != "always" && app.Policy != "running") app.Policy = "auto";
+        EXPECT_EQ(p.Pinned, expected.Pinned);
+        EXPECT_EQ(p.Undo, expected.Undo);
+    }
+}
+
+// Neither a FIFO (which blocks a plain open for ever) nor an endless device nor a huge file may
+// hang or exhaust the program; each is a read error that stops the start, the path untouched.
+TEST(Load, RefusesAnythingButARegularFileOfSensibleSize) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& path)> make;
+        std::string error; // after "read <path>: "
+    };
+    const Case cases[] = {
+        {"a FIFO", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+        {"a link to /dev/zero", [](auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "not a regular file"},
+        {"a directory", [](auto& p) { std::filesystem::create_directory(p); }, "Is a directory"},
+        {"a sparse file of 65 MiB", [](auto& p) { std::ofstream(p) << "{"; std::filesystem::resize_file(p, 65u << 20); },
+         "File too large (over 64 MiB)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.file("config.json");
+        c.make(path);
+        const auto type = std::filesystem::symlink_status(path).type();
+        const auto [p, err] = config::Load(path);
+        EXPECT_EQ(err, "read " + path + ": " + c.error);
+        EXPECT_EQ(p.MaxIcons, 5);
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
+    }
 }
 
 Preferences sample() {
@@ -271,6 +363,67 @@ TEST(Save, UnwritableDirectoryLeavesTheOldFile) {
     ::chmod(dir.file("data").c_str(), 0700);
     EXPECT_EQ(TempDir::read(path), "old");
     EXPECT_EQ(entries(dir.file("data")), std::vector<std::string>{"config.json"});
+}
+
+// Dotfile managers link config.json into a repository: the link stays and its target changes.
+TEST(Save, WritesThroughASymlink) {
+    TempDir dir;
+    const std::string target = dir.write("dotfiles/tolvane.json", "old");
+    std::filesystem::create_directories(dir.file("data"));
+    std::filesystem::create_symlink("../dotfiles/tolvane.json", dir.file("data/config.json"));
+    ASSERT_EQ(config::Save(dir.file("data/config.json"), sample()), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("data/config.json")));
+    EXPECT_EQ(TempDir::read(target), config::Encode(sample(), 2));
+    EXPECT_EQ(entries(dir.file("dotfiles")), std::vector<std::string>{"tolvane.json"});
+
+    // A link whose target does not exist yet gets it created.
+    std::filesystem::create_symlink(dir.file("dotfiles/new.json"), dir.file("data/other.json"));
+    ASSERT_EQ(config::Save(dir.file("data/other.json"), sample()), "");
+    EXPECT_TRUE(std::filesystem::is_symlink(dir.file("data/other.json")));
+    EXPECT_EQ(TempDir::read(dir.file("dotfiles/new.json")), config::Encode(sample(), 2));
+}
+
+// A save cut short by a kill leaves its temporary file; the next load or save removes such
+// files, but never one still being written, one of another name, or a fresh one.
+TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved) {
+    for (const bool bySave : {false, true}) {
+        SCOPED_TRACE(bySave ? "by a save" : "by a load");
+        TempDir dir;
+        dir.write("config.json", config::Encode(sample(), 2));
+        const auto aged = [&](const std::string& name) {
+            const std::string p = dir.write(name, "partial");
+            const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};
+            ::utimensat(AT_FDCWD, p.c_str(), times, 0);
+            return p;
+        };
+        aged(".config-1234567890");
+        aged(".config-7");
+        const int writing = ::open(aged(".config-555").c_str(), O_RDONLY);
+        ASSERT_EQ(::flock(writing, LOCK_EX), 0);
+        aged(".config-12a");
+        aged(".config-");
+        aged("config-123");
+        aged(".other-123");
+        dir.write(".config-999", "just created");
+        if (bySave)
+            ASSERT_EQ(config::Save(dir.file("config.json"), sample()), "");
+        else
+            ASSERT_EQ(config::Load(dir.file("config.json")).second, "");
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{".config-", ".config-12a", ".config-555", ".config-999",
+                                                                 ".other-123", "config-123", "config.json"}));
+        ::close(writing);
+    }
+}
+
+// Whatever is saved must load again: a file past the reader's limit is never written.
+TEST(Save, RefusesAFileTheReaderWouldRefuse) {
+    TempDir dir;
+    const std::string path = dir.write("config.json", "old");
+    Preferences p = sample();
+    p.Pinned[0].Name = std::string(65u << 20, 'x');
+    EXPECT_EQ(config::Save(path, p), "write " + path + ": File too large");
+    EXPECT_EQ(TempDir::read(path), "old");
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"config.json"});
 }
 
 TEST(Key, UsesTheIdentifierElseTheCleanedPath) {

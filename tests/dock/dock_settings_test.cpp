@@ -1,4 +1,6 @@
 // Reading, judging and writing the Dock's hide settings, and the keeper.
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -124,6 +126,69 @@ TEST(DockRead, DeeplyNestedOrCyclicFilesAreRefusedBeforeParsing)
         home.installBytes(c.bytes);
         EXPECT_EQ(dockRead()["autohide"], c.autohide);
     }
+}
+
+// A value the reader would refuse must never reach the file: from then on every read would give
+// nulls and every write fail, so the Dock could be neither hidden nor restored.
+TEST(DockWrite, RefusesValuesTheReaderCouldNotReadBack)
+{
+    const auto nested = [](int levels) {
+        json value = true;
+        for (int i = 0; i < levels; ++i)
+            value = json::array({value});
+        return value;
+    };
+    struct Case {
+        const char* name;
+        json delay;
+        bool written;
+    };
+    const Case cases[] = {
+        // The file's dictionary, the arrays and the value each count as one level.
+        {"256 levels", nested(254), true},
+        {"257 levels", nested(255), false},
+        {"300 levels", nested(298), false},
+        {"1,000 levels", nested(998), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockHome home;
+        home.install("hidden.plist");
+        const std::string before = home.bytes();
+        FlakyDomain domain(home.plistPath());
+        FakeRestarter restarter;
+        auto written = dockWrite({{"autohide", false}, {"autohide-delay", c.delay}}, domain, restarter);
+        EXPECT_EQ(bool(written), c.written);
+        if (c.written) {
+            EXPECT_EQ(dockRead()["autohide-delay"], c.delay);
+            continue;
+        }
+        EXPECT_EQ(written.error().description, "无法保存 Dock 设置");
+        EXPECT_EQ(home.bytes(), before);
+        EXPECT_EQ(restarter.calls, 0);
+        EXPECT_TRUE(dockIsHidden(dockRead()));
+        EXPECT_TRUE(dockWrite({{"autohide", false}, {"autohide-delay", nullptr}}, domain, restarter));
+    }
+}
+
+// Writes cut short leave ".com.apple.dock-<digits>" beside the file; the next save removes them.
+TEST(DockWrite, RemovesTemporaryFilesOfInterruptedSaves)
+{
+    DockHome home;
+    home.install("shown.xml");
+    const std::string folder = std::filesystem::path(home.plistPath()).parent_path();
+    for (const char* name : {".com.apple.dock-4711", ".com.apple.dock-12", "com.apple.dock.plist.bak", ".com.apple.finder-1"}) {
+        testing::writeText(folder + "/" + name, "partial");
+        std::filesystem::last_write_time(folder + "/" + name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    }
+    FlakyDomain domain(home.plistPath());
+    FakeRestarter restarter;
+    ASSERT_TRUE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter));
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".com.apple.finder-1", "com.apple.dock.plist", "com.apple.dock.plist.bak"}));
 }
 
 TEST(DockIsHidden, OnlyTrueWithTenYearsDelay)

@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/nesting.h"
 #include "native/core/dispatcher.h"
 
 namespace {
@@ -60,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     prepareOnce();
     const std::string request(reinterpret_cast<const char*>(data), size); // NUL-terminated copy
-    if (reachesOutside(request.c_str()))
+    // Refused before any command sees it, so even the commands that reach outside are safe.
+    const bool tooDeep = base::jsonTextNesting(request.c_str(), base::maxJsonNesting) > base::maxJsonNesting;
+    if (!tooDeep && reachesOutside(request.c_str()))
         return 0;
 
     char* response = tabulo::tabuloCall(request.c_str());
@@ -71,6 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reject("no envelope", response);
     if (envelope["ok"] ? !envelope.contains("data") : !envelope.value("error", nlohmann::json()).is_string())
         reject("envelope members", response);
+    if (tooDeep && envelope["ok"])
+        reject("a request nested too deeply was accepted", response);
     if (std::strchr(response, '/'))
         for (const char* p = std::strchr(response, '/'); p; p = std::strchr(p + 1, '/'))
             if (p == response || p[-1] != '\\')

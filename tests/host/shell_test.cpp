@@ -2,7 +2,11 @@
 // and the single-instance hand-over.
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +24,8 @@
 #include "tests/config/support/temp_dir.h"
 
 namespace {
+
+using Lock = host::SingleInstance::LockResult;
 
 // Spins the event loop until `done` or a generous limit.
 template <class F> bool spinUntil(F done, int limitMs = 5000)
@@ -196,12 +202,12 @@ TEST(SingleInstance, ALaterLaunchHandsOverItsArgumentsAndYields)
         received.push_back(args);
         dirs.push_back(cwd);
     });
-    ASSERT_TRUE(first.acquire({}, "/"));
+    ASSERT_EQ(first.acquire({}, "/"), Lock::acquired);
     EXPECT_EQ(std::filesystem::status(dir.file("run")).permissions() & std::filesystem::perms::all,
               std::filesystem::perms::owner_all);
 
     host::SingleInstance second(dir.file("run"));
-    EXPECT_FALSE(second.acquire({"--hide-dock", "名字 with space"}, "/home/u"));
+    EXPECT_EQ(second.acquire({"--hide-dock", "名字 with space"}, "/home/u"), Lock::handedOver);
     ASSERT_TRUE(spinUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received[0], (std::vector<std::string>{"--hide-dock", "名字 with space"}));
     EXPECT_EQ(dirs[0], "/home/u");
@@ -216,5 +222,85 @@ TEST(SingleInstance, ALockLeftByAGoneProcessIsTakenOver)
     dir.write("run/tolvane.lock", "999999999\nhost_tests\n" + QSysInfo::machineHostName().toStdString() + "\n");
     dir.write("run/tolvane.sock", "");
     host::SingleInstance instance(dir.file("run"));
-    EXPECT_TRUE(instance.acquire({}, "/"));
+    EXPECT_EQ(instance.acquire({}, "/"), Lock::acquired);
+}
+
+// A shared folder such as /tmp or a runtime folder pointed at one is never changed; a folder
+// or link planted there by someone else makes the lock unavailable rather than unguarded.
+TEST(SingleInstance, OnlyAFolderItMadeOrOneClosedToOthersHoldsTheLock)
+{
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const auto mode = [](const std::string& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(const std::string& shared)> plant;
+        std::string why; // empty: the lock is taken
+        bool needsRoot = false; // to plant another user's folder
+    };
+    const Case cases[] = {
+        {"a fresh folder in a shared sticky folder", [](auto&) {}, ""},
+        {"our own closed folder from an earlier run", [](auto& s) { fs::create_directory(s + "/tolvane"); ::chmod((s + "/tolvane").c_str(), 0700); }, ""},
+        {"a folder others may enter", [](auto& s) { fs::create_directory(s + "/tolvane"); ::chmod((s + "/tolvane").c_str(), 0755); }, "其他用户可以进入"},
+        {"a symlink to our own folder", [&](auto& s) { fs::create_directory(dir.file("mine")); ::chmod(dir.file("mine").c_str(), 0700); fs::create_directory_symlink(dir.file("mine"), s + "/tolvane"); }, "是符号链接"},
+        {"a file", [](auto& s) { std::ofstream(s + "/tolvane") << "x"; }, "不是文件夹"},
+        {"a folder of another user", [](auto& s) {
+             fs::create_directory(s + "/tolvane");
+             ::chmod((s + "/tolvane").c_str(), 0700);
+             ASSERT_EQ(::chown((s + "/tolvane").c_str(), 65534, 65534), 0);
+         }, "属于其他用户", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRoot && ::geteuid() != 0)
+            continue;
+        const std::string shared = dir.file(std::string("shared-") + c.name);
+        fs::create_directory(shared);
+        ::chmod(shared.c_str(), 01777);
+        c.plant(shared);
+        const auto before = mode(shared + "/tolvane");
+        host::SingleInstance instance(shared + "/tolvane");
+        const auto result = instance.acquire({}, "/");
+        EXPECT_EQ(mode(shared), 01777u) << "the shared folder is never changed";
+        if (c.why.empty()) {
+            EXPECT_EQ(result, Lock::acquired) << instance.error();
+            EXPECT_EQ(mode(shared + "/tolvane"), 0700u);
+            continue;
+        }
+        EXPECT_EQ(result, Lock::unavailable);
+        EXPECT_EQ(instance.error(), shared + "/tolvane：" + c.why);
+        EXPECT_EQ(mode(shared + "/tolvane"), before) << "a folder it did not make is never changed";
+    }
+
+    // Where others may rename entries of the parent, no folder in it can be trusted.
+    const std::string open = dir.file("open");
+    fs::create_directory(open);
+    ::chmod(open.c_str(), 0777);
+    host::SingleInstance instance(open + "/tolvane");
+    EXPECT_EQ(instance.acquire({}, "/"), Lock::unavailable);
+    EXPECT_EQ(instance.error(), open + "/tolvane：上级文件夹可被其他用户改动");
+    EXPECT_FALSE(fs::exists(open + "/tolvane"));
+    EXPECT_EQ(mode(open), 0777u);
+}
+
+TEST(SingleInstance, TheRuntimeFolderComesFirstThenTheTemporaryOne)
+{
+    TempDir scratch;
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), tmp = qgetenv("TMPDIR");
+    qputenv("XDG_RUNTIME_DIR", "/run/user/42/");
+    qputenv("TMPDIR", QByteArray::fromStdString(scratch.path()));
+    const std::string mine = scratch.path() + "/tolvane-" + std::to_string(::geteuid());
+    EXPECT_EQ(host::SingleInstance::defaultDirectories(), (std::vector<std::string>{"/run/user/42/tolvane", mine}));
+    qunsetenv("XDG_RUNTIME_DIR");
+    EXPECT_EQ(host::SingleInstance::defaultDirectories(), (std::vector<std::string>{mine}));
+    qputenv("XDG_RUNTIME_DIR", runtime);
+    qputenv("TMPDIR", tmp);
+    if (runtime.isNull())
+        qunsetenv("XDG_RUNTIME_DIR");
+    if (tmp.isNull())
+        qunsetenv("TMPDIR");
 }
