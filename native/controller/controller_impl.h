@@ -89,8 +89,6 @@ struct NativeController::Impl final : StripOwner {
 
     // The menu on screen; replaced by the next one.
     QPointer<QMenu> menu;
-    // Late completions hold this weakly: gone means the controller is.
-    std::shared_ptr<int> lifetime = std::make_shared<int>(0);
 
     void emit(const nlohmann::json& event) { events.push_back(event); }
     void emitError(const std::string& message) { emit({{"kind", "error"}, {"message", message}}); }

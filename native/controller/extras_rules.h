@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "native/dock/app_entry.h"
-#include "native/platform/running_app.h"
+#include "native/model/app_entry.h"
+#include "native/model/running_app.h"
 #include "native/platform/tray_items.h"
-#include "native/strip/geometry.h"
+#include "native/model/geometry.h"
 
 namespace tabulo {
 
