@@ -18,7 +18,7 @@ struct DockServices {
 // Dock source is chosen here.
 using DockFactory = std::function<DockServices()>;
 
-// The current user's Dock preferences file and "killall Dock".
+// The dock chosen for this desktop, with its restart.
 DockServices openSystemDock();
 
 } // namespace tabulo::dock

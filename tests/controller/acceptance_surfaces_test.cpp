@@ -49,7 +49,7 @@ TEST_F(AcceptanceSurfaces, ForcedAppearanceReachesEverySurfaceIncludingOnesMadeL
         EXPECT_FALSE(dark(surface)) << surface->metaObject()->className();
 }
 
-TEST_F(AcceptanceSurfaces, SelfPreviewOpensTheTestWindowAndSaysTheCardIsNotThereYet)
+TEST_F(AcceptanceSurfaces, SelfPreviewOpensTheTestWindowAndADarkCardOverTheFirstSlot)
 {
     fake.workspace->setApps({std::to_string(ownPid) + "|org.tolvane.Tolvane|/apps/Tolvane.app|砚舟"});
     controller.start();
@@ -59,7 +59,9 @@ TEST_F(AcceptanceSurfaces, SelfPreviewOpensTheTestWindowAndSaysTheCardIsNotThere
 
     controller.setQaMode(true);
     controller.setAppearance(true);
-    EXPECT_EQ(controller.qaSelfPreview(), "窗口预览尚不可用");
+    EXPECT_EQ(controller.qaSelfPreview(), "");
+    ASSERT_NE(controller.cardWindow(), nullptr) << "the card opens at once, without the hover delay";
+    EXPECT_TRUE(dark(controller.cardWindow())) << "the card follows the forced appearance";
     ASSERT_EQ(testWindows().size(), 1u);
     QWidget* window = testWindows().front();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("完整窗口 · 竖屏验收"));

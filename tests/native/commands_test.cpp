@@ -98,12 +98,12 @@ TEST_F(CommandsTest, SnapshotReportsThePermissionHolderTheCommandsUse)
     EXPECT_EQ(snapshot["preview"], json::object());
 }
 
-TEST_F(CommandsTest, TheUnbuiltSelfPreviewFailsInsteadOfAnsweringSuccess)
+TEST_F(CommandsTest, SelfPreviewWithoutItsOwnWindowFailsInsteadOfAnsweringSuccess)
 {
     data("start", {{"qaMode", true}});
     const json response = send("qaSelfPreview");
     EXPECT_EQ(response["ok"], false);
-    EXPECT_EQ(response["error"], "qaSelfPreview 尚未实现");
+    EXPECT_EQ(response["error"], "找不到砚舟自身的运行记录");
 }
 
 TEST_F(CommandsTest, EventsLeaveTheQueueOnceAndInOrder)
