@@ -1,4 +1,5 @@
 // Hover cards: the delayed opening and closing, the card panel and its placement, and `capture`.
+#include <QBuffer>
 #include <QCursor>
 #include <QDir>
 #include <QPointer>
@@ -41,18 +42,28 @@ protected:
     void resizeEvent(QResizeEvent*) override { setMask(roundedRegion(rect(), 13)); }
 };
 
-void writeFile(const QString& path, const QByteArray& bytes)
+// Screenshots can show other applications' windows: they are the owner's alone.
+bool writeFile(const QString& path, const QByteArray& bytes)
 {
+    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size())
-        file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.setPermissions(ownerOnly);
+    return file.commit() && QFile::setPermissions(path, ownerOnly);
 }
 
-void writePng(const QString& path, const QPixmap& pixmap)
+bool writePng(const QString& path, const QImage& image)
 {
-    if (!pixmap.isNull())
-        pixmap.save(path, "PNG");
+    if (image.isNull())
+        return false;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    return image.save(&buffer, "PNG") && writeFile(path, bytes);
 }
+
+bool writePng(const QString& path, const QPixmap& pixmap) { return writePng(path, pixmap.toImage()); }
 
 } // namespace
 
@@ -221,7 +232,7 @@ void NativeController::Impl::capture(const std::string& directory)
                 writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));
                 return;
             }
-            if (!shot.image.save(QDir(dir).filePath("settings.png"), "PNG"))
+            if (!writePng(QDir(dir).filePath("settings.png"), shot.image))
                 writeFile(QDir(dir).filePath("capture-error.txt"), QByteArrayLiteral("无法写入 settings.png"));
         };
     });
