@@ -69,8 +69,10 @@ before=$(dock_keys)
 plank >"$E2E_DIR/plank.log" 2>&1 &
 E2E_PIDS+=($!)
 wait_for 20 plank_y >/dev/null || e2e_fail "Plank did not show its window"
+# Plank maps its window below the screen and then slides it in.
+plank_shown() { [ "$(plank_y)" -lt 890 ]; }
+wait_for 10 plank_shown || e2e_fail "Plank starts off the screen (y $(plank_y))"
 shown_y=$(plank_y)
-[ "$shown_y" -lt 890 ] || e2e_fail "Plank starts off the screen (y $shown_y)"
 
 e2e_start --hide-dock
 hidden_keys=$'hide-mode=\'auto\'\nunhide-delay=2147483647'
