@@ -7,6 +7,7 @@
 #include "native/dock/dock.h"
 #include "native/dock/dock_location.h"
 #include "native/dock/dock_source.h"
+#include "native/dock/launcher_import.h"
 #include "native/dock/preference_domain.h"
 
 namespace tabulo::dock {
@@ -85,6 +86,21 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
         apps.push_back({{"id", identifier}, {"name", label}, {"path", *path}, {"policy", "auto"}});
     }
 
+    return importAnswer(std::move(apps), seen, locator, readable, std::move(skipped), items.size());
+}
+
+nlohmann::json dockImport()
+{
+    DockSource dock = openDockSource();
+    SystemAppLocator locator(applicationRoots());
+    if (dock.launchers)
+        return launcherImport(*dock.launchers, locator, applicationRoots());
+    return dockImport(*dock.domain, locator);
+}
+
+nlohmann::json importAnswer(nlohmann::json apps, const std::set<std::string>& seen, AppLocator& locator, bool readable,
+                            nlohmann::json skipped, size_t sourceCount)
+{
     if (!seen.contains(finderIdentifier))
         if (auto finder = locator.locate(finderIdentifier))
             apps.insert(apps.begin(), nlohmann::json{{"id", finderIdentifier},
@@ -95,16 +111,7 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
     return {{"apps", std::move(apps)},
             {"readable", readable},
             {"skipped", std::move(skipped)},
-            {"sourceCount", items.size()}};
-}
-
-nlohmann::json dockImport()
-{
-    DockSource dock = openDockSource();
-    SystemAppLocator locator(applicationRoots());
-    if (dock.launchers)
-        return launcherImport(*dock.launchers, locator, applicationRoots());
-    return dockImport(*dock.domain, locator);
+            {"sourceCount", sourceCount}};
 }
 
 } // namespace tabulo::dock

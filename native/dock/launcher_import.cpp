@@ -12,7 +12,6 @@ namespace tabulo::dock {
 
 namespace {
 
-constexpr const char* finderIdentifier = "com.apple.finder";
 constexpr const char* notAnApp = "非应用条目";
 
 bool hasScheme(const std::string& text)
@@ -107,17 +106,7 @@ nlohmann::json launcherImport(DockLaunchers& source, AppLocator& locator, const 
         apps.push_back({{"id", identifier}, {"name", entry->name}, {"path", *path}, {"policy", "auto"}});
     }
 
-    if (!seen.contains(finderIdentifier))
-        if (auto finder = locator.locate(finderIdentifier))
-            apps.insert(apps.begin(), nlohmann::json{{"id", finderIdentifier},
-                                                     {"name", "Finder"},
-                                                     {"path", *finder},
-                                                     {"policy", "always"}});
-
-    return {{"apps", std::move(apps)},
-            {"readable", readable},
-            {"skipped", std::move(skipped)},
-            {"sourceCount", launchers.size()}};
+    return importAnswer(std::move(apps), seen, locator, readable, std::move(skipped), launchers.size());
 }
 
 } // namespace tabulo::dock

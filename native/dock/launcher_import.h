@@ -1,7 +1,9 @@
 // Dock import from a Linux dock's launchers: desktop entries by file URL or desktop-file id.
 #pragma once
 
+#include <cstddef>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,10 @@ public:
 // The desktop-file id of an entry: its path below one of `roots` with "/" turned into "-",
 // else its file name.
 std::string desktopFileId(const std::string& path, const std::vector<std::string>& roots);
+
+// The answer of either import: Finder first when it is installed and not among the apps already.
+nlohmann::json importAnswer(nlohmann::json apps, const std::set<std::string>& seen, AppLocator& locator, bool readable,
+                            nlohmann::json skipped, size_t sourceCount);
 
 // The import result of the property-list Dock ({"apps", "readable", "skipped", "sourceCount"})
 // with the same skip and duplicate rules. `roots` are the application folders ids are taken from.
