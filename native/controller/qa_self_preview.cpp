@@ -2,6 +2,7 @@
 #include "native/controller/controller_impl.h"
 #include "native/controller/qa_preview_window.h"
 #include "native/platform/appearance.h"
+#include "native/strip/brand.h"
 #include "native/strip/strip_layout.h"
 
 namespace tabulo {
@@ -30,8 +31,12 @@ std::optional<AppEntry> NativeController::Impl::ownEntry() const
     if (!platform.workspace)
         return std::nullopt;
     for (const auto& app : platform.workspace->runningApplications())
-        if (app.processIdentifier == platform.ownProcess && !app.terminated)
-            return AppEntry::fromRunning(app);
+        if (app.processIdentifier == platform.ownProcess && !app.terminated) {
+            AppEntry own = AppEntry::fromRunning(app);
+            // Started from the bundle, the process has no desktop entry to lend it a name.
+            own.name = std::string(Brand::name);
+            return own;
+        }
     return std::nullopt;
 }
 

@@ -51,7 +51,7 @@ TEST_F(AcceptanceSurfaces, ForcedAppearanceReachesEverySurfaceIncludingOnesMadeL
 
 TEST_F(AcceptanceSurfaces, SelfPreviewOpensTheTestWindowAndADarkCardOverTheFirstSlot)
 {
-    fake.workspace->setApps({std::to_string(ownPid) + "|org.tolvane.Tolvane|/apps/Tolvane.app|砚舟"});
+    fake.workspace->setApps({std::to_string(ownPid) + "|org.tolvane.Tolvane|/apps/Tolvane.app|tabulo"});
     controller.start();
 
     EXPECT_EQ(controller.qaSelfPreview(), "") << "outside acceptance mode nothing happens";
@@ -62,6 +62,10 @@ TEST_F(AcceptanceSurfaces, SelfPreviewOpensTheTestWindowAndADarkCardOverTheFirst
     EXPECT_EQ(controller.qaSelfPreview(), "");
     ASSERT_NE(controller.cardWindow(), nullptr) << "the card opens at once, without the hover delay";
     EXPECT_TRUE(dark(controller.cardWindow())) << "the card follows the forced appearance";
+    QStringList cardTexts;
+    for (const QLabel* label : controller.cardWindow()->findChildren<QLabel*>())
+        cardTexts << label->text();
+    EXPECT_TRUE(cardTexts.contains(QStringLiteral("砚舟"))) << "the card names the product, not its executable";
     ASSERT_EQ(testWindows().size(), 1u);
     QWidget* window = testWindows().front();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("完整窗口 · 竖屏验收"));
