@@ -1,13 +1,21 @@
-// Times installedApps over generated desktop-entry folders and application-bundle folders.
+// Times installedApps over generated folders, the kept list's answer, and the Dock restart on the calling thread.
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 
 #include <benchmark/benchmark.h>
 
 #include "native/dock/app_locator.h"
 #include "native/dock/dock.h"
+#include "native/dock/dock_restarter.h"
+#include "native/dock/installed_catalog.h"
+#include "native/platform/folder_watch.h"
+
+extern char** environ;
 
 namespace {
 
@@ -101,7 +109,67 @@ void InstalledBundles(benchmark::State& state)
     state.counters["entries"] = count;
 }
 
+// The `installed` command's work on the main thread once the kept list is current: the check
+// that nothing changed, and the copy of the list.
+void InstalledAnswerWhileCurrent(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const std::string root = desktopRoot(count);
+    tabulo::dock::InstalledCatalog::Services services;
+    services.scan = [](const std::vector<std::string>& roots, const std::function<void(const std::string&)>& dependsOn) {
+        NoLocator locator;
+        return tabulo::dock::installedApps(roots, locator, {}, dependsOn);
+    };
+    services.roots = [root] { return std::vector<std::string> {root}; };
+    services.watch = tabulo::makeFolderWatch();
+    tabulo::dock::InstalledCatalog catalog(std::move(services));
+    catalog.answer();
+    if (!catalog.current())
+        state.SkipWithError("the kept list is not current");
+    for (auto _ : state) {
+        auto apps = catalog.answer();
+        if (static_cast<int>(apps.size()) != count)
+            state.SkipWithError("wrong number of applications");
+        benchmark::DoNotOptimize(apps);
+    }
+    state.counters["entries"] = count;
+}
+
+// The restart as it was: "/usr/bin/killall Dock" spawned and waited for.
+void DockRestartKillall(benchmark::State& state)
+{
+    for (auto _ : state) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        char arg0[] = "killall";
+        char arg1[] = "Dock";
+        char* argv[] = {arg0, arg1, nullptr};
+        pid_t pid = 0;
+        if (posix_spawn(&pid, "/usr/bin/killall", &actions, nullptr, argv, environ) != 0)
+            state.SkipWithError("killall cannot start");
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        benchmark::DoNotOptimize(status);
+    }
+}
+
+// The restart now: the process table read and SIGTERM sent in-process.
+void DockRestartInProcess(benchmark::State& state)
+{
+    tabulo::dock::SignalRestarter restarter;
+    for (auto _ : state) {
+        auto status = restarter.restart();
+        benchmark::DoNotOptimize(status);
+    }
+}
+
 BENCHMARK(InstalledDesktopEntries)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(InstalledAnswerWhileCurrent)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DockRestartKillall)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DockRestartInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(InstalledBundles)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -70,7 +70,7 @@ void StallWhileScanningAndRestarting(benchmark::State& state)
                 };
             });
             worker->submit([&pending] {
-                tabulo::dock::KillallRestarter restarter;
+                tabulo::dock::SignalRestarter restarter;
                 const auto status = restarter.restart();
                 benchmark::DoNotOptimize(status);
                 return [&pending] { --pending; };

@@ -156,8 +156,8 @@ struct NativeController::Impl final : StripOwner {
     void setCenterPanelContentSize(double width, double height) override;
     void setCenterPanelFrame(const Rect& frame) override;
     void showCenterPanel(bool visible) override;
-    std::optional<StripScreen> mainScreen() const override;
-    std::vector<StripScreen> screens() const override;
+    std::optional<ScreenInfo> mainScreen() const override;
+    std::vector<ScreenInfo> screens() const override;
 };
 
 } // namespace tabulo

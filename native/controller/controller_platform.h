@@ -45,8 +45,8 @@ struct ControllerPlatform {
                        const std::function<void(const std::string&)>& emitError)>
         keepDock;
 
-    // This desktop's realisations.
-    static ControllerPlatform system();
+    // This desktop's realisations, with slow work on `worker` (a new one when null).
+    static ControllerPlatform system(std::shared_ptr<Worker> worker = nullptr);
 };
 
 } // namespace tabulo

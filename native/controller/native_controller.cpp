@@ -47,19 +47,12 @@ nlohmann::json rectJson(double x, double y, double width, double height)
     return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
 }
 
-StripScreen stripScreen(const ScreenInfo& s)
-{
-    return {{s.frame.x, s.frame.y, s.frame.width, s.frame.height},
-            {s.visibleFrame.x, s.visibleFrame.y, s.visibleFrame.width, s.visibleFrame.height},
-            s.topInset};
-}
-
 } // namespace
 
-ControllerPlatform ControllerPlatform::system()
+ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
 {
     ControllerPlatform p;
-    p.worker = makeThreadWorker("tabulo-worker");
+    p.worker = worker ? std::move(worker) : makeThreadWorker("tabulo-worker");
     p.workspace = makeWorkspace(p.worker.get());
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
@@ -246,7 +239,7 @@ void NativeController::Impl::setCentered(bool centered)
         }
         if (!centerPanel) {
             const QRect g = strip->geometry();
-            centerPanel = std::make_unique<CenterPanel>(ModelRect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
+            centerPanel = std::make_unique<CenterPanel>(Rect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
                                                         QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" · 居中应用栏"));
             applyAppearance(centerPanel.get(), appearance);
         }
@@ -345,7 +338,7 @@ nlohmann::json NativeController::Impl::snapshot() const
         width = strip->width();
         offset = strip->offset();
         animations = strip->scrollAnimationCount();
-        std::optional<ModelRect> window;
+        std::optional<Rect> window;
         if (centerPanel && centerPanel->contentView() == strip.get())
             window = centerPanel->frameInScreen();
         else if (item && item->view() == strip.get())
@@ -418,7 +411,7 @@ void NativeController::Impl::setCenterPanelContentSize(double width, double heig
 void NativeController::Impl::setCenterPanelFrame(const Rect& frame)
 {
     if (centerPanel)
-        centerPanel->setFrame({frame.x, frame.y, frame.width, frame.height});
+        centerPanel->setFrame(frame);
 }
 
 void NativeController::Impl::showCenterPanel(bool visible)
@@ -431,21 +424,14 @@ void NativeController::Impl::showCenterPanel(bool visible)
         centerPanel->orderOut();
 }
 
-std::optional<StripScreen> NativeController::Impl::mainScreen() const
+std::optional<ScreenInfo> NativeController::Impl::mainScreen() const
 {
-    if (!platform.screens)
-        return std::nullopt;
-    auto s = platform.screens->mainScreen();
-    return s ? std::optional(stripScreen(*s)) : std::nullopt;
+    return platform.screens ? platform.screens->mainScreen() : std::nullopt;
 }
 
-std::vector<StripScreen> NativeController::Impl::screens() const
+std::vector<ScreenInfo> NativeController::Impl::screens() const
 {
-    std::vector<StripScreen> out;
-    if (platform.screens)
-        for (const auto& s : platform.screens->screens())
-            out.push_back(stripScreen(s));
-    return out;
+    return platform.screens ? platform.screens->screens() : std::vector<ScreenInfo> {};
 }
 
 // The public face.

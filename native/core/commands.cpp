@@ -6,6 +6,7 @@
 #include "native/core/arguments.h"
 #include "native/core/dispatcher.h"
 #include "native/dock/dock.h"
+#include "native/dock/installed_catalog.h"
 #include "native/platform/accessibility.h"
 #include "native/platform/reveal.h"
 #include "native/preview/screen_capture_access.h"
@@ -55,6 +56,8 @@ namespace {
 constexpr int unknownCommandCode = 1;
 constexpr int qaDockWriteCode = 4;
 constexpr int selfPreviewCode = 5;
+// The first walk of the installed applications waits until start-up is over.
+constexpr double installedFirstWalkDelay = 5.0;
 
 json none() { return json::object(); }
 
@@ -89,6 +92,7 @@ Result<json> Dispatcher::start(const json& args)
     controller->setScreenAccess(screenAccess_);
     controller_ = controller;
     controller->start();
+    installedCatalog().keepCurrent(installedFirstWalkDelay);
     return none();
 }
 
@@ -163,7 +167,7 @@ Result<json> Dispatcher::screenRetry(const json&)
 
 Result<json> Dispatcher::dockImport(const json&) { return dock::dockImport(); }
 
-Result<json> Dispatcher::installed(const json&) { return dock::installedApps(); }
+Result<json> Dispatcher::installed(const json&) { return installedCatalog().answer(); }
 
 Result<json> Dispatcher::snapshot(const json&) { return controller_ ? controller_->snapshot() : none(); }
 

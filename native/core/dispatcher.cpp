@@ -8,6 +8,9 @@
 #include "native/controller/native_controller.h"
 #include "native/core/main_thread.h"
 #include "native/core/response.h"
+#include "native/dock/installed_catalog.h"
+#include "native/platform/scheduler.h"
+#include "native/platform/worker.h"
 #include "native/preview/screen_capture_access.h"
 
 namespace tabulo {
@@ -35,14 +38,34 @@ char* copyOut(const std::string& text) { return strdup(text.c_str()); }
 } // namespace
 
 Dispatcher::Dispatcher(ScreenCaptureAccess& screenAccess, PlatformFactory makePlatform)
-    : screenAccess_(screenAccess), makePlatform_(makePlatform ? std::move(makePlatform) : PlatformFactory(ControllerPlatform::system))
+    : screenAccess_(screenAccess), makePlatform_(std::move(makePlatform))
 {
+    if (!makePlatform_)
+        makePlatform_ = [this] { return ControllerPlatform::system(worker()); };
 }
 
 Dispatcher::~Dispatcher()
 {
     if (controller_)
         controller_->stop();
+    // The catalog's late completions check their own lifetime; it goes before the worker.
+    installed_.reset();
+}
+
+std::shared_ptr<Worker> Dispatcher::worker()
+{
+    if (!worker_)
+        worker_ = makeThreadWorker("tabulo-worker");
+    return worker_;
+}
+
+dock::InstalledCatalog& Dispatcher::installedCatalog()
+{
+    if (!installed_) {
+        scheduler_ = makeQtScheduler();
+        installed_ = dock::systemInstalledCatalog(worker(), scheduler_.get());
+    }
+    return *installed_;
 }
 
 Result<nlohmann::json> Dispatcher::dispatchRequest(const nlohmann::json& root)

@@ -13,7 +13,12 @@ namespace tabulo {
 
 class NativeController;
 class ScreenCaptureAccess;
+class Scheduler;
+class Worker;
 struct ControllerPlatform;
+namespace dock {
+class InstalledCatalog;
+}
 
 // Makes the system services for each new controller.
 using PlatformFactory = std::function<ControllerPlatform()>;
@@ -75,9 +80,15 @@ private:
 
     // The controller with a strip, or null.
     NativeController* stripController() const;
+    // The library's one worker thread, made on first use and shared with every controller.
+    std::shared_ptr<Worker> worker();
+    dock::InstalledCatalog& installedCatalog();
 
     ScreenCaptureAccess& screenAccess_;
     PlatformFactory makePlatform_;
+    std::shared_ptr<Worker> worker_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<dock::InstalledCatalog> installed_;
     // Shared only so late completions (screenRetry) can hold it weakly.
     std::shared_ptr<NativeController> controller_;
 };

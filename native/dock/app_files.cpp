@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include <glib.h>
 
 #include "native/dock/plist_json.h"
@@ -46,9 +48,41 @@ std::optional<std::string> bundleIdentifierAt(const std::string& path)
     return identifier;
 }
 
+namespace {
+
+// The folders g_find_program_in_path searches, in its own order.
+std::vector<std::string> searchPath()
+{
+    const char* path = g_getenv("PATH");
+    const std::string text = path ? path : "/bin:/usr/bin:.";
+    std::vector<std::string> dirs;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(':', start);
+        std::string dir = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        dirs.push_back(dir.empty() ? "." : dir);
+        if (end == std::string::npos)
+            return dirs;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
 bool DesktopEntryReader::programInstalled(const std::string& program)
 {
     auto [known, inserted] = programs_.try_emplace(program, false);
+    if (inserted && dependsOn_) {
+        // Installing a program can make an entry usable without touching the entry's folder.
+        if (program.find('/') != std::string::npos) {
+            const auto slash = program.rfind('/');
+            dependsOn_(slash == 0 ? "/" : program.substr(0, slash));
+        } else if (!searchPathWatched_) {
+            searchPathWatched_ = true;
+            for (const std::string& dir : searchPath())
+                dependsOn_(dir);
+        }
+    }
     if (inserted) {
         gchar* found = g_find_program_in_path(program.c_str());
         known->second = found != nullptr;

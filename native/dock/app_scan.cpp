@@ -25,7 +25,10 @@ constexpr int maxDepth = 64;
 
 class Walker {
 public:
-    explicit Walker(const std::function<void(const FoundApp&)>& visit) : visit_(visit) {}
+    Walker(const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
+        : visit_(visit), dependsOn_(dependsOn), desktopEntries_(dependsOn)
+    {
+    }
 
     void walkRoot(const std::string& root)
     {
@@ -41,13 +44,18 @@ private:
     {
         if (depth > maxDepth || !visited_.insert({info.st_dev, info.st_ino}).second)
             return;
+        depends(dir);
         DIR* handle = ::opendir(dir.c_str());
         if (!handle)
             return;
         std::vector<std::string> names;
         while (dirent* item = ::readdir(handle)) {
-            if (item->d_name[0] != '.')
-                names.emplace_back(item->d_name);
+            if (item->d_name[0] == '.')
+                continue;
+            names.emplace_back(item->d_name);
+            // A link's target can change without its folder hearing of it.
+            if (item->d_type == DT_LNK)
+                depends(dir + "/" + item->d_name);
         }
         ::closedir(handle);
         std::sort(names.begin(), names.end());
@@ -72,6 +80,8 @@ private:
 
     void visitBundle(const std::string& path)
     {
+        depends(path);
+        depends(path + "/Contents");
         FoundApp app;
         app.identifier = bundleIdentifierAt(path).value_or(path);
         app.name = deletingPathExtension(lastPathComponent(path));
@@ -90,7 +100,14 @@ private:
         visit_(FoundApp{std::move(id), entry->name, path, entry->concealed});
     }
 
+    void depends(const std::string& path)
+    {
+        if (dependsOn_)
+            dependsOn_(path);
+    }
+
     const std::function<void(const FoundApp&)>& visit_;
+    const DependsOn& dependsOn_;
     std::set<std::pair<dev_t, ino_t>> visited_;
     DesktopEntryReader desktopEntries_;
     std::string root_;
@@ -111,9 +128,9 @@ std::string homeDirectory()
 } // namespace
 
 void enumerateApplications(const std::vector<std::string>& roots,
-                           const std::function<void(const FoundApp&)>& visit)
+                           const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
 {
-    Walker walker(visit);
+    Walker walker(visit, dependsOn);
     for (const auto& root : roots)
         walker.walkRoot(root);
 }

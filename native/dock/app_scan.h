@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "native/dock/app_files.h"
+
 namespace tabulo::dock {
 
 struct FoundApp {
@@ -19,7 +21,7 @@ struct FoundApp {
 // name. Hidden files are skipped, packages are not entered, and each folder is visited once, so
 // symlink loops end. Missing and unreadable roots contribute nothing.
 void enumerateApplications(const std::vector<std::string>& roots,
-                           const std::function<void(const FoundApp&)>& visit);
+                           const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn = {});
 
 // The folders this machine keeps applications in: $XDG_DATA_HOME/applications first, then
 // each of $XDG_DATA_DIRS/applications.

@@ -46,7 +46,9 @@ void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError
                    const std::function<void(const std::string&)>& emitError);
 nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator);
 // Roots are visited in the order given; the first application found for an identifier wins.
-// Sorted in the user's locale unless `locale` names another ("fr_FR").
-nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale = {});
+// Sorted in the user's locale unless `locale` names another ("fr_FR"). `dependsOn` hears of each
+// folder or file the answer depends on, before it is read.
+nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale = {},
+                             const std::function<void(const std::string&)>& dependsOn = {});
 
 } // namespace tabulo::dock

@@ -1,85 +1,70 @@
-// The Dock restart as a spawned "/usr/bin/killall Dock".
+// The Dock restart: SIGTERM to each process named "Dock", found in the process table.
 #include "native/dock/dock_restarter.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
+#include <unistd.h>
 
 namespace tabulo::dock {
 
 namespace {
 
-constexpr const char* killallPath = "/usr/bin/killall";
+constexpr const char* dockName = "Dock";
 
-std::string launchFailure(int error)
+// killall matches a short name against the kernel's process name (comm).
+bool namedDock(const std::string& processes, const char* pid)
 {
-    return std::string("无法启动 ") + killallPath + "：" + std::strerror(error);
-}
-
-// Any process named "Dock", whoever runs it: one we may not signal makes killall's failure real.
-bool dockProcessRuns()
-{
-    DIR* proc = ::opendir("/proc");
-    if (!proc)
-        return true; // cannot tell, so killall's own verdict stands
-    bool found = false;
-    while (dirent* entry = ::readdir(proc)) {
-        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
-            continue;
-        std::ifstream comm(std::string("/proc/") + entry->d_name + "/comm");
-        std::string name;
-        if (std::getline(comm, name) && name == "Dock") {
-            found = true;
-            break;
-        }
-    }
-    ::closedir(proc);
-    return found;
+    const std::string path = processes + "/" + pid + "/comm";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char name[32] = {};
+    const ssize_t n = ::read(fd, name, sizeof name - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    std::string comm(name, static_cast<size_t>(n));
+    if (!comm.empty() && comm.back() == '\n')
+        comm.pop_back();
+    return comm == dockName;
 }
 
 } // namespace
 
-Result<int> KillallRestarter::restart()
+SignalRestarter::SignalRestarter(std::string processes, Send send)
+    : processes_(std::move(processes)), send_(send ? std::move(send) : Send([](pid_t pid, int signal) { return ::kill(pid, signal); }))
 {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // killall's "no process found" chatter must not reach the host's standard error.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+}
 
-    char arg0[] = "killall";
-    char arg1[] = "Dock";
-    char* argv[] = {arg0, arg1, nullptr};
-    pid_t pid = 0;
-    int error = posix_spawn(&pid, killallPath, &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0)
-        return fail(error, launchFailure(error));
-
-    int status = 0;
-    for (;;) {
-        if (::waitpid(pid, &status, 0) == pid)
-            break;
-        if (errno != EINTR)
-            return fail(errno, launchFailure(errno));
+Result<int> SignalRestarter::restart()
+{
+    DIR* table = ::opendir(processes_.c_str());
+    if (!table) {
+        const int error = errno;
+        return fail(error, std::string("无法读取进程列表：") + std::strerror(error));
     }
-    // With no Dock running nothing has read the old values, and the next Dock reads the new ones.
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 0 && !dockProcessRuns())
-        return 0;
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    return 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    const pid_t self = ::getpid();
+    bool running = false;
+    bool signalled = false;
+    while (dirent* entry = ::readdir(table)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid <= 0 || *end != '\0' || pid == self || !namedDock(processes_, entry->d_name))
+            continue;
+        if (send_(static_cast<pid_t>(pid), SIGTERM) == 0) {
+            running = signalled = true;
+        } else if (errno != ESRCH) {
+            // One we may not signal keeps showing the old values: that failure is real.
+            running = true;
+        }
+    }
+    ::closedir(table);
+    return running && !signalled ? 1 : 0;
 }
 
-std::unique_ptr<DockRestarter> systemDockRestarter()
-{
-    return std::make_unique<KillallRestarter>();
-}
+std::unique_ptr<DockRestarter> systemDockRestarter() { return std::make_unique<SignalRestarter>(); }
 
 } // namespace tabulo::dock

@@ -1,7 +1,10 @@
 // Restarting the Dock so that it reads its preferences again.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <sys/types.h>
 
 #include "native/model/result.h"
 
@@ -10,14 +13,22 @@ namespace tabulo::dock {
 class DockRestarter {
 public:
     virtual ~DockRestarter() = default;
-    // The restart command's exit status, or the reason it could not be started.
+    // The restart's exit status as "killall Dock" would give it, or the reason it could not run.
     virtual Result<int> restart() = 0;
 };
 
-// "/usr/bin/killall Dock", waited for on the calling thread; no Dock running counts as done.
-class KillallRestarter final : public DockRestarter {
+// What "killall Dock" does, done in-process so the caller waits on no child: every process named
+// "Dock" gets SIGTERM. 0 when one was signalled or none runs (the next Dock reads the new values),
+// 1 when every one refused.
+class SignalRestarter final : public DockRestarter {
 public:
+    using Send = std::function<int(pid_t pid, int signal)>; // kill(2): 0, or -1 with errno set
+    explicit SignalRestarter(std::string processes = "/proc", Send send = {});
     Result<int> restart() override;
+
+private:
+    std::string processes_;
+    Send send_;
 };
 
 std::unique_ptr<DockRestarter> systemDockRestarter();

@@ -29,7 +29,8 @@ std::string nameOf(const nlohmann::json& app)
 
 } // namespace
 
-nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale)
+nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale,
+                             const std::function<void(const std::string&)>& dependsOn)
 {
     std::set<std::string> seen;
     std::vector<nlohmann::json> apps;
@@ -37,7 +38,7 @@ nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& 
         if (!seen.insert(app.identifier).second || app.concealed)
             return;
         apps.push_back(appObject(app.identifier, app.name, app.path, "auto"));
-    });
+    }, dependsOn);
     if (!seen.contains(finderIdentifier))
         if (auto finder = locator.locate(finderIdentifier))
             apps.push_back(appObject(finderIdentifier, "Finder", *finder, "always"));

@@ -19,7 +19,7 @@ double primaryHeight()
 
 } // namespace
 
-CenterPanel::CenterPanel(const ModelRect& contentRect, const QString& title)
+CenterPanel::CenterPanel(const Rect& contentRect, const QString& title)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
@@ -62,7 +62,7 @@ void CenterPanel::setContentSize(double width, double height)
     setFixedSize(std::max(1, static_cast<int>(std::lround(width))), std::max(1, static_cast<int>(std::lround(height))));
 }
 
-void CenterPanel::setFrame(const ModelRect& frame)
+void CenterPanel::setFrame(const Rect& frame)
 {
     const QRectF r = qtFromModel(frame, primaryHeight());
     setFixedSize(std::max(1, static_cast<int>(std::lround(r.width()))), std::max(1, static_cast<int>(std::lround(r.height()))));
@@ -70,7 +70,7 @@ void CenterPanel::setFrame(const ModelRect& frame)
     reserveTopBand(this);
 }
 
-ModelRect CenterPanel::frameInScreen() const { return modelFromQt(QRectF(geometry()), primaryHeight()); }
+Rect CenterPanel::frameInScreen() const { return modelFromQt(QRectF(geometry()), primaryHeight()); }
 
 void CenterPanel::orderFront()
 {

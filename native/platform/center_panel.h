@@ -11,7 +11,7 @@ namespace tabulo {
 class CenterPanel final : public QWidget {
     Q_OBJECT
 public:
-    explicit CenterPanel(const ModelRect& contentRect, const QString& title);
+    explicit CenterPanel(const Rect& contentRect, const QString& title);
     ~CenterPanel() override;
 
     // The panel takes no ownership of the view.
@@ -21,8 +21,8 @@ public:
 
     void setContentSize(double width, double height);
     // In model coordinates.
-    void setFrame(const ModelRect& frame);
-    ModelRect frameInScreen() const;
+    void setFrame(const Rect& frame);
+    Rect frameInScreen() const;
     void orderFront();
     void orderOut();
 

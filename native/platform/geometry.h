@@ -7,16 +7,14 @@
 
 namespace tabulo {
 
-// The strip's pure rectangle type serves the platform too, so there is one flip for the whole library.
-using ModelRect = Rect;
-
-// `primaryHeight` is the height of the primary screen, whose top-left is Qt's origin.
-inline ModelRect modelFromQt(const QRectF& r, double primaryHeight)
+// One flip for the whole library. `primaryHeight` is the height of the container measured in: the
+// primary screen (whose top-left is Qt's origin) for screen rectangles, a view's for its contents.
+inline Rect modelFromQt(const QRectF& r, double primaryHeight)
 {
     return flipped({r.x(), r.y(), r.width(), r.height()}, primaryHeight);
 }
 
-inline QRectF qtFromModel(const ModelRect& r, double primaryHeight)
+inline QRectF qtFromModel(const Rect& r, double primaryHeight)
 {
     const Rect q = flipped(r, primaryHeight);
     return {q.x, q.y, q.width, q.height};

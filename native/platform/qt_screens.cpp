@@ -54,7 +54,7 @@ public:
 private:
     static ScreenInfo info(QScreen* s, double primaryHeight)
     {
-        return {modelFromQt(s->geometry(), primaryHeight), modelFromQt(s->availableGeometry(), primaryHeight), 0};
+        return {modelFromQt(s->geometry(), primaryHeight), modelFromQt(s->availableGeometry(), primaryHeight)};
     }
 
     void watch(QScreen* s)

@@ -6,16 +6,10 @@
 #include <optional>
 #include <vector>
 
+#include "native/model/screen.h"
 #include "native/platform/geometry.h"
 
 namespace tabulo {
-
-struct ScreenInfo {
-    ModelRect frame;
-    ModelRect visibleFrame;
-    double topInset = 0; // a camera housing's safe-area inset; none here
-    bool operator==(const ScreenInfo&) const = default;
-};
 
 class Screens {
 public:

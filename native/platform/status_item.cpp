@@ -130,7 +130,7 @@ void StatusItem::setAutosaveName(const std::string& name)
     place();
 }
 
-ModelRect StatusItem::frameInScreen() const
+Rect StatusItem::frameInScreen() const
 {
     QScreen* primary = QGuiApplication::primaryScreen();
     const double h = primary ? primary->geometry().height() : 0;

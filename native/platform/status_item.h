@@ -41,7 +41,7 @@ public:
     const std::string& autosaveName() const { return autosaveName_; }
 
     // The window's frame in model coordinates.
-    ModelRect frameInScreen() const;
+    Rect frameInScreen() const;
 
     // Puts the window at its place on the primary screen again (after the screens changed).
     void place();

@@ -15,7 +15,7 @@ namespace tabulo {
 
 struct ServerWindow {
     uint32_t id = 0;
-    ModelRect frame;         // points, model coordinates
+    Rect frame;         // points, model coordinates
     std::string title;
     int32_t layer = 0;       // 0 for normal application windows
     std::optional<int32_t> process;

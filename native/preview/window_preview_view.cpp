@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include "native/platform/geometry.h"
 #include "native/preview/preview_image_view.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
@@ -102,8 +103,7 @@ WindowPreview::WindowPreview(PreviewServices services, const QString& name, cons
 
 QRect WindowPreview::qtRect(const Rect& r, double parentHeight)
 {
-    const Rect q = flipped(r, parentHeight);
-    return QRectF(q.x, q.y, q.width, q.height).toRect();
+    return qtFromModel(r, parentHeight).toRect();
 }
 
 bool WindowPreview::showsImage() const { return imageView_ && !imageView_->image().isNull(); }

@@ -10,15 +10,9 @@
 
 #include "native/model/app_entry.h"
 #include "native/model/geometry.h"
+#include "native/model/screen.h"
 
 namespace tabulo {
-
-// One screen in model coordinates: points, origin lower-left of the primary screen, y up.
-struct StripScreen {
-    Rect frame;
-    Rect visibleFrame;
-    double topSafeAreaInset = 0; // > 0 on a screen with a camera housing
-};
 
 // Present only for a running application.
 struct StripRunningApp {
@@ -63,8 +57,8 @@ public:
     // true: order front regardless of activation; false: order out.
     virtual void showCenterPanel(bool visible) = 0;
     // The main screen (the one with keyboard focus), if the system names one.
-    virtual std::optional<StripScreen> mainScreen() const = 0;
-    virtual std::vector<StripScreen> screens() const = 0;
+    virtual std::optional<ScreenInfo> mainScreen() const = 0;
+    virtual std::vector<ScreenInfo> screens() const = 0;
 };
 
 } // namespace tabulo

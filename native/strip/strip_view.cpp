@@ -16,6 +16,7 @@
 #include <QWheelEvent>
 #include <QtMath>
 
+#include "native/platform/geometry.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
 #include "native/strip/strip_owner.h"
@@ -89,11 +90,7 @@ StripLayout StripView::layout() const
                        owner_.statusBarThickness());
 }
 
-QRectF StripView::toView(const Rect& r) const
-{
-    const Rect f = flipped(r, height());
-    return {f.x, f.y, f.width, f.height};
-}
+QRectF StripView::toView(const Rect& r) const { return qtFromModel(r, height()); }
 
 QAbstractAnimation* StripView::scrollAnimation() const
 {
@@ -110,7 +107,7 @@ void StripView::resize()
 
     bool placedInPanel = false;
     if (owner_.centered() && owner_.hasCenterPanel()) {
-        std::optional<StripScreen> screen = owner_.mainScreen();
+        std::optional<ScreenInfo> screen = owner_.mainScreen();
         if (!screen) {
             const auto all = owner_.screens();
             if (!all.empty())

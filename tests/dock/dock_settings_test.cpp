@@ -369,7 +369,7 @@ TEST(DockWrite, WritesThroughASymlinkedPreferencesFile)
     EXPECT_TRUE(dockIsHidden(dockRead()));
 }
 
-// No Dock runs on this machine, so the real "killall Dock" finds nothing to restart: the next
+// No Dock runs on this machine, so the real restart finds nothing to signal: the next
 // Dock to start reads the saved values, and hiding can be switched off again.
 TEST(DockWrite, RealRestartWithoutARunningDockCountsAsDone)
 {

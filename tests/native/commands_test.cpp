@@ -1,9 +1,13 @@
 // The command table: answers without a controller, the event queue, screenRetry's late answer,
 // acceptance-mode Dock writes and replacing a controller.
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -83,6 +87,27 @@ TEST_F(CommandsTest, CommandsThatNeedNoControllerAnswerWithTheirShapes)
     const json permission = data("permission", {{"prompt", "yes"}});
     ASSERT_EQ(permission.size(), 1u);
     EXPECT_TRUE(permission.at("trusted").is_boolean());
+}
+
+// The list is kept between calls, but an entry added or removed in between always shows.
+TEST_F(CommandsTest, InstalledFollowsTheApplicationFoldersBetweenCalls)
+{
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications" / "sub";
+    std::filesystem::create_directories(folder);
+    const auto names = [this] {
+        std::vector<std::string> out;
+        for (const auto& app : data("installed"))
+            out.push_back(app.value("name", ""));
+        return out;
+    };
+    const std::vector<std::string> before = names();
+    EXPECT_EQ(names(), before);
+    std::ofstream(folder / "probe.desktop") << "[Desktop Entry]\nType=Application\nExec=true\nName=Tabulo Probe\n";
+    const std::vector<std::string> with = names();
+    EXPECT_EQ(with.size(), before.size() + 1);
+    EXPECT_NE(std::find(with.begin(), with.end(), "Tabulo Probe"), with.end());
+    std::filesystem::remove(folder / "probe.desktop");
+    EXPECT_EQ(names(), before);
 }
 
 TEST_F(CommandsTest, SnapshotReportsThePermissionHolderTheCommandsUse)

@@ -457,8 +457,8 @@ TEST_F(StripViewTest, CentredPanelIsPlacedOnTheMainOrFirstScreen)
     owner.list = testing::entries(5);
     owner.isCentered = true;
     owner.centerPanel = true;
-    const StripScreen notched{{0, 0, 1512, 982}, {0, 0, 1512, 945}, 32};
-    const StripScreen plain{{0, 0, 1920, 1080}, {0, 0, 1920, 1056}, 0};
+    const ScreenInfo notched{{0, 0, 1512, 982}, {0, 0, 1512, 945}, 32};
+    const ScreenInfo plain{{0, 0, 1920, 1080}, {0, 0, 1920, 1056}, 0};
 
     owner.main = notched;
     make();

@@ -60,8 +60,8 @@ public:
 
     bool statusItem = true;
     bool centerPanel = false;
-    std::optional<StripScreen> main;
-    std::vector<StripScreen> allScreens;
+    std::optional<ScreenInfo> main;
+    std::vector<ScreenInfo> allScreens;
 
     // What the strip did, in order, as short texts: "launch a", "hover b", "leaveHover", ...
     std::vector<std::string> calls;
@@ -107,8 +107,8 @@ public:
     }
     void setCenterPanelFrame(const Rect& frame) override { panelFrame = frame; }
     void showCenterPanel(bool visible) override { panelVisible = visible; }
-    std::optional<StripScreen> mainScreen() const override { return main; }
-    std::vector<StripScreen> screens() const override { return allScreens; }
+    std::optional<ScreenInfo> mainScreen() const override { return main; }
+    std::vector<ScreenInfo> screens() const override { return allScreens; }
 };
 
 } // namespace tabulo::testing
