@@ -73,6 +73,15 @@ QPixmap genericAppPixmap(int size) {
 
 } // namespace
 
+void prepareIconTheme() {
+    const QString fallback = QIcon::fallbackThemeName();
+    if (!fallback.isEmpty() && fallback != QStringLiteral("hicolor"))
+        return;
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    // Setting the theme again makes Qt drop what it looked up before the fallback existed.
+    QIcon::setThemeName(QIcon::themeName().isEmpty() ? QStringLiteral("hicolor") : QIcon::themeName());
+}
+
 QIcon applicationIcon(const std::string& path) {
     QIcon icon = desktopEntryIcon(path);
     if (!icon.isNull()) return icon;

@@ -127,6 +127,8 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
 {
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
+    // Connected first, so the server is up and stays up for the workspace.
+    Display x;
     X11Workspace workspace;
     ASSERT_TRUE(workspace.connected());
     std::vector<WorkspaceEvent> seen;
@@ -135,7 +137,6 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
 
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    Display x;
     Child background({"sleep", "300"});
     Child unnamed({"sleep", "301"});
 

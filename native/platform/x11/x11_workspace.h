@@ -12,6 +12,7 @@
 
 #include "native/platform/desktop_index.h"
 #include "native/platform/workspace.h"
+#include "native/platform/x11/x11_window_reader.h"
 
 class QSocketNotifier;
 
@@ -20,16 +21,8 @@ namespace tabulo {
 class WakeWatcher;
 class Worker;
 
-// One client window as read from the server; exposed for tests.
-struct ClientWindow {
-    uint32_t window = 0;
-    int32_t pid = 0; // 0 when the window could not be attributed
-    std::string wmInstance;
-    std::string wmClass;
-    bool normal = false;
-    bool hidden = false;
-};
-
+// Composes the server reader, the desktop-entry index, the launcher and the icon lookup; groups
+// windows into applications and announces what changed between two readings.
 class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
 public:
@@ -54,14 +47,15 @@ public:
     bool activate(int32_t pid);
 
 private:
-    struct X;
     void drainEvents();
     void scheduleRescan();
     void rescan(bool notify);
+    std::vector<RunningApp> group(const std::vector<ClientWindow>& windows);
+    void announce(bool notify);
     const DesktopIndex& index();
     RunningApp describe(int32_t pid, const ClientWindow& first);
 
-    std::unique_ptr<X> x_;
+    X11WindowReader reader_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer batch_;
     std::function<void(WorkspaceEvent)> observer_;
