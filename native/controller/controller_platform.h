@@ -22,8 +22,8 @@ class ScreenCaptureAccess;
 
 // The one door to the system: every service the controller reaches, and nothing reached around it.
 struct ControllerPlatform {
-    // Slow work (the Dock restart, the desktop-entry index, captures, the menu-bar entry scan) runs here. Declared first so that it
-    // outlives the services that hand work to it.
+    // Slow work (the Dock restart, the desktop-entry index, captures, the menu-bar entry scan) runs here; the
+    // dispatcher's installed scan shares it. Declared first so that it outlives the services that hand work to it.
     std::shared_ptr<Worker> worker;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Screens> screens;
