@@ -87,7 +87,7 @@ protected:
         if (source->readable())
             GTEST_SKIP() << "a tray already runs on this display";
     }
-    std::unique_ptr<TrayItems> source = makeTrayItems();
+    std::unique_ptr<TrayItems> source = makeXEmbedTrayItems();
 };
 
 TEST_F(X11TrayItemsTest, ReadsEachProcesssDockedIconsAndFollowsTheTray)
