@@ -57,35 +57,19 @@ item_registered() {
 
 width() { xwininfo -id "$strip" | awk '/Width:/ {print $2}'; }
 
-# Waits until the strip's width is (or, with "!", is not) $2, at most $3 seconds; prints the seconds it took.
-wait_width() {
-  local op=$1 want=$2 limit=$(($3 * 1000)) start w elapsed
-  start=$(date +%s%3N)
-  while :; do
-    w=$(width)
-    elapsed=$(($(date +%s%3N) - start))
-    if { [ "$op" = "=" ] && [ "$w" = "$want" ]; } || { [ "$op" = "!" ] && [ "$w" != "$want" ]; }; then
-      printf '%d.%03d\n' $((elapsed / 1000)) $((elapsed % 1000))
-      return 0
-    fi
-    [ "$elapsed" -gt "$limit" ] && return 1
-    sleep 0.1
-  done
-}
-
 e2e_start
 strip=$(e2e_wait_window "Tolvane" 15) || e2e_fail "the strip window did not appear"
 # One slot, 6 + 29 + 29 points, while the sample shows no item.
-wait_width = 64 10 >/dev/null || e2e_fail "strip width $(width), expected 64 for the sample's icon"
+e2e_wait_width "$strip" = 64 10 >/dev/null || e2e_fail "strip width $(width), expected 64 for the sample's icon"
 
 say show
 for i in $(seq 50); do item_registered && break; sleep 0.1; done
 item_registered || e2e_fail "the sample registered no StatusNotifierItem (items: ${REPLY_TEXT#ok items})"
 # One 5-second cycle, plus room for a machine under load.
-took=$(wait_width ! 64 9) || e2e_fail "the strip icon stayed while the item showed on the top panel"
+took=$(e2e_wait_width "$strip" ! 64 9) || e2e_fail "the strip icon stayed while the item showed on the top panel"
 echo "icon yielded after ${took}s"
 say hide
-took=$(wait_width = 64 9) || e2e_fail "the strip icon did not come back when the item went"
+took=$(e2e_wait_width "$strip" = 64 9) || e2e_fail "the strip icon did not come back when the item went"
 echo "icon back after ${took}s"
 
 # The panel on the bottom edge: the item is shown, but not in the top band, so nothing yields.
@@ -100,6 +84,6 @@ done
 
 # Back on top, the item (still registered) takes the icon's place again.
 tell_panel top
-wait_width ! 64 9 >/dev/null || e2e_fail "the strip icon stayed when the panel came back to the top"
+e2e_wait_width "$strip" ! 64 9 >/dev/null || e2e_fail "the strip icon stayed when the panel came back to the top"
 e2e_alive "$APP_PID" || e2e_fail "the program ended"
 echo "ok: yields to a StatusNotifierItem on a top panel, keeps its icon for a bottom one"
