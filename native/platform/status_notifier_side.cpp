@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdlib>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
@@ -189,8 +190,9 @@ private:
             connected_ = false;
         }
         // Without an address libdbus would launch a bus of its own for the display: never that.
+        // QtDBus delivers replies through the application object, so without one nothing is asked.
         const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-        if (!address || !*address)
+        if (!address || !*address || !QCoreApplication::instance())
             return std::nullopt;
         // A bus that is not there is asked again only after a while, not on every call of a scan.
         const auto now = std::chrono::steady_clock::now();
