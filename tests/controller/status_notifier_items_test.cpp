@@ -161,6 +161,7 @@ TEST(StatusNotifierItems, TheScanSeesAnItemPresentOnlyWhenItsHostsPanelIsInTheTo
         FakeBus bus;
         bool xembedTray;
         const char* value;
+        bool xembedIconOnTop = false;
     } cases[] = {
         {"panel on the top edge", busWithItem({topPanel}), true, "present"},
         {"panel on the top edge, no XEmbed tray", busWithItem({topPanel}), false, "present"},
@@ -177,11 +178,15 @@ TEST(StatusNotifierItems, TheScanSeesAnItemPresentOnlyWhenItsHostsPanelIsInTheTo
         {"an empty watcher and no XEmbed tray prove nothing", [] { FakeBus b = busWithItem({topPanel}); b.registered.clear(); return b; }(),
          false, "unknown"},
         {"a watcher slower than the bound", [] { FakeBus b = busWithItem({topPanel}); b.cost = 50ms; return b; }(), true, "unknown"},
+        {"a watcher that does not answer takes nothing from a tray icon on top",
+         [] { FakeBus b = busWithItem({}); b.watcherAnswers = false; return b; }(), true, "present", true},
     };
     for (const auto& c : cases) {
         FakeBus bus = c.bus;
         auto tray = std::make_unique<FakeTray>();
         tray->trayRuns = c.xembedTray;
+        if (c.xembedIconOnTop)
+            tray->icons[10] = {trayIcon(10, 1400, 2)};
         auto combined = combineTrayItems(std::move(tray), source(bus));
         EXPECT_EQ(scanTrayItems({{10, "app"}}, screens, *combined), (Detections {{"app", c.value}})) << c.name;
     }
