@@ -1,14 +1,20 @@
-// One scan's reads against a real X server: a tray of our own with 10 docked icons among 40 other windows.
+// One scan's reads against a real X server: a tray of our own with 10 docked icons among 40 other
+// windows; and, run by sni_bench.sh, against a session bus with a watcher and real items.
 #include <algorithm>
 #include <chrono>
-#include <thread>
+#include <cstdlib>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <QCoreApplication>
 
 #include <benchmark/benchmark.h>
 #include <xcb/xcb.h>
 
 #include "native/controller/extras_rules.h"
+#include "native/platform/status_notifier_items.h"
 
 using namespace tabulo;
 
@@ -95,6 +101,71 @@ void TrustCheck(benchmark::State& state)
 }
 BENCHMARK(TrustCheck)->Unit(benchmark::kMicrosecond);
 
+// The processes whose StatusNotifierItems sni_bench.sh registered, space-separated.
+std::vector<int32_t> itemProcesses()
+{
+    std::vector<int32_t> out;
+    std::istringstream in(std::getenv("TABULO_BENCH_ITEM_PIDS") ? std::getenv("TABULO_BENCH_ITEM_PIDS") : "");
+    for (int32_t pid; in >> pid;)
+        out.push_back(pid);
+    return out;
+}
+
+// As the 5-second timer runs it: each scan reads the watcher, the items' processes and the host's
+// panel afresh, then each application's items' Status.
+void ScanWithStatusNotifierItems(benchmark::State& state)
+{
+    std::vector<ScanCandidate> candidates;
+    for (int32_t pid : itemProcesses())
+        candidates.push_back({pid, "item" + std::to_string(pid)});
+    if (candidates.empty()) {
+        state.SkipWithError("no items: run bench/tray/sni_bench.sh");
+        return;
+    }
+    while (candidates.size() < 20)
+        candidates.push_back({int32_t(100000 + candidates.size()), "app" + std::to_string(candidates.size())});
+    const std::vector<Rect> screens {{0, 0, 1440, 900}};
+    auto source = makeTrayItems();
+    Detections found;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(found = scanTrayItems(candidates, screens, *source));
+    }
+    state.counters["present"] = double(std::count_if(found.begin(), found.end(), [](auto& f) { return f.second == "present"; }));
+}
+BENCHMARK(ScanWithStatusNotifierItems)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The main thread's trust check when no XEmbed tray runs: watcher, hosts and the host's panel,
+// asked afresh (the product asks at most every 2 s).
+void StatusNotifierTrustCheck(benchmark::State& state)
+{
+    if (itemProcesses().empty()) {
+        state.SkipWithError("no watcher: run bench/tray/sni_bench.sh");
+        return;
+    }
+    // Three seconds pass between checks: the last answer is always too old to be reused.
+    std::chrono::seconds later {0};
+    StatusNotifierItems source(makeStatusNotifierSide(), makeStatusNotifierSide(),
+                               [&later] { return std::chrono::steady_clock::now() + later; });
+    bool trusted = false;
+    for (auto _ : state) {
+        later += std::chrono::seconds(3);
+        benchmark::DoNotOptimize(trusted = source.readable());
+    }
+    state.counters["trusted"] = trusted;
+}
+BENCHMARK(StatusNotifierTrustCheck)->Unit(benchmark::kMicrosecond);
+
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    // The session bus is reached through Qt, which wants its application object, as in the product.
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

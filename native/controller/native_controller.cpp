@@ -56,7 +56,7 @@ ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
     p.workspace = makeWorkspace(p.worker.get());
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
-    // Trust means a tray can be read: the same source the scan reads.
+    // Trust means the scan has something to read: a tray, or a watcher whose host panel is found.
     std::shared_ptr<TrayItems> tray = makeTrayItems();
     p.trusted = [tray] { return tray->readable(); };
     p.tray = std::move(tray);

@@ -1,4 +1,4 @@
-// Trust here means a system tray can be read, the only source of applications' own status items.
+// Trust here means applications' own status items can be read: a system tray, or a StatusNotifierWatcher with its host's panel.
 #include "native/platform/accessibility.h"
 
 #include "native/platform/tray_items.h"

@@ -17,6 +17,8 @@ struct TrayItem {
     std::optional<double> x, y;               // none when the position cannot be read
     std::optional<double> width, height;      // none when the size cannot be read
     bool pressable = false;                   // it takes button presses, so clicking it does something
+    // The geometry is that of the panel hosting the item (a StatusNotifierItem has none of its own).
+    bool hostedGeometry = false;
     bool operator==(const TrayItem&) const = default;
 };
 
@@ -36,6 +38,10 @@ public:
 
 // The XEmbed tray of this display ($DISPLAY): the owner of _NET_SYSTEM_TRAY_S<screen> and the icons
 // docked in its windows. Without a display nothing is readable.
+std::unique_ptr<TrayItems> makeXEmbedTrayItems();
+
+// The XEmbed tray together with the StatusNotifierItems of the session bus: readable when either
+// is. See status_notifier_items.h for how the two are combined.
 std::unique_ptr<TrayItems> makeTrayItems();
 
 } // namespace tabulo

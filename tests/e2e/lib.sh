@@ -8,6 +8,8 @@
 #   e2e_wait_exit PID [SECONDS]      waits for a child started by e2e_start; status in EXIT_STATUS
 #   e2e_alive PID           true while the process runs
 #   e2e_screenshot FILE     the whole screen as PNG
+#   e2e_wait_width WINDOW =|! WIDTH SECONDS   waits until the window's width is (or, with "!", is
+#                           not) WIDTH; prints the seconds it took
 #   e2e_fail MESSAGE        prints the message and the program's log, then exits 1
 #   e2e_skip MESSAGE        exits with 77 (reported as skipped)
 #
@@ -138,4 +140,19 @@ e2e_wait_exit() {
 
 e2e_screenshot() {
   xwd -root -silent | convert xwd:- "png:$1"
+}
+
+e2e_wait_width() {
+  local window=$1 op=$2 want=$3 limit=$(($4 * 1000)) start w elapsed
+  start=$(date +%s%3N)
+  while :; do
+    w=$(xwininfo -id "$window" 2>/dev/null | awk '/Width:/ {print $2}')
+    elapsed=$(($(date +%s%3N) - start))
+    if { [ "$op" = "=" ] && [ "$w" = "$want" ]; } || { [ "$op" = "!" ] && [ "$w" != "$want" ]; }; then
+      printf '%d.%03d\n' $((elapsed / 1000)) $((elapsed % 1000))
+      return 0
+    fi
+    [ "$elapsed" -gt "$limit" ] && return 1
+    sleep 0.1
+  done
 }

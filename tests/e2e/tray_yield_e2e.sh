@@ -60,37 +60,21 @@ icon_position() {
 
 width() { xwininfo -id "$strip" | awk '/Width:/ {print $2}'; }
 
-# Waits until the strip's width is (or, with "!", is not) $2, at most $3 seconds; prints the seconds it took.
-wait_width() {
-  local op=$1 want=$2 limit=$(($3 * 1000)) start w elapsed
-  start=$(date +%s%3N)
-  while :; do
-    w=$(width)
-    elapsed=$(($(date +%s%3N) - start))
-    if { [ "$op" = "=" ] && [ "$w" = "$want" ]; } || { [ "$op" = "!" ] && [ "$w" != "$want" ]; }; then
-      printf '%d.%03d\n' $((elapsed / 1000)) $((elapsed % 1000))
-      return 0
-    fi
-    [ "$elapsed" -gt "$limit" ] && return 1
-    sleep 0.1
-  done
-}
-
 start_trayer top
 e2e_start
 strip=$(e2e_wait_window "Tolvane" 15) || e2e_fail "the strip window did not appear"
 # One slot, 6 + 29 + 29 points, while the sample shows no tray icon.
-wait_width = 64 10 >/dev/null || e2e_fail "strip width $(width), expected 64 for the sample's icon"
+e2e_wait_width "$strip" = 64 10 >/dev/null || e2e_fail "strip width $(width), expected 64 for the sample's icon"
 
 # One 5-second cycle, plus room for a machine under load.
 say show
 for i in $(seq 50); do icon_position >/dev/null && break; sleep 0.1; done
 pos=$(icon_position) || e2e_fail "the sample's tray icon did not dock"
 [ "${pos#* }" -lt 24 ] || e2e_fail "the tray icon sits at $pos, not on the top edge"
-took=$(wait_width ! 64 9) || e2e_fail "the strip icon stayed while the tray icon showed at $pos"
+took=$(e2e_wait_width "$strip" ! 64 9) || e2e_fail "the strip icon stayed while the tray icon showed at $pos"
 echo "icon yielded after ${took}s"
 say hide
-took=$(wait_width = 64 9) || e2e_fail "the strip icon did not come back when the tray icon went"
+took=$(e2e_wait_width "$strip" = 64 9) || e2e_fail "the strip icon did not come back when the tray icon went"
 echo "icon back after ${took}s"
 
 # The same tray on the bottom edge: the icon is visible but not in the top band, so nothing yields.
