@@ -124,6 +124,12 @@ std::optional<std::string> NativeBridge::invoke(const std::string& command, cons
 
     if (bytes.empty())
         return noResponse;
+    // Nearly every poll's answer: nothing queued. It needs no parser.
+    if (bytes == R"({"data":[],"ok":true})") {
+        if (out)
+            *out = nlohmann::json::array();
+        return std::nullopt;
+    }
     return decodeEnvelope(bytes, out);
 }
 

@@ -481,6 +481,7 @@ nlohmann::json NativeController::takeEvents()
     d->events = nlohmann::json::array();
     return out;
 }
+bool NativeController::hasEvents() const { return !d->events.empty(); }
 SettingsController& NativeController::settings() { return d->settings; }
 void NativeController::launch(const AppEntry& entry) { d->launchEntry(entry); }
 void NativeController::allMenu() { d->showAllMenu(); }
