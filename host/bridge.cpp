@@ -74,8 +74,9 @@ std::optional<std::string> decodeEnvelope(const std::string& bytes, nlohmann::js
         return error->get<std::string>();
     }
     if (out) {
+        // The envelope is ours and about to go: its data moves out rather than being copied.
         if (const nlohmann::json* data = config::findKey(envelope, "data"))
-            *out = *data;
+            *out = std::move(*const_cast<nlohmann::json*>(data));
     }
     return std::nullopt;
 }
@@ -123,6 +124,12 @@ std::optional<std::string> NativeBridge::invoke(const std::string& command, cons
 
     if (bytes.empty())
         return noResponse;
+    // Nearly every poll's answer: nothing queued. It needs no parser.
+    if (bytes == R"({"data":[],"ok":true})") {
+        if (out)
+            *out = nlohmann::json::array();
+        return std::nullopt;
+    }
     return decodeEnvelope(bytes, out);
 }
 

@@ -81,7 +81,9 @@ void Desktop::ready(const std::vector<std::string>& args)
     }
     if (prefs.Pinned.empty())
         show();
-    shell_.runInBackground([this] { poll(); });
+    // The ticker runs on the main thread, where every exchange has to happen anyway: four times
+    // a second a background task would wake only to hand its work over and wait.
+    pollTicker_ = shell_.startTicker(250, [this] { poll(); });
     if (qaMode() && acceptanceRun)
         shell_.runInBackground([this] { acceptanceRun(*this); });
 }
@@ -100,7 +102,8 @@ void Desktop::beforeQuit() { closing = true; }
 void Desktop::willQuit()
 {
     closing = true;
-    done.raise();
+    if (done.raise())
+        pollTicker_.reset();
     if (native)
         native("stop", nullptr, nullptr);
 }
@@ -148,55 +151,42 @@ void Desktop::syncNative()
     refresh();
 }
 
-void Desktop::poll(int periodMs)
+void Desktop::poll()
 {
-    using Clock = std::chrono::steady_clock;
-    const auto clockNow = [this] { return pollClock.now ? pollClock.now() : Clock::now(); };
-    const auto wait = [this](Clock::time_point deadline) {
-        return pollClock.waitUntil ? pollClock.waitUntil(deadline) : done.waitUntil(deadline);
-    };
-    const auto period = std::chrono::milliseconds(periodMs > 0 ? periodMs : 1);
-    auto next = clockNow() + period;
-    unsigned long successes = 0;
-    while (!wait(next)) {
-        // A tick that fell behind is dropped: the next one is the next period boundary ahead.
-        next += period;
-        if (const auto now = clockNow(); next <= now)
-            next += ((now - next) / period + 1) * period;
+    // A tick that falls due while a batch is still being handled (a reaction's dialog runs a
+    // loop of its own) is dropped: batches never overlap, and the poll waits for the dialog.
+    if (polling_ || done.raised() || !native)
+        return;
+    polling_ = true;
+    struct Release {
+        bool& flag;
+        ~Release() { flag = false; }
+    } release {polling_};
 
-        if (!native)
-            continue;
-        json data;
-        if (auto err = native("events", nullptr, &data)) {
-            logError("读取原生事件失败：" + *err);
-            continue;
-        }
-        std::vector<NativeEvent> events;
-        if (std::string err = decodeEvents(data, events); !err.empty()) {
-            logError("读取原生事件失败：" + err);
-            continue;
-        }
-        ++successes;
-        shell_.runOnMainAndWait([&] {
-            for (const auto& e : events)
-                handleEvent(e);
-            if (!events.empty())
-                refresh();
-        });
-        if (successes % 8 == 0) {
-            shell_.runOnMainAndWait([&] {
-                if (closing)
-                    return;
-                Snapshot fresh;
-                json snapshot;
-                if (native("snapshot", nullptr, &snapshot) || !decodeSnapshot(snapshot, fresh).empty())
-                    return;
-                state = std::move(fresh);
-                if (state.SettingsVisible)
-                    refresh();
-            });
-        }
+    json data;
+    if (auto err = native("events", nullptr, &data)) {
+        logError("读取原生事件失败：" + *err);
+        return;
     }
+    std::vector<NativeEvent> events;
+    if (std::string err = decodeEvents(data, events); !err.empty()) {
+        logError("读取原生事件失败：" + err);
+        return;
+    }
+    ++pollSuccesses_;
+    for (const auto& e : events)
+        handleEvent(e);
+    if (!events.empty())
+        refresh();
+    if (pollSuccesses_ % 8 != 0 || closing)
+        return;
+    Snapshot fresh;
+    json snapshot;
+    if (native("snapshot", nullptr, &snapshot) || !decodeSnapshot(snapshot, fresh).empty())
+        return;
+    state = std::move(fresh);
+    if (state.SettingsVisible)
+        refresh();
 }
 
 void Desktop::handleEvent(const NativeEvent& e)

@@ -70,25 +70,11 @@ public:
         std::unique_lock lock(mutex_);
         return cv_.wait_for(lock, std::chrono::milliseconds(ms), [this] { return raised_; });
     }
-    // Waits until `deadline`; true when raised.
-    bool waitUntil(std::chrono::steady_clock::time_point deadline) const
-    {
-        std::unique_lock lock(mutex_);
-        return cv_.wait_until(lock, deadline, [this] { return raised_; });
-    }
 
 private:
     mutable std::mutex mutex_;
     mutable std::condition_variable cv_;
     bool raised_ = false;
-};
-
-// Time as the polling loop sees it: the steady clock and the stop signal unless a test
-// scripts it.
-struct PollClock {
-    std::function<std::chrono::steady_clock::time_point()> now;
-    // Waits until the deadline or the stop signal; true when stopped.
-    std::function<bool(std::chrono::steady_clock::time_point deadline)> waitUntil;
 };
 
 class Desktop {
@@ -114,8 +100,6 @@ public:
     // The acceptance run, started as a second background task in acceptance-test mode;
     // empty: nothing is started.
     std::function<void(Desktop&)> acceptanceRun;
-    // Empty members fall back to the steady clock and `done`.
-    PollClock pollClock;
 
     // Lifecycle (startup and shell handlers).
     void ready(const std::vector<std::string>& args);
@@ -127,8 +111,9 @@ public:
     void show();
     void refresh();
     void syncNative();
-    // The polling loop; returns when `done` is raised. Runs on a background task.
-    void poll(int periodMs = 250);
+    // One tick of the polling loop, which the ready handler starts on a 250 ms ticker of the
+    // main thread and raising `done` ends.
+    void poll();
     void handleEvent(const NativeEvent& e);
     void fatal(const std::string& err);
     bool confirm(const std::string& title, const std::string& detail, const std::string& button);
@@ -158,6 +143,9 @@ private:
     bool handleDockReaction(const NativeEvent& e);
 
     Shell& shell_;
+    std::unique_ptr<Ticker> pollTicker_;
+    bool polling_ = false;
+    unsigned long pollSuccesses_ = 0;
 };
 
 // Host JSON decoding of the records (keys matched without regard to case; missing keys

@@ -1,60 +1,42 @@
 #!/usr/bin/env bash
-# Idle cost of the running bundle with 10 pinned applications against a bare Qt window, both
-# measured in the same run under one private Xvfb: CPU time over SECONDS and resident memory.
-# Usage: bench/idle/idle.sh [BUILD_DIR] [SECONDS]
-set -euo pipefail
+# Idle cost of the running bundle with 10 pinned applications against a bare Qt window, both in
+# the same run under one private Xvfb: CPU time over SECONDS (scheduler nanoseconds per thread,
+# and clock ticks as a cross-check), resident memory after 60 s and at the end.
+# Usage: bench/idle/idle.sh [BUILD_DIR] [SECONDS]   (BENCH_THREADS=1 lists the bundle's threads)
 root=$(cd "$(dirname "$0")/../.." && pwd)
+source "$root/bench/idle/lib.sh"
 build=${1:-$root/build}
-seconds=${2:-60}
-app=$build/Tolvane.app/Contents/MacOS/tabulo
-bare=$build/bench/idle/bare_window
-[ -x "$app" ] && [ -x "$bare" ] || { echo "build first: $app, $bare" >&2; exit 1; }
+seconds=${2:-120}
+bench_init "$build"
 
-scratch=$(mktemp -d)
-display=:$(( (RANDOM % 300) + 500 ))
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$scratch"; }
-trap cleanup EXIT
+bench_start "$APP"; app=$STARTED
+bench_start "$BARE"; bare=$STARTED
+sleep 5 # both settle past start-up
+for p in app bare; do cpu_threads "${!p}" >"$BENCH_DIR/$p.0"; done
+a0=$(cpu_ticks "$app"); b0=$(cpu_ticks "$bare")
+if [ "$seconds" -gt 55 ]; then
+  sleep 55
+  ra60=$(rss_kb "$app"); rb60=$(rss_kb "$bare")
+  sleep $((seconds - 55))
+else
+  sleep "$seconds"
+fi
+for p in app bare; do cpu_threads "${!p}" >"$BENCH_DIR/$p.1"; done
+a1=$(cpu_ticks "$app"); b1=$(cpu_ticks "$bare")
+ra=$(rss_kb "$app"); rb=$(rss_kb "$bare")
+an=$(cpu_delta "$BENCH_DIR/app.0" "$BENCH_DIR/app.1"); bn=$(cpu_delta "$BENCH_DIR/bare.0" "$BENCH_DIR/bare.1")
 
-Xvfb "$display" -screen 0 1440x900x24 -nolisten tcp >/dev/null 2>&1 & pids+=($!)
-for _ in $(seq 100); do xdpyinfo -display "$display" >/dev/null 2>&1 && break; sleep 0.1; done
-export DISPLAY=$display HOME=$scratch/home TABULO_DATA_DIR=$scratch/data
-export XDG_DATA_HOME=$scratch/home/.local/share XDG_DATA_DIRS=$scratch/share XDG_CONFIG_HOME=$scratch/home/.config
-export XDG_RUNTIME_DIR=$scratch/run
-mkdir -p "$HOME" "$TABULO_DATA_DIR" "$XDG_DATA_DIRS/applications" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-# Ten pinned applications with desktop entries of their own; none of them runs.
-pinned=""
-for i in $(seq 1 10); do
-  cat > "$XDG_DATA_DIRS/applications/bench$i.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=Bench $i
-Exec=true
-Icon=application-x-executable
-ENTRY
-  pinned+="${pinned:+,}{\"id\":\"bench$i.desktop\",\"name\":\"Bench $i\",\"path\":\"$XDG_DATA_DIRS/applications/bench$i.desktop\",\"policy\":\"auto\"}"
-done
-printf '{"version":1,"pinned":[%s],"hasUndo":false,"maxIcons":5,"centered":false,"showRunning":true,"autoDedup":true,"dockPersistent":false}' \
-  "$pinned" > "$TABULO_DATA_DIR/config.json"
-
-ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
-hz=$(getconf CLK_TCK)
-
-"$app" >/dev/null 2>&1 & app_pid=$!; pids+=($app_pid)
-"$bare" >/dev/null 2>&1 & bare_pid=$!; pids+=($bare_pid)
-sleep 5 # let both settle past start-up
-
-a0=$(ticks $app_pid); b0=$(ticks $bare_pid)
-sleep "$seconds"
-a1=$(ticks $app_pid); b1=$(ticks $bare_pid)
-ra=$(rss_kb $app_pid); rb=$(rss_kb $bare_pid)
-
-awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" -v hz="$hz" -v ra="$ra" -v rb="$rb" 'BEGIN {
-  printf "idle %d s (CPU ticks at %d Hz)\n", s, hz
-  printf "tabulo       cpu %.3f s = %.3f %% of one core, rss %.1f MiB\n", a/hz, 100*a/hz/s, ra/1024
-  printf "bare window  cpu %.3f s = %.3f %% of one core, rss %.1f MiB\n", b/hz, 100*b/hz/s, rb/1024
-  printf "rss ratio %.2f\n", ra/rb
+echo "idle $seconds s, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+awk -v an="$an" -v bn="$bn" -v at=$((a1 - a0)) -v bt=$((b1 - b0)) -v hz="$(getconf CLK_TCK)" -v s="$seconds" 'BEGIN {
+  printf "%-12s cpu %.1f ms = %.3f %% of one core (ticks: %.2f s)\n", "tabulo", an / 1e6, 100 * an / 1e9 / s, at / hz
+  printf "%-12s cpu %.1f ms = %.3f %% of one core (ticks: %.2f s)\n", "bare window", bn / 1e6, 100 * bn / 1e9 / s, bt / hz
 }'
+if [ -n "${ra60:-}" ]; then
+  awk -v a="$ra60" -v b="$rb60" 'BEGIN {printf "rss at 60 s  tabulo %.1f MiB, bare window %.1f MiB, ratio %.2f\n", a / 1024, b / 1024, a / b}'
+fi
+awk -v a="$ra" -v b="$rb" -v s=$((seconds + 5)) 'BEGIN {printf "rss at %d s tabulo %.1f MiB, bare window %.1f MiB, ratio %.2f\n", s, a / 1024, b / 1024, a / b}'
+if [ -n "${BENCH_THREADS:-}" ]; then
+  echo "tabulo threads (ms over the run):"
+  awk 'NR == FNR {before[$1] = $2; next} {n = $3; for (i = 4; i <= NF; i++) n = n " " $i; printf "  %-18s %8.2f\n", n, ($2 - ($1 in before ? before[$1] : 0)) / 1e6}' \
+    "$BENCH_DIR/app.0" "$BENCH_DIR/app.1"
+fi

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QThread>
@@ -64,6 +65,28 @@ void replayKey(QKeySequence::StandardKey key)
     QKeyEvent release(QEvent::KeyRelease, combo.key(), combo.keyboardModifiers());
     QApplication::sendEvent(target, &release);
 }
+
+class TimerTicker final : public Ticker {
+public:
+    TimerTicker(QObject* owner, int periodMs, std::function<void()> tick) : timer_(new QTimer(owner))
+    {
+        // Coarse, like any idle program's timer, so its wake-ups can share the loop's others.
+        timer_->setTimerType(Qt::CoarseTimer);
+        QObject::connect(timer_, &QTimer::timeout, std::move(tick));
+        timer_->start(periodMs);
+    }
+    ~TimerTicker() override
+    {
+        // The ticker may be dropped from inside its own tick: the timer goes once that returned.
+        if (timer_) {
+            timer_->stop();
+            timer_->deleteLater();
+        }
+    }
+
+private:
+    QPointer<QTimer> timer_;
+};
 
 } // namespace
 
@@ -344,6 +367,11 @@ void QtShell::runInBackground(std::function<void()> task)
     thread->setObjectName(QStringLiteral("tabulo-background"));
     background_.push_back(thread);
     thread->start();
+}
+
+std::unique_ptr<Ticker> QtShell::startTicker(int periodMs, std::function<void()> tick)
+{
+    return std::make_unique<TimerTicker>(this, periodMs, std::move(tick));
 }
 
 void QtShell::joinBackground()

@@ -61,6 +61,7 @@ public:
     void requestQuit() override;
     bool runOnMainAndWait(const std::function<void()>& work) override;
     void runInBackground(std::function<void()> task) override;
+    std::unique_ptr<Ticker> startTicker(int periodMs, std::function<void()> tick) override;
     std::string executablePath(std::string* error) override;
     std::string startDetached(const std::string& program, const std::vector<std::string>& args) override;
     long processId() override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@ struct MenuItem {
     std::vector<MenuItem> submenu;
 };
 
+// A periodic ticker on the main thread; destroying it stops it.
+class Ticker {
+public:
+    virtual ~Ticker() = default;
+};
+
 class Shell {
 public:
     virtual ~Shell() = default;
@@ -49,6 +56,9 @@ public:
     virtual bool runOnMainAndWait(const std::function<void()>& work) = 0;
     // Starts a background task.
     virtual void runInBackground(std::function<void()> task) = 0;
+    // Calls `tick` on the main thread every `periodMs`; a tick that falls due while the main
+    // thread is busy is dropped, not queued.
+    virtual std::unique_ptr<Ticker> startTicker(int periodMs, std::function<void()> tick) = 0;
     // Absolute path of the running executable; empty with `error` set when unknown.
     virtual std::string executablePath(std::string* error) = 0;
     // Starts a detached process; empty text on success, else the reason.

@@ -1,17 +1,17 @@
-// One instance per user: QLockFile plus a QLocalServer receiving later launches.
+// One instance per user: QLockFile plus a Unix socket receiving later launches.
 #include "host/shell/single_instance.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
-#include <QThread>
+#include <QSocketNotifier>
 
 #include <nlohmann/json.hpp>
 
@@ -21,7 +21,7 @@ namespace host {
 
 namespace {
 
-constexpr qint64 kMaxMessage = 1 << 20;
+constexpr size_t kMaxMessage = 1 << 20;
 
 std::string parentOf(const std::string& path)
 {
@@ -31,6 +31,17 @@ std::string parentOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+// The socket's address; false when the path does not fit one.
+bool socketAddress(const std::string& path, sockaddr_un* address)
+{
+    *address = {};
+    address->sun_family = AF_UNIX;
+    if (path.size() >= sizeof address->sun_path)
+        return false;
+    std::memcpy(address->sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(std::string directory, QObject* parent)
@@ -38,7 +49,14 @@ SingleInstance::SingleInstance(std::string directory, QObject* parent)
 {
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    if (listenFd_ < 0)
+        return;
+    delete listener_;
+    ::close(listenFd_);
+    ::unlink((directory_ + "/tolvane.sock").c_str());
+}
 
 std::vector<std::string> SingleInstance::defaultDirectories()
 {
@@ -108,71 +126,116 @@ SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string
         lock_.reset();
         return LockResult::unavailable;
     }
-    const QString socketPath = QString::fromStdString(directory_ + "/tolvane.sock");
-    // We hold the lock, so a socket file left there belongs to an instance that is gone.
-    QLocalServer::removeServer(socketPath);
-    server_ = new QLocalServer(this);
-    server_->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server_->listen(socketPath))
-        logError("无法接收后续启动：" + server_->errorString().toStdString());
-    connect(server_, &QLocalServer::newConnection, this, &SingleInstance::accept);
+    listen();
     return LockResult::acquired;
+}
+
+// Qt's local sockets would bring its whole network library (and Kerberos) into the process
+// for this one socket.
+void SingleInstance::listen()
+{
+    const std::string path = directory_ + "/tolvane.sock";
+    auto fail = [](const std::string& why) { logError("无法接收后续启动：" + why); };
+    sockaddr_un address;
+    if (!socketAddress(path, &address))
+        return fail(path + "：路径过长");
+    // We hold the lock, so a socket file left there belongs to an instance that is gone.
+    ::unlink(path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return fail(std::strerror(errno));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0600) != 0
+        || ::listen(fd, 16) != 0) {
+        const std::string why = std::strerror(errno);
+        ::close(fd);
+        return fail(why);
+    }
+    listenFd_ = fd;
+    listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::accept);
 }
 
 bool SingleInstance::handOver(const std::vector<std::string>& args, const std::string& cwd)
 {
     nlohmann::json message = {{"args", args}, {"cwd", cwd}};
     const std::string text = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    const QString socketPath = QString::fromStdString(directory_ + "/tolvane.sock");
+    sockaddr_un address;
+    if (!socketAddress(directory_ + "/tolvane.sock", &address))
+        return false;
     // The first instance takes the lock a moment before it listens; retry for a short while.
     for (int attempt = 0; attempt < 30; ++attempt) {
-        QLocalSocket socket;
-        socket.connectToServer(socketPath);
-        if (socket.waitForConnected(200)) {
-            socket.write(text.data(), qint64(text.size()));
-            socket.flush();
-            socket.waitForBytesWritten(1000);
-            socket.disconnectFromServer();
-            if (socket.state() != QLocalSocket::UnconnectedState)
-                socket.waitForDisconnected(1000);
-            return true;
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            const timeval limit {1, 0};
+            ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+            size_t sent = 0;
+            while (sent < text.size()) {
+                const ssize_t n = ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    break;
+                sent += size_t(n);
+            }
+            ::close(fd);
+            return sent == text.size();
         }
-        QThread::msleep(100);
+        ::close(fd);
+        ::usleep(100 * 1000);
     }
     return false;
 }
 
 void SingleInstance::accept()
 {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        socket->setParent(this);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QLocalSocket::readyRead, socket, [socket, buffer] {
-            buffer->append(socket->readAll());
-            if (buffer->size() > kMaxMessage)
-                socket->abort();
-        });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            socket->deleteLater();
-            if (buffer->size() > kMaxMessage)
-                return;
-            const auto message = nlohmann::json::parse(buffer->begin(), buffer->end(), nullptr, false);
-            std::vector<std::string> args;
-            std::string cwd;
-            if (message.is_object()) {
-                if (auto it = message.find("args"); it != message.end() && it->is_array())
-                    for (const auto& a : *it)
-                        if (a.is_string())
-                            args.push_back(a.get<std::string>());
-                if (auto it = message.find("cwd"); it != message.end() && it->is_string())
-                    cwd = it->get<std::string>();
-            }
-            // Any connection on our private socket is a later launch, even a garbled one.
-            if (handler_)
-                handler_(args, cwd);
-        });
+    for (;;) {
+        const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0)
+            return;
+        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        auto buffer = std::make_shared<std::string>();
+        connect(notifier, &QSocketNotifier::activated, this, [this, fd, notifier, buffer] { receive(fd, notifier, buffer); });
     }
+}
+
+// Reads what a later launch sent; its closing the connection ends the message.
+void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::shared_ptr<std::string>& buffer)
+{
+    char chunk[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n > 0) {
+            buffer->append(chunk, size_t(n));
+            if (buffer->size() <= kMaxMessage)
+                continue;
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return;
+        }
+        break;
+    }
+    notifier->setEnabled(false);
+    notifier->deleteLater();
+    ::close(fd);
+    if (buffer->size() > kMaxMessage)
+        return;
+    const auto message = nlohmann::json::parse(buffer->begin(), buffer->end(), nullptr, false);
+    std::vector<std::string> args;
+    std::string cwd;
+    if (message.is_object()) {
+        if (auto it = message.find("args"); it != message.end() && it->is_array())
+            for (const auto& a : *it)
+                if (a.is_string())
+                    args.push_back(a.get<std::string>());
+        if (auto it = message.find("cwd"); it != message.end() && it->is_string())
+            cwd = it->get<std::string>();
+    }
+    // Any connection on our private socket is a later launch, even a garbled one.
+    if (handler_)
+        handler_(args, cwd);
 }
 
 } // namespace host

@@ -9,8 +9,8 @@
 
 #include <QObject>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 namespace host {
 
@@ -43,13 +43,16 @@ public:
     static bool privateFolder(const std::string& path, std::string* why);
 
 private:
+    void listen();
     void accept();
+    void receive(int fd, QSocketNotifier* notifier, const std::shared_ptr<std::string>& buffer);
     bool handOver(const std::vector<std::string>& args, const std::string& cwd);
 
     std::string directory_;
     std::string error_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    int listenFd_ = -1;
+    QSocketNotifier* listener_ = nullptr;
     Handler handler_;
 };
 

@@ -74,6 +74,8 @@ struct NativeController::Impl final : StripOwner {
     bool scanning = false;
     std::optional<std::string> cardID;
     bool pending = false;
+    // What the strip last drew from the entries: each one and whether it runs and is active.
+    std::string drawnEntries;
     int64_t detectionEpoch = 0;
     std::unique_ptr<QaPreviewWindow> qaPreviewWindow;
     // Forced by the acceptance run; nullopt follows the system.

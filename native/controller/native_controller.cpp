@@ -75,11 +75,6 @@ void NativeController::Impl::start()
 {
     if (item)
         return;
-    // The system services are made on first use so that a controller can exist before the
-    // application object does.
-    if (!platform.workspace && !platform.screens && !platform.scheduler)
-        platform = ControllerPlatform::system();
-
     settings.setEmit([this](const nlohmann::json& event) { emit(event); });
     item = std::make_unique<StatusItem>(40);
     strip = std::make_unique<StripView>(*this);
@@ -88,6 +83,11 @@ void NativeController::Impl::start()
     item->setView(strip.get());
     for (QWidget* surface : std::initializer_list<QWidget*>{item.get(), strip.get()})
         applyAppearance(surface, appearance);
+    // The system services are made on first use, so that a controller can exist before the
+    // application object does, and after the status window is up: connecting to the display
+    // and the desktop's services is most of what starting costs.
+    if (!platform.workspace && !platform.screens && !platform.scheduler)
+        platform = ControllerPlatform::system();
 
     if (platform.workspace)
         platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });
@@ -129,6 +129,7 @@ void NativeController::Impl::stop()
         centerPanel->orderOut();
     centerPanel.reset();
     strip.reset();
+    drawnEntries.clear();
     if (qaPreviewWindow)
         qaPreviewWindow->hide();
 }
@@ -309,10 +310,20 @@ void NativeController::Impl::refresh(bool force)
     if (changed)
         closeCard();
     visibleEntries = std::move(visible);
-    if (strip) {
-        strip->resize();
-        strip->update();
+    if (!strip)
+        return;
+    // The five-second timer refreshes an idle strip for nothing most of the time: lay it out and
+    // draw it again only when something it shows changed.
+    std::string drawn;
+    for (const AppEntry& e : visibleEntries) {
+        const auto state = appRunning(e);
+        drawn += e.id + '\x1f' + e.name + '\x1f' + e.path + '\x1f' + e.policy + '\x1f' + (!state ? '0' : state->active ? '2' : '1') + '\x1e';
     }
+    if (!force && drawn == drawnEntries)
+        return;
+    drawnEntries = std::move(drawn);
+    strip->resize();
+    strip->update();
 }
 
 nlohmann::json NativeController::Impl::snapshot() const
@@ -456,6 +467,7 @@ nlohmann::json NativeController::takeEvents()
     d->events = nlohmann::json::array();
     return out;
 }
+bool NativeController::hasEvents() const { return !d->events.empty(); }
 SettingsController& NativeController::settings() { return d->settings; }
 void NativeController::launch(const AppEntry& entry) { d->launchEntry(entry); }
 void NativeController::allMenu() { d->showAllMenu(); }

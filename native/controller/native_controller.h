@@ -42,6 +42,7 @@ public:
     void emit(const nlohmann::json& event);
     // The queue, in order; empties it.
     nlohmann::json takeEvents();
+    bool hasEvents() const;
 
     SettingsController& settings();
 

@@ -2,6 +2,7 @@
 #include "native/core/dispatcher.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "base/nesting.h"
 #include "native/controller/controller_platform.h"
@@ -34,6 +35,11 @@ Result<nlohmann::json> parseRequest(const char* request)
 }
 
 char* copyOut(const std::string& text) { return strdup(text.c_str()); }
+
+// The host's poll asks this four times a second for the program's whole life, and nearly
+// always nothing is queued: that answer is a fixed text, given without parsing or encoding.
+constexpr std::string_view pollRequest = R"({"args":null,"command":"events"})";
+constexpr const char* nothingQueued = R"({"data":[],"ok":true})";
 
 } // namespace
 
@@ -87,6 +93,8 @@ Result<nlohmann::json> Dispatcher::dispatchRequest(const nlohmann::json& root)
 
 std::string Dispatcher::call(const char* request)
 {
+    if (request && request == pollRequest && !(controller_ && controller_->hasEvents()))
+        return nothingQueued;
     try {
         const Result<nlohmann::json> parsed = parseRequest(request);
         Result<nlohmann::json> result = parsed ? dispatchRequest(*parsed) : std::unexpected(parsed.error());

@@ -11,7 +11,9 @@ public:
     TimerJob(double seconds, bool repeat, std::function<void()> work) : work_(std::move(work))
     {
         timer_.setSingleShot(!repeat);
-        timer_.setTimerType(Qt::PreciseTimer);
+        // Hover and capture waits are felt to the tenth of a second; a timer of a second or more
+        // may instead fire with the loop's other wake-ups (the host's poll) and wake it less.
+        timer_.setTimerType(seconds >= 1 ? Qt::CoarseTimer : Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             // Copied first: the work may drop this job.
             auto work = work_;

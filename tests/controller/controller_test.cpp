@@ -255,6 +255,37 @@ TEST_F(ControllerTest, StartTwiceChangesNothingAndStopEndsTheTimer)
     EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
 }
 
+// Counts the paint events a widget receives.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(ControllerTest, TheTimerRedrawsTheStripOnlyWhenWhatItShowsChanged)
+{
+    configure({{"pinned", {app("a", "/apps/a"), app("b", "/apps/b")}}});
+    controller.start();
+    PaintCounter counter;
+    controller.strip()->installEventFilter(&counter);
+    auto paintsAfterTick = [&] {
+        QApplication::processEvents();
+        counter.paints = 0;
+        fake.scheduler->advance(5);
+        QApplication::processEvents();
+        return counter.paints;
+    };
+    EXPECT_EQ(paintsAfterTick(), 0) << "nothing changed";
+    fake.workspace->setApps({"10|a|/apps/a|A"});
+    EXPECT_GT(paintsAfterTick(), 0) << "a runs now: its dot appears";
+    fake.workspace->active = 10;
+    EXPECT_GT(paintsAfterTick(), 0) << "a is active now";
+    EXPECT_EQ(paintsAfterTick(), 0);
+}
+
 TEST_F(ControllerTest, LeavingCentredModeLeavesNoBrandMarkUnderTheStrip)
 {
     controller.start();

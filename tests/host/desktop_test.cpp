@@ -44,7 +44,7 @@ protected:
         dir.write("data/config.json", R"({"pinned":[{"id":"com.)" + name + R"(","name":")" + name
                                            + R"(","path":"/Applications/)" + name + R"(.app"}]})");
     }
-    // Runs the polling loop on this thread until the scripted `batches` answers were drained.
+    // One poll tick per scripted `events` answer (nullopt: the exchange fails).
     void pollBatches(const std::vector<std::optional<json>>& batches) { pollBatches(desktop, batches); }
     void pollBatches(host::Desktop& d, const std::vector<std::optional<json>>& batches)
     {
@@ -54,15 +54,9 @@ protected:
             else
                 native.fail("events", "boom");
         }
-        const size_t total = batches.size();
-        const int before = native.count("events");
-        d.native = [this, &d, total, before](const std::string& c, const nlohmann::ordered_json& a, json* out) {
-            auto result = native(c, a, out);
-            if (c == "events" && size_t(native.count("events") - before) == total)
-                d.done.raise();
-            return result;
-        };
-        d.poll(1);
+        d.native = native;
+        for (size_t i = 0; i < batches.size(); ++i)
+            d.poll();
     }
 };
 
@@ -75,7 +69,8 @@ TEST_F(DesktopTest, FirstStartOpensTheSettingsWindowAndStartsPolling)
     EXPECT_EQ(native.lastArgs("start"), json({{"qaMode", false}}));
     EXPECT_EQ(shell.menuInstalls, 1);
     EXPECT_EQ(shell.shortcuts, Commands{"CommandOrControl+Alt+Space"});
-    EXPECT_EQ(shell.background.size(), 1u); // the polling task; no acceptance run
+    EXPECT_EQ(shell.tickerPeriod, 250) << "polling started";
+    EXPECT_TRUE(shell.background.empty()) << "no acceptance run";
     EXPECT_FALSE(std::filesystem::exists(desktop.configPath)) << "starting writes no preferences";
     EXPECT_EQ(desktop.message, "");
 
@@ -118,7 +113,7 @@ TEST_F(DesktopTest, RefusedShortcutLeavesANoticeAndStartContinues)
     desktop.ready({});
     EXPECT_EQ(desktop.message, "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
     EXPECT_EQ(native.count("settingsShow"), 1);
-    EXPECT_EQ(shell.background.size(), 1u);
+    EXPECT_TRUE(*shell.tickerRunning);
 }
 
 TEST_F(DesktopTest, AcceptanceModeTellsTheLibraryIgnoresHideDockAndStartsTheRun)
@@ -131,8 +126,7 @@ TEST_F(DesktopTest, AcceptanceModeTellsTheLibraryIgnoresHideDockAndStartsTheRun)
     EXPECT_EQ(native.lastArgs("start"), json({{"qaMode", true}}));
     EXPECT_EQ(native.count("dockRead"), 0);
     EXPECT_EQ(qa.failure, "");
-    ASSERT_EQ(shell.background.size(), 2u);
-    shell.background.pop_front(); // the polling task would wait for its stop signal
+    ASSERT_EQ(shell.background.size(), 1u);
     shell.drain();
     EXPECT_EQ(runs, 1);
 }
@@ -463,54 +457,40 @@ TEST_F(DesktopTest, PollSkipsThePeriodicSnapshotWhileClosingOrWhenItFails)
     EXPECT_EQ(native.count("settingsUpdate"), 0);
 }
 
-TEST_F(DesktopTest, PollHandlesNothingOnceTheMainLoopIsGone)
+TEST_F(DesktopTest, PollTicksUntilWillQuitAndSendsNothingAfterwards)
 {
-    desktop.native = native;
-    shell.mainLoopGone = true;
-    pollBatches({json::array({{{"kind", "screenRetry"}}})});
-    EXPECT_EQ(native.commands(), Commands{"events"});
-}
-
-TEST_F(DesktopTest, PollTicksEveryPeriodSnapshotsEveryEighthAndDropsMissedTicks)
-{
-    using Clock = std::chrono::steady_clock;
-    using std::chrono::milliseconds;
-    desktop.native = native;
-    for (int i = 0; i < 18; ++i)
+    pin("A");
+    desktop.ready({});
+    native.clear();
+    for (int i = 0; i < 16; ++i) {
         native.answer("events", json::array());
-    const Clock::time_point start {};
-    Clock::time_point now = start;
-    std::vector<long> deadlines; // in ms after the start
-    std::vector<int> eventsAtWake;
-    desktop.pollClock.now = [&] { return now; };
-    desktop.pollClock.waitUntil = [&](Clock::time_point deadline) {
-        deadlines.push_back(std::chrono::duration_cast<milliseconds>(deadline - start).count());
-        eventsAtWake.push_back(native.count("events"));
-        now = deadline;
-        // The third tick's work takes 600 ms: the ticks due at 1000 and 1250 ms are missed.
-        if (deadlines.size() == 3)
-            now += milliseconds(600);
-        return deadlines.size() > 18;
-    };
-    desktop.poll();
+        shell.tick();
+    }
+    EXPECT_EQ(native.count("events"), 16) << "one exchange per tick";
+    EXPECT_EQ(native.count("snapshot"), 2) << "after the 8th and the 16th";
 
-    EXPECT_EQ(deadlines, (std::vector<long> {250, 500, 750, 1500, 1750, 2000, 2250, 2500, 2750, 3000, 3250, 3500, 3750,
-                                            4000, 4250, 4500, 4750, 5000, 5250}));
-    EXPECT_EQ(native.count("events"), 18) << "one per tick, none replayed";
-    EXPECT_EQ(eventsAtWake.front(), 0) << "nothing before the first period has passed";
-    EXPECT_EQ(native.count("snapshot"), 2) << "after the 8th and the 16th tick";
+    desktop.willQuit();
+    EXPECT_FALSE(*shell.tickerRunning);
+    native.clear();
+    desktop.poll(); // a tick that was already due
+    EXPECT_EQ(native.commands(), Commands{}) << "nothing once done is raised";
 }
 
-TEST_F(DesktopTest, PollEndsPromptlyWhenDoneIsRaised)
+TEST_F(DesktopTest, ATickDueWhileAReactionsDialogIsOpenIsDropped)
 {
-    desktop.native = native;
-    std::thread stopper([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        desktop.done.raise();
-    });
-    desktop.poll(); // the product's 250 ms period: stopped before its first tick
-    stopper.join();
-    EXPECT_TRUE(native.calls().empty());
+    desktop.prefs.DockBackup = json{{"autohide", false}};
+    int ticksDuringDialog = 0;
+    shell.whileDialogOpen = [&] {
+        ++ticksDuringDialog;
+        desktop.poll();
+    };
+    shell.answers.push_back(0); // "取消": the application keeps running
+    pollBatches({json::array({{{"kind", "quit"}}})});
+    EXPECT_EQ(ticksDuringDialog, 1);
+    EXPECT_EQ(native.count("events"), 1) << "no second batch while the first is handled";
+
+    pollBatches({json::array()});
+    EXPECT_EQ(native.count("events"), 2) << "polling goes on once the dialog closed";
 }
 
 } // namespace

@@ -25,6 +25,7 @@ public:
     // Dialogs
     std::vector<host::MessageDialog> dialogs;
     std::deque<std::optional<int>> answers;
+    std::function<void()> whileDialogOpen; // runs inside each dialog, as its own loop would
     // Menu and shortcut
     std::vector<host::MenuItem> menu;
     int menuInstalls = 0;
@@ -44,6 +45,10 @@ public:
     bool mainLoopGone = false; // runOnMainAndWait refuses work, as after the loop stopped
     bool queueBackground = false; // background tasks wait for drain() instead of running inline
     std::deque<std::function<void()>> background;
+    // The one ticker: its period, and whether it still runs.
+    int tickerPeriod = 0;
+    std::shared_ptr<bool> tickerRunning = std::make_shared<bool>(false);
+    std::function<void()> tickerTick;
     std::string exePath = "/Applications/Tolvane.app/Contents/MacOS/tabulo";
     std::string exeError; // non-empty: executablePath fails with it
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
@@ -52,6 +57,7 @@ public:
 
     std::optional<int> showMessageBox(const host::MessageDialog& dialog) override {
         dialogs.push_back(dialog);
+        if (whileDialogOpen) whileDialogOpen();
         if (answers.empty()) return 0;
         const auto answer = answers.front();
         answers.pop_front();
@@ -91,6 +97,22 @@ public:
         } else {
             task();
         }
+    }
+    std::unique_ptr<host::Ticker> startTicker(int periodMs, std::function<void()> tick) override {
+        struct Handle : host::Ticker {
+            std::shared_ptr<bool> running;
+            ~Handle() override { *running = false; }
+        };
+        tickerPeriod = periodMs;
+        tickerTick = std::move(tick);
+        *tickerRunning = true;
+        auto handle = std::make_unique<Handle>();
+        handle->running = tickerRunning;
+        return handle;
+    }
+    // The ticker falls due once; nothing happens once it was stopped.
+    void tick() {
+        if (*tickerRunning && tickerTick) tickerTick();
     }
     // Runs the queued background tasks, including any they queue in turn.
     void drain() {
