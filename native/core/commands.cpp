@@ -56,8 +56,10 @@ namespace {
 constexpr int unknownCommandCode = 1;
 constexpr int qaDockWriteCode = 4;
 constexpr int selfPreviewCode = 5;
-// The first walk of the installed applications waits until start-up is over.
-constexpr double installedFirstWalkDelay = 5.0;
+// The installed applications are first walked once the settings window, whose add page offers
+// them, has been shown and painted: a program left in the menu bar never pays for the walk or
+// the collation data its sorting loads.
+constexpr double installedFirstWalkDelay = 0.5;
 
 json none() { return json::object(); }
 
@@ -92,7 +94,6 @@ Result<json> Dispatcher::start(const json& args)
     controller->setScreenAccess(screenAccess_);
     controller_ = controller;
     controller->start();
-    installedCatalog().keepCurrent(installedFirstWalkDelay);
     return none();
 }
 
@@ -112,8 +113,10 @@ Result<json> Dispatcher::settingsUpdate(const json& args)
 
 Result<json> Dispatcher::settingsShow(const json&)
 {
-    if (controller_)
+    if (controller_) {
         controller_->settings().show();
+        installedCatalog().keepCurrent(installedFirstWalkDelay);
+    }
     return none();
 }
 

@@ -130,6 +130,8 @@ nlohmann::json InstalledCatalog::answer()
 
 void InstalledCatalog::keepCurrent(double delay)
 {
+    if (keeping_)
+        return;
     keeping_ = true;
     if (services_.scheduler)
         pending_ = services_.scheduler->after(delay, [this] { walkAhead(); });

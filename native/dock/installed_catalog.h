@@ -47,7 +47,7 @@ public:
     // walk began, otherwise a walk here and now (which is kept in turn).
     nlohmann::json answer();
     // From now on the list is walked on the worker: first after `delay` seconds (so start-up
-    // stays light), then shortly after each change in the folders.
+    // stays light), then shortly after each change in the folders. Later calls change nothing.
     void keepCurrent(double delay);
 
     // The kept list would answer without a walk.

@@ -9,7 +9,9 @@ namespace tabulo {
 namespace {
 
 constexpr auto snapshotLife = std::chrono::seconds(1);
-constexpr auto trustLife = std::chrono::seconds(2);
+// Trust is asked at every 2-second snapshot but read again only once per 5-second scan cycle:
+// each reading costs the session bus a few round trips.
+constexpr auto trustLife = std::chrono::milliseconds(4900);
 constexpr auto trustBound = std::chrono::milliseconds(120);
 constexpr const char* defaultItemPath = "/StatusNotifierItem";
 

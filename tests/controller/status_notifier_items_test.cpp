@@ -215,13 +215,13 @@ TEST(StatusNotifierItems, TrustNeedsAWatcherAndALocatableHostPanelAndFollowsThem
     EXPECT_TRUE(combined->readable()) << "a panel anywhere locates the host";
 
     bus.windows[50].clear();
-    EXPECT_TRUE(combined->readable()) << "asked again only after two seconds";
-    bus.now += 2100ms;
+    EXPECT_TRUE(combined->readable()) << "asked again only once a scan cycle has passed";
+    bus.now += 5000ms;
     EXPECT_FALSE(combined->readable()) << "the host shows no window";
 
     bus.windows[50] = {topPanel};
     bus.watcherRuns = false;
-    bus.now += 2100ms;
+    bus.now += 5000ms;
     EXPECT_FALSE(combined->readable()) << "no watcher";
 }
 
