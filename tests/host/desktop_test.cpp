@@ -34,7 +34,7 @@ protected:
     void SetUp() override
     {
         shell.queueBackground = true;
-        desktop.loadNative = [this](std::string*) -> host::Invoke {
+        desktop.loadNative = [this]() -> base::Result<host::Invoke> {
             ++loads;
             return native;
         };
@@ -56,8 +56,8 @@ protected:
         }
         const size_t total = batches.size();
         const int before = native.count("events");
-        d.native = [this, &d, total, before](const std::string& c, const nlohmann::ordered_json& a, json* out) {
-            auto result = native(c, a, out);
+        d.native = [this, &d, total, before](const std::string& c, const nlohmann::ordered_json& a) {
+            auto result = native(c, a);
             if (c == "events" && size_t(native.count("events") - before) == total)
                 d.done.raise();
             return result;
@@ -165,7 +165,7 @@ TEST_F(DesktopTest, StartFailuresShowTheDialogAndQuit)
         {"hidden Dock without backup", R"({"version": 2, "dockPersistent": true})", "", false,
          "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", 0},
         {"library missing", "", "dlopen: no such file", false, "dlopen: no such file", 1},
-        {"start refused", "", "", true, "主线程要求", 1},
+        {"start refused", "", "", true, "原生模块无法启动：主线程要求", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -179,12 +179,10 @@ TEST_F(DesktopTest, StartFailuresShowTheDialogAndQuit)
             data.write("config.json", c.file);
         host::Desktop d{sh, path, ""};
         int libraryLoads = 0;
-        d.loadNative = [&](std::string* error) -> host::Invoke {
+        d.loadNative = [&]() -> base::Result<host::Invoke> {
             ++libraryLoads;
-            if (!c.loadError.empty()) {
-                *error = c.loadError;
-                return {};
-            }
+            if (!c.loadError.empty())
+                return base::fail(c.loadError);
             return lib;
         };
         testing::internal::CaptureStderr();

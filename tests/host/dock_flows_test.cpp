@@ -40,9 +40,9 @@ protected:
     void persistentlyHidden(json backup = userDock) {
         desktop.prefs.DockBackup = std::move(backup);
         desktop.prefs.DockPersistent = true;
-        ASSERT_EQ(config::Save(desktop.configPath, desktop.prefs), "");
+        ASSERT_TRUE(config::Save(desktop.configPath, desktop.prefs));
     }
-    config::Preferences onDisk() const { return config::Load(desktop.configPath).first; }
+    config::Preferences onDisk() const { return config::Load(desktop.configPath).value_or(config::Preferences{}); }
     bool saved() const { return std::filesystem::exists(desktop.configPath); }
 };
 
