@@ -15,8 +15,9 @@ constexpr const char* kEntryName = "tolvane.desktop";
 
 std::optional<std::string> desktopExecValue(const std::string& path)
 {
-    // Exec arguments containing reserved characters are double-quoted, with ", `, $ and \
-    // backslash-escaped inside the quotes; the string-value rules then double each backslash.
+    // Exec arguments containing reserved characters are double-quoted, with ", `, $ and the
+    // backslash escaped by a backslash inside the quotes; the string-value rules then double each
+    // backslash.
     static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
     bool needsQuotes = path.empty();
     for (unsigned char c : path) {

@@ -16,13 +16,6 @@ using Commands = std::vector<std::string>;
 
 namespace {
 
-host::NativeEvent event(std::string kind)
-{
-    host::NativeEvent e;
-    e.Kind = std::move(kind);
-    return e;
-}
-
 class DesktopTest : public ::testing::Test {
 protected:
     TempDir dir;
