@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
+
 namespace config {
 
 struct App {
@@ -33,12 +35,10 @@ struct Preferences {
     bool DockPersistent = false;
 };
 
-// Empty text means success.
-using Status = std::string;
-
 Preferences Default();
-std::pair<Preferences, Status> Load(const std::string& path);
-Status Save(const std::string& path, const Preferences& p);
+// The errors name the file and, for a value that cannot be read, its key and what was expected.
+base::Result<Preferences> Load(const std::string& path);
+base::Result<> Save(const std::string& path, const Preferences& p);
 std::string Key(const App& a);
 std::pair<std::vector<App>, int> Merge(const std::vector<App>& existing, const std::vector<App>& imported);
 int Import(Preferences& p, const std::vector<App>& apps);

@@ -1,6 +1,8 @@
 // The preferences record's JSON form: the encoder shared by file and wire, and the decoder.
 #include "config/preferences_json.h"
 
+#include "base/json_number.h"
+#include "config/decode_errors.h"
 #include "config/json_text.h"
 
 namespace config {
@@ -58,62 +60,43 @@ nlohmann::ordered_json orderedRecord(const Preferences& p) {
     return o;
 }
 
-const char* typeName(const nlohmann::json& v) {
-    switch (v.type()) {
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "number";
-    default: return v.type_name();
-    }
-}
-
-std::string typeError(const nlohmann::json& v, const std::string& field, const char* expected) {
-    return "json: cannot unmarshal " + std::string(typeName(v)) + " into field " + field + " of type " + expected;
-}
-
 // A null value leaves the field as it was, like a missing key.
-std::string readText(const nlohmann::json& object, const char* key, const std::string& field, std::string& into) {
+base::Result<> readText(const nlohmann::json& object, const char* key, const std::string& field, std::string& into) {
     const auto* v = findKey(object, key);
     if (!v || v->is_null()) return {};
-    if (!v->is_string()) return typeError(*v, field, "string");
+    if (!v->is_string()) return base::fail(wrongType(field, "文本", *v));
     into = v->get<std::string>();
     return {};
 }
 
-std::string readBool(const nlohmann::json& object, const char* key, bool& into) {
+base::Result<> readBool(const nlohmann::json& object, const char* key, bool& into) {
     const auto* v = findKey(object, key);
     if (!v || v->is_null()) return {};
-    if (!v->is_boolean()) return typeError(*v, key, "bool");
+    if (!v->is_boolean()) return base::fail(wrongType(key, "布尔值（true 或 false）", *v));
     into = v->get<bool>();
     return {};
 }
 
-std::string readInt(const nlohmann::json& object, const char* key, int64_t& into) {
+base::Result<> readInt(const nlohmann::json& object, const char* key, int64_t& into) {
     const auto* v = findKey(object, key);
     if (!v || v->is_null()) return {};
-    if (v->is_number_integer() && !v->is_number_unsigned()) {
-        into = v->get<int64_t>();
-        return {};
-    }
-    if (v->is_number_unsigned() && v->get<uint64_t>() <= uint64_t(INT64_MAX)) {
-        into = static_cast<int64_t>(v->get<uint64_t>());
-        return {};
-    }
-    if (v->is_number()) return "json: cannot unmarshal number " + v->dump() + " into field " + key + " of type int64";
-    return typeError(*v, key, "int64");
+    const auto n = base::integerValue(*v);
+    if (!n) return base::fail(notAnInteger(key, *v));
+    into = *n;
+    return {};
 }
 
-std::string readApps(const nlohmann::json& object, const char* key, std::vector<App>& into, DecodedLists* decoded) {
+base::Result<> readApps(const nlohmann::json& object, const char* key, std::vector<App>& into, DecodedLists* decoded) {
     const auto* v = findKey(object, key);
     if (!v) return {};
     if (v->is_null()) {
         into.clear();
         return {};
     }
-    if (!v->is_array()) return typeError(*v, key, "[]App");
+    if (!v->is_array()) return base::fail(wrongType(key, "应用列表", *v));
     if (decoded) {
         if (auto it = decoded->find(v); it != decoded->end()) {
-            if (!it->second.error.empty()) return it->second.error;
+            if (!it->second.decoded) return it->second.decoded;
             into = std::move(it->second.apps);
             return {};
         }
@@ -122,7 +105,8 @@ std::string readApps(const nlohmann::json& object, const char* key, std::vector<
     apps.reserve(v->size());
     for (const auto& item : *v) {
         App app;
-        if (const auto err = decodeApp(item, app, key); !err.empty()) return err;
+        if (auto read = decodeApp(item, app, std::string(key) + "[" + std::to_string(apps.size()) + "]"); !read)
+            return read;
         apps.push_back(std::move(app));
     }
     into = std::move(apps);
@@ -157,35 +141,36 @@ nlohmann::ordered_json ToOrderedJson(const Preferences& p) { return orderedRecor
 
 std::string Encode(const Preferences& p, int indent) { return hostDumpOrdered(orderedRecord(p), indent); }
 
-std::string decodeApp(const nlohmann::json& v, App& into, const std::string& field) {
+base::Result<> decodeApp(const nlohmann::json& v, App& into, const std::string& field) {
     if (v.is_null()) return {};
-    if (!v.is_object()) return typeError(v, field, "App");
+    if (!v.is_object()) return base::fail(wrongType(field, "应用对象", v));
+    base::Result<> first;
     for (const auto& [key, member] : {std::pair{"id", &into.ID}, std::pair{"name", &into.Name},
                                       std::pair{"path", &into.Path}, std::pair{"policy", &into.Policy}}) {
-        if (auto err = readText(v, key, field + "." + key, *member); !err.empty()) return err;
+        if (auto read = readText(v, key, field + "." + key, *member); !read && first) first = std::move(read);
     }
-    return {};
+    return first;
 }
 
-std::string decodePreferences(const nlohmann::json& v, Preferences& into, DecodedLists* decoded) {
+base::Result<> decodePreferences(const nlohmann::json& v, Preferences& into, DecodedLists* decoded) {
     if (v.is_null()) return {};
-    if (!v.is_object()) return "json: cannot unmarshal " + std::string(typeName(v)) + " into value of type Preferences";
+    if (!v.is_object()) return base::fail(wrongType("整个文件", "对象", v));
     Preferences p = into;
-    std::string err;
-    if (err.empty()) err = readInt(v, "version", p.Version);
-    if (err.empty()) err = readApps(v, "pinned", p.Pinned, decoded);
-    if (err.empty()) err = readApps(v, "undo", p.Undo, decoded);
-    if (err.empty()) err = readBool(v, "hasUndo", p.HasUndo);
-    if (err.empty()) err = readInt(v, "maxIcons", p.MaxIcons);
-    if (err.empty()) err = readBool(v, "centered", p.Centered);
-    if (err.empty()) err = readBool(v, "showRunning", p.ShowRunning);
-    if (err.empty()) err = readBool(v, "autoDedup", p.AutoDedup);
-    if (err.empty()) {
+    base::Result<> read;
+    if (read) read = readInt(v, "version", p.Version);
+    if (read) read = readApps(v, "pinned", p.Pinned, decoded);
+    if (read) read = readApps(v, "undo", p.Undo, decoded);
+    if (read) read = readBool(v, "hasUndo", p.HasUndo);
+    if (read) read = readInt(v, "maxIcons", p.MaxIcons);
+    if (read) read = readBool(v, "centered", p.Centered);
+    if (read) read = readBool(v, "showRunning", p.ShowRunning);
+    if (read) read = readBool(v, "autoDedup", p.AutoDedup);
+    if (read) {
         if (const auto* backup = findKey(v, "dockBackup")) {
             if (backup->is_null()) {
                 p.DockBackup.reset();
             } else if (!backup->is_object()) {
-                err = typeError(*backup, "dockBackup", "map[string]any");
+                read = base::fail(wrongType("dockBackup", "对象", *backup));
             } else if (backup->empty()) {
                 p.DockBackup.reset(); // an empty backup is no backup
             } else {
@@ -193,9 +178,9 @@ std::string decodePreferences(const nlohmann::json& v, Preferences& into, Decode
             }
         }
     }
-    if (err.empty()) err = readBool(v, "dockPersistent", p.DockPersistent);
-    if (err.empty()) into = std::move(p);
-    return err;
+    if (read) read = readBool(v, "dockPersistent", p.DockPersistent);
+    if (read) into = std::move(p);
+    return read;
 }
 
 } // namespace config

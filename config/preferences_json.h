@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "config/preferences.h"
 
 namespace config {
@@ -15,13 +16,15 @@ namespace config {
 // empty there): large lists never exist as a whole JSON tree.
 struct DecodedApps {
     std::vector<App> apps;
-    std::string error; // the first item's decoding error
+    base::Result<> decoded; // the first item's decoding error
 };
 using DecodedLists = std::map<const nlohmann::json*, DecodedApps>;
 
 // Keys matched without regard to letter case, unknown keys ignored, missing or null keys leave
-// fields unchanged, a wrong type is an error (its text returned, `into` untouched). Empty on success.
-std::string decodePreferences(const nlohmann::json& value, Preferences& into, DecodedLists* decoded = nullptr);
-std::string decodeApp(const nlohmann::json& value, App& into, const std::string& field = "app");
+// fields unchanged, a wrong type is an error naming the key ("pinned[3].policy 应为文本，…") and
+// leaving `into` untouched.
+base::Result<> decodePreferences(const nlohmann::json& value, Preferences& into, DecodedLists* decoded = nullptr);
+// A member of the wrong type is skipped and the first such error returned; the rest are still read.
+base::Result<> decodeApp(const nlohmann::json& value, App& into, const std::string& field = "app");
 
 } // namespace config

@@ -72,6 +72,8 @@ public:
     bool end_array() { return end(target().end_array()); }
 
     bool parse_error(std::size_t position, const std::string& token, const nlohmann::detail::exception& e) {
+        // The tree parser would rethrow it sliced to its base; the caller needs the position.
+        if (const auto* syntax = dynamic_cast<const json::parse_error*>(&e)) throw *syntax;
         return target().parse_error(position, token, e);
     }
 
@@ -103,10 +105,11 @@ private:
     }
 
     void decode(const json& item) {
-        if (!list_->error.empty()) return;
+        if (!list_->decoded) return;
         App app;
-        if (auto err = decodeApp(item, app, listName_); !err.empty())
-            list_->error = std::move(err);
+        const std::string field = std::string(listName_) + "[" + std::to_string(list_->apps.size()) + "]";
+        if (auto read = decodeApp(item, app, field); !read)
+            list_->decoded = std::move(read);
         else
             list_->apps.push_back(std::move(app));
     }

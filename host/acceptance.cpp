@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/dock_hidden.h"
 #include "config/json_text.h"
 #include "host/desktop.h"
 #include "host/log.h"
@@ -88,16 +89,13 @@ public:
     bool pause(double seconds) { return wait_(seconds); }
     void send(const std::string& command, const json& args = nullptr)
     {
-        if (d_.native)
-            d_.native(command, args, nullptr);
+        d_.call(command, args);
     }
     // The whole native snapshot as the library sent it; null when the exchange failed.
     json snapshot()
     {
-        json data;
-        if (!d_.native || d_.native("snapshot", nullptr, &data))
-            return nullptr;
-        return data;
+        auto data = d_.call("snapshot");
+        return data ? *data : json();
     }
     bool capture(const std::string& name)
     {
@@ -222,9 +220,9 @@ void runQA(Desktop& d, const QaSwitches& switches, const QaWait& wait)
             report["afterClose"] = s.snapshot();
             if (!d.native)
                 return;
-            const json hidden = {{"autohide", true}, {"autohide-delay", 315360000}};
-            if (auto err = d.native("dockWrite", hidden, nullptr))
-                report["dockWriteBlocked"] = *err;
+            const json hidden = {{"autohide", true}, {"autohide-delay", base::dockHiddenDelay}};
+            if (auto written = d.call("dockWrite", hidden); !written)
+                report["dockWriteBlocked"] = written.error().description;
         }))
         return;
 

@@ -8,7 +8,9 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include "config/decode_errors.h"
 #include "config/json_text.h"
+#include "host/shell/running_executable.h"
 
 namespace host {
 namespace {
@@ -17,24 +19,6 @@ constexpr size_t maxResponseBytes = 16'777'216;
 constexpr const char* noResponse = "原生模块没有响应";
 // Said only when the library reports a failure without any text, so it is never silent.
 constexpr const char* unnamedFailure = "原生操作失败";
-
-std::optional<std::string> executablePath(std::string* error)
-{
-    std::string buffer(4096, '\0');
-    for (;;) {
-        const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-        if (n < 0) {
-            if (error)
-                *error = std::string("readlink /proc/self/exe: ") + std::strerror(errno);
-            return std::nullopt;
-        }
-        if (static_cast<size_t>(n) < buffer.size()) {
-            buffer.resize(static_cast<size_t>(n));
-            return buffer;
-        }
-        buffer.resize(buffer.size() * 2);
-    }
-}
 
 // The bytes of a response up to its first NUL, at most the size limit; frees it exactly once.
 std::string takeResponse(void* response, FreeFn release)
@@ -48,55 +32,51 @@ std::string takeResponse(void* response, FreeFn release)
 }
 
 // {ok, error, data} with keys matched regardless of case and unknown members ignored.
-std::optional<std::string> decodeEnvelope(const std::string& bytes, nlohmann::json* out)
+base::Result<nlohmann::json> decodeEnvelope(const std::string& bytes)
 {
     nlohmann::json envelope;
     try {
         envelope = nlohmann::json::parse(bytes);
-    } catch (const nlohmann::json::exception& e) {
-        return e.what();
+    } catch (const nlohmann::json::parse_error& e) {
+        return base::fail("原生响应" + config::syntaxError(bytes, e.byte));
+    } catch (const nlohmann::json::exception&) {
+        return base::fail("原生响应不是有效的 JSON");
     }
     if (!envelope.is_object())
-        return "native response: expected an object, got " + std::string(envelope.type_name());
+        return base::fail(config::wrongType("原生响应", "对象", envelope));
 
     bool ok = false;
     if (const nlohmann::json* value = config::findKey(envelope, "ok"); value && !value->is_null()) {
         if (!value->is_boolean())
-            return "native response: \"ok\" must be a boolean, got " + std::string(value->type_name());
+            return base::fail(config::wrongType("原生响应的 ok", "布尔值", *value));
         ok = value->get<bool>();
     }
     if (!ok) {
         const nlohmann::json* error = config::findKey(envelope, "error");
         if (error && !error->is_null() && !error->is_string())
-            return "native response: \"error\" must be a string, got " + std::string(error->type_name());
+            return base::fail(config::wrongType("原生响应的 error", "文本", *error));
         if (!error || !error->is_string() || error->get_ref<const std::string&>().empty())
-            return unnamedFailure;
-        return error->get<std::string>();
+            return base::fail(unnamedFailure);
+        return base::fail(error->get<std::string>());
     }
-    if (out) {
-        // The envelope is ours and about to go: its data moves out rather than being copied.
-        if (const nlohmann::json* data = config::findKey(envelope, "data"))
-            *out = std::move(*const_cast<nlohmann::json*>(data));
-    }
-    return std::nullopt;
+    // The envelope is ours and about to go: its data moves out rather than being copied.
+    if (const nlohmann::json* data = config::findKey(envelope, "data"))
+        return std::move(*const_cast<nlohmann::json*>(data));
+    return nlohmann::json();
 }
 
 // A library without the bridge's symbols is a failed start, not a crash at the first call.
-void* bindSymbol(void* library, const char* name, const std::string& path, std::string* error)
+base::Result<void*> bindSymbol(void* library, const char* name, const std::string& path)
 {
     dlerror();
-    void* symbol = dlsym(library, name);
-    if (!symbol && error) {
-        const char* reason = dlerror();
-        *error = reason ? reason : path + ": " + name + " not found";
-    }
-    return symbol;
+    if (void* symbol = dlsym(library, name))
+        return symbol;
+    return base::fail("原生库 " + path + " 缺少函数 " + name);
 }
 
 } // namespace
 
-std::optional<std::string> NativeBridge::invoke(const std::string& command, const nlohmann::ordered_json& args,
-                                                nlohmann::json* out) const
+base::Result<nlohmann::json> NativeBridge::invoke(const std::string& command, const nlohmann::ordered_json& args) const
 {
     // {"args": …, "command": …} written straight out: the same text hostDump gives the object,
     // without building it.
@@ -107,7 +87,7 @@ std::optional<std::string> NativeBridge::invoke(const std::string& command, cons
         config::appendQuoted(request, command);
         request += '}';
     } catch (const std::exception& e) {
-        return e.what();
+        return base::fail("无法写出原生请求 " + command + "：" + e.what());
     }
 
     std::string bytes;
@@ -117,49 +97,50 @@ std::optional<std::string> NativeBridge::invoke(const std::string& command, cons
     };
     if (onMain) {
         if (!onMain(exchange))
-            return noResponse;
+            return base::fail(noResponse);
     } else {
         exchange();
     }
 
     if (bytes.empty())
-        return noResponse;
+        return base::fail(noResponse);
     // Nearly every poll's answer: nothing queued. It needs no parser.
-    if (bytes == R"({"data":[],"ok":true})") {
-        if (out)
-            *out = nlohmann::json::array();
-        return std::nullopt;
-    }
-    return decodeEnvelope(bytes, out);
+    if (bytes == R"({"data":[],"ok":true})")
+        return nlohmann::json::array();
+    return decodeEnvelope(bytes);
 }
 
-std::optional<NativeBridge> loadBridgeAt(const std::string& path, std::string* error)
+base::Result<NativeBridge> loadBridgeAt(const std::string& path)
 {
     // Never closed: the library's windows and timers live as long as the process.
     void* library = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) {
-        if (error)
-            *error = dlerror();
-        return std::nullopt;
+        // The loader's text starts with the path again; the reason is what follows it.
+        std::string reason = dlerror();
+        if (reason.starts_with(path + ": "))
+            reason.erase(0, path.size() + 2);
+        return base::fail("无法加载原生库 " + path + "：" + reason);
     }
-    void* call = bindSymbol(library, "tabulo_call", path, error);
-    void* release = call ? bindSymbol(library, "tabulo_free", path, error) : nullptr;
+    auto call = bindSymbol(library, "tabulo_call", path);
+    if (!call)
+        return std::unexpected(call.error());
+    auto release = bindSymbol(library, "tabulo_free", path);
     if (!release)
-        return std::nullopt;
+        return std::unexpected(release.error());
     NativeBridge bridge;
-    bridge.call = reinterpret_cast<CallFn>(call);
-    bridge.free = reinterpret_cast<FreeFn>(release);
+    bridge.call = reinterpret_cast<CallFn>(*call);
+    bridge.free = reinterpret_cast<FreeFn>(*release);
     return bridge;
 }
 
-std::optional<NativeBridge> loadBridge(std::string* error)
+base::Result<NativeBridge> loadBridge()
 {
-    std::optional<std::string> executable = executablePath(error);
+    auto executable = runningExecutable();
     if (!executable)
-        return std::nullopt;
+        return std::unexpected(executable.error());
     const std::filesystem::path library =
         (std::filesystem::path(*executable).parent_path() / "../Frameworks/TabuloNative.dylib").lexically_normal();
-    return loadBridgeAt(library.string(), error);
+    return loadBridgeAt(library.string());
 }
 
 } // namespace host

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
+
+#include "base/result.h"
 
 namespace host {
 
@@ -21,16 +22,15 @@ struct NativeBridge {
     FreeFn free = nullptr;
     MainRunner onMain; // empty: run in place (tests, benchmarks)
 
-    // One exchange. `args` null is sent as JSON null. When `out` is given, the response's
-    // "data" member is stored there. Returns the error text, or nullopt on success.
-    std::optional<std::string> invoke(const std::string& command, const nlohmann::ordered_json& args = nullptr,
-                                      nlohmann::json* out = nullptr) const;
+    // One exchange. `args` null is sent as JSON null. The response's "data" member (null when
+    // it has none), or the library's error.
+    base::Result<nlohmann::json> invoke(const std::string& command, const nlohmann::ordered_json& args = nullptr) const;
 };
 
-// Opens "../Frameworks/TabuloNative.dylib" next to the running executable.
-// On failure the text is the loader's (or the path lookup's) own.
-std::optional<NativeBridge> loadBridge(std::string* error);
+// Opens "../Frameworks/TabuloNative.dylib" next to the running executable. The error names the
+// library's path and carries the loader's reason.
+base::Result<NativeBridge> loadBridge();
 // Same, from an explicit library path (tests).
-std::optional<NativeBridge> loadBridgeAt(const std::string& path, std::string* error);
+base::Result<NativeBridge> loadBridgeAt(const std::string& path);
 
 } // namespace host

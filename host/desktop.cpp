@@ -49,28 +49,28 @@ std::vector<MenuItem> Desktop::applicationMenu()
 
 void Desktop::ready(const std::vector<std::string>& args)
 {
-    auto [loaded, loadError] = config::Load(configPath);
-    prefs = std::move(loaded);
-    if (!loadError.empty()) {
-        fatal(loadError);
+    auto loaded = config::Load(configPath);
+    if (!loaded) {
+        fatal(loaded.error().description);
         return;
     }
-    std::string bridgeError;
-    Invoke bridge = loadNative ? loadNative(&bridgeError) : Invoke{};
+    prefs = std::move(*loaded);
+    auto bridge = loadNative ? loadNative() : base::fail("原生模块没有响应");
+    if (bridge && !*bridge)
+        bridge = base::fail("原生模块没有响应");
     if (!bridge) {
-        fatal(bridgeError.empty() ? "原生模块没有响应" : bridgeError);
+        fatal(bridge.error().description);
         return;
     }
-    native = std::move(bridge);
-    if (auto err = native("start", json{{"qaMode", qaMode()}}, nullptr)) {
-        fatal(*err);
+    native = std::move(*bridge);
+    if (auto started = call("start", json{{"qaMode", qaMode()}}); !started) {
+        fatal("原生模块无法启动：" + started.error().description);
         return;
     }
     syncNative();
     shell_.setApplicationMenu(applicationMenu());
     const bool registered = shell_.registerGlobalShortcut("CommandOrControl+Alt+Space", [this] {
-        if (native)
-            native("all", nullptr, nullptr);
+        call("all");
     });
     if (!registered)
         message = kShortcutFailed;
@@ -105,7 +105,7 @@ void Desktop::willQuit()
     if (done.raise())
         pollTicker_.reset();
     if (native)
-        native("stop", nullptr, nullptr);
+        call("stop");
 }
 
 void Desktop::show()
@@ -113,7 +113,7 @@ void Desktop::show()
     if (!native)
         return;
     refresh();
-    native("settingsShow", nullptr, nullptr);
+    call("settingsShow");
 }
 
 nlohmann::ordered_json Desktop::settingsPayload()
@@ -130,22 +130,28 @@ nlohmann::ordered_json Desktop::settingsPayload()
     return payload;
 }
 
+base::Result<json> Desktop::call(const std::string& command, const nlohmann::ordered_json& args)
+{
+    if (!native)
+        return base::fail("原生库尚未加载");
+    return native(command, args);
+}
+
 void Desktop::refresh()
 {
     if (!native)
         return;
-    native("settingsUpdate", settingsPayload(), nullptr);
+    call("settingsUpdate", settingsPayload());
 }
 
 void Desktop::syncNative()
 {
     if (!native)
         return;
-    if (auto err = native("configure", config::ToOrderedJson(prefs), nullptr))
-        failure = *err;
-    json data;
-    if (!native("snapshot", nullptr, &data))
-        decodeSnapshot(data, state); // a partly decoded snapshot still updates what it carried
+    if (auto configured = call("configure", config::ToOrderedJson(prefs)); !configured)
+        failure = configured.error().description;
+    if (auto data = call("snapshot"))
+        (void)decodeSnapshot(*data, state); // a partly decoded snapshot still updates what it carried
     if (!state.DockError.empty())
         failure = state.DockError;
     refresh();
@@ -163,14 +169,11 @@ void Desktop::poll()
         ~Release() { flag = false; }
     } release {polling_};
 
-    json data;
-    if (auto err = native("events", nullptr, &data)) {
-        logError("读取原生事件失败：" + *err);
-        return;
-    }
+    auto data = call("events");
     std::vector<NativeEvent> events;
-    if (std::string err = decodeEvents(data, events); !err.empty()) {
-        logError("读取原生事件失败：" + err);
+    base::Result<> decoded = data ? decodeEvents(*data, events) : std::unexpected(data.error());
+    if (!decoded) {
+        logError("读取原生事件失败：" + decoded.error().description);
         return;
     }
     ++pollSuccesses_;
@@ -181,8 +184,8 @@ void Desktop::poll()
     if (pollSuccesses_ % 8 != 0 || closing)
         return;
     Snapshot fresh;
-    json snapshot;
-    if (native("snapshot", nullptr, &snapshot) || !decodeSnapshot(snapshot, fresh).empty())
+    auto snapshot = call("snapshot");
+    if (!snapshot || !decodeSnapshot(*snapshot, fresh))
         return;
     state = std::move(fresh);
     if (state.SettingsVisible)
@@ -236,17 +239,16 @@ void Desktop::relaunch()
         message = "验收模式不重开正常应用。";
         return;
     }
-    std::string error;
-    const std::string executable = shell_.executablePath(&error);
-    if (executable.empty()) {
-        failure = error.empty() ? "无法确定程序路径" : error;
+    const auto executable = shell_.executablePath();
+    if (!executable) {
+        failure = executable.error().description;
         return;
     }
-    const std::string bundle = bundlePathOf(executable);
-    const std::string startError = shell_.startDetached(
+    const std::string bundle = bundlePathOf(*executable);
+    const auto started = shell_.startDetached(
         "/bin/sh", {"-c", kRelaunchScript, "tolvane-relaunch", std::to_string(shell_.processId()), bundle});
-    if (!startError.empty()) {
-        failure = "无法重新打开：" + startError;
+    if (!started) {
+        failure = "无法重新打开：" + started.error().description;
         return;
     }
     closing = true;

@@ -14,16 +14,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "config/preferences.h"
 #include "host/shell/shell.h"
 
 namespace host {
 
-// One exchange with the native library: the error text, or nullopt with the result's
-// "data" stored in `out` when given. Empty while the library is not loaded.
-// Records in the arguments keep their members' order on the wire.
-using Invoke = std::function<std::optional<std::string>(const std::string& command, const nlohmann::ordered_json& args,
-                                                        nlohmann::json* out)>;
+// One exchange with the native library: the response's "data" (null when it has none) or the
+// error. Empty while the library is not loaded. Records in the arguments keep their members'
+// order on the wire.
+using Invoke = std::function<base::Result<nlohmann::json>(const std::string& command, const nlohmann::ordered_json& args)>;
 
 struct Snapshot {
     bool Trusted = false;
@@ -94,9 +94,8 @@ public:
     StopSignal done;
     std::string qaDir;
 
-    // Opens the native library (step 2 of the ready handler): the exchange function, or an
-    // empty one with the reason in `error`. Set by main; tests hand in a fake.
-    std::function<Invoke(std::string* error)> loadNative;
+    // Opens the native library (step 2 of the ready handler). Set by main; tests hand in a fake.
+    std::function<base::Result<Invoke>()> loadNative;
     // The acceptance run, started as a second background task in acceptance-test mode;
     // empty: nothing is started.
     std::function<void(Desktop&)> acceptanceRun;
@@ -110,6 +109,8 @@ public:
 
     void show();
     void refresh();
+    // One exchange with the library; fails with a clear text while it is not loaded.
+    base::Result<nlohmann::json> call(const std::string& command, const nlohmann::ordered_json& args = nullptr);
     void syncNative();
     // One tick of the polling loop, which the ready handler starts on a 250 ms ticker of the
     // main thread and raising `done` ends.
@@ -120,8 +121,9 @@ public:
     void quit();
     void relaunch();
 
-    // Preference changes and reactions.
-    void mutate(const std::function<void(config::Preferences&)>& change);
+    // Preference changes and reactions. Fails when the save failed (then nothing changed) or
+    // when pushing the saved record left a `failure`; `failure` says why either way.
+    base::Result<> mutate(const std::function<void(config::Preferences&)>& change);
     void loadInstalled();
     void togglePin(const config::App& app);
     void move(int index, int delta);
@@ -150,12 +152,10 @@ private:
 
 // Host JSON decoding of the records (keys matched without regard to case; missing keys
 // leave fields unchanged; null leaves a value unchanged and empties a list). A member of the
-// wrong type is skipped and the first such error returned, the rest still decoded. Empty
-// text on success.
-std::string decodeSnapshot(const nlohmann::json& data, Snapshot& into);
-std::string decodeEvents(const nlohmann::json& data, std::vector<NativeEvent>& into);
-std::string decodeApps(const nlohmann::json& data, std::vector<config::App>& into);
-std::string decodeApp(const nlohmann::json& data, config::App& into);
+// wrong type is skipped and the first such error returned, naming its key; the rest still decoded.
+base::Result<> decodeSnapshot(const nlohmann::json& data, Snapshot& into);
+base::Result<> decodeEvents(const nlohmann::json& data, std::vector<NativeEvent>& into);
+base::Result<> decodeApps(const nlohmann::json& data, std::vector<config::App>& into, const std::string& field = "apps");
 nlohmann::ordered_json encodeSnapshot(const Snapshot& s);
 nlohmann::json encodeApps(const std::vector<config::App>& apps);
 

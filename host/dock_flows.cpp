@@ -1,6 +1,6 @@
 // Persistent Dock hiding with its restorable backup, and importing the Dock's pinned apps.
-#include <cmath>
-
+#include "base/dock_hidden.h"
+#include "config/decode_errors.h"
 #include "config/json_text.h"
 #include "host/desktop.h"
 
@@ -10,42 +10,28 @@ using nlohmann::json;
 
 namespace {
 
-constexpr double hiddenDelay = 315360000;
-
-std::optional<std::string> callNative(const Invoke& native, const std::string& command, const json& args, json* out) {
-    if (!native) return std::string("原生库尚未加载");
-    return native(command, args, out);
-}
-
-// The Dock is still exactly as the keeper left it.
-bool stillHidden(const json& current) {
-    const json* autohide = current.is_object() ? config::findKey(current, "autohide") : nullptr;
-    const json* delay = current.is_object() ? config::findKey(current, "autohide-delay") : nullptr;
-    return autohide && autohide->is_boolean() && autohide->get<bool>() && delay && delay->is_number() &&
-           delay->get<double>() == hiddenDelay;
-}
-
 struct DockImport {
     std::vector<config::App> Apps;
     std::vector<std::string> Skipped;
     bool Readable = false;
 };
 
-std::string decodeImport(const json& data, DockImport& into) {
+base::Result<> decodeImport(const json& data, DockImport& into) {
     if (data.is_null()) return {};
-    if (!data.is_object()) return "json: cannot unmarshal " + std::string(data.type_name()) + " into value of type import";
+    if (!data.is_object()) return base::fail(config::wrongType("import", "对象", data));
     if (const json* apps = config::findKey(data, "apps"); apps && !apps->is_null()) {
-        if (auto err = decodeApps(*apps, into.Apps); !err.empty()) return err;
+        if (auto read = decodeApps(*apps, into.Apps, "import.apps"); !read) return read;
     }
     if (const json* skipped = config::findKey(data, "skipped"); skipped && !skipped->is_null()) {
-        if (!skipped->is_array()) return "json: cannot unmarshal " + std::string(skipped->type_name()) + " into field skipped of type []string";
+        if (!skipped->is_array()) return base::fail(config::wrongType("import.skipped", "文本列表", *skipped));
         for (const auto& name : *skipped) {
-            if (!name.is_string()) return "json: cannot unmarshal " + std::string(name.type_name()) + " into field skipped of type string";
+            if (!name.is_string())
+                return base::fail(config::wrongType("import.skipped[" + std::to_string(into.Skipped.size()) + "]", "文本", name));
             into.Skipped.push_back(name.get<std::string>());
         }
     }
     if (const json* readable = config::findKey(data, "readable"); readable && !readable->is_null()) {
-        if (!readable->is_boolean()) return "json: cannot unmarshal " + std::string(readable->type_name()) + " into field readable of type bool";
+        if (!readable->is_boolean()) return base::fail(config::wrongType("import.readable", "布尔值", *readable));
         into.Readable = readable->get<bool>();
     }
     return {};
@@ -65,65 +51,67 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
                             "保存并应用")) {
             return;
         }
+        base::Result<> saved;
         if (prefs.DockBackup) {
             // The backup is taken once, before the first hiding; a later hide must not replace
             // the user's values with the hidden ones.
-            mutate([](config::Preferences& p) { p.DockPersistent = true; });
+            saved = mutate([](config::Preferences& p) { p.DockPersistent = true; });
         } else {
-            json backup;
-            if (auto err = callNative(native, "dockRead", nullptr, &backup)) {
-                failure = *err;
+            auto backup = call("dockRead");
+            if (!backup) {
+                failure = backup.error().description;
                 return;
             }
             // Persisting the flag without a usable backup would make the Dock unrestorable.
-            if (!backup.is_object() || backup.empty()) {
+            if (!backup->is_object() || backup->empty()) {
                 failure = "未能读取当前 Dock 设置，原设置保持不变。";
                 return;
             }
-            mutate([&](config::Preferences& p) {
-                p.DockBackup = backup;
+            saved = mutate([&](config::Preferences& p) {
+                p.DockBackup = *backup;
                 p.DockPersistent = true;
             });
         }
-        if (failure.empty()) message = "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。";
+        if (saved) message = "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。";
         return;
     }
 
     if (!prefs.DockBackup) return;
-    json current;
-    if (auto err = callNative(native, "dockRead", nullptr, &current)) {
-        failure = *err;
+    auto current = call("dockRead");
+    if (!current) {
+        failure = current.error().description;
         return;
     }
-    const std::string detail = stillHidden(current)
+    // The Dock is still exactly as the keeper left it.
+    const std::string detail = base::dockIsHidden(*current)
         ? "还原开启隐藏前的两项原值，并重启 Dock。原有固定应用和顺序保留。"
         : "Dock 偏好已发生变化。恢复会覆盖 autohide 和 autohide-delay 两项并重启 Dock，其他设置保持不变。";
     if (ask && !confirm("恢复原生 Dock？", detail, "恢复 Dock")) return;
     // The keeper must stop first, or it could hide the Dock again between write and save.
-    callNative(native, "dockSuspend", nullptr, nullptr);
-    if (auto err = callNative(native, "dockWrite", *prefs.DockBackup, nullptr)) {
-        failure = *err;
+    call("dockSuspend");
+    if (auto written = call("dockWrite", *prefs.DockBackup); !written) {
+        failure = written.error().description;
         syncNative(); // the flag is still set, so configure turns the keeper back on
         return;
     }
-    mutate([](config::Preferences& p) {
+    const auto saved = mutate([](config::Preferences& p) {
         p.DockBackup.reset();
         p.DockPersistent = false;
     });
-    if (failure.empty()) message = "已恢复原生 Dock，持续隐藏已关闭。";
+    if (saved) message = "已恢复原生 Dock，持续隐藏已关闭。";
 }
 
 void Desktop::toggleDock() { setDockHidden(!prefs.DockPersistent, true); }
 
 void Desktop::importDock() {
-    json data;
-    if (auto err = callNative(native, "import", nullptr, &data)) {
-        failure = *err;
+    auto data = call("import");
+    if (!data) {
+        failure = data.error().description;
         return;
     }
     DockImport result;
-    if (auto err = decodeImport(data, result); !err.empty()) {
-        failure = err;
+    if (auto read = decodeImport(*data, result); !read) {
+        failure = read.error().description;
         return;
     }
     if (!result.Readable) {
@@ -132,11 +120,10 @@ void Desktop::importDock() {
     }
     int added = 0;
     if (config::Merge(prefs.Pinned, result.Apps).second > 0) {
-        mutate([&](config::Preferences& p) { added = config::Import(p, result.Apps); });
+        if (!mutate([&](config::Preferences& p) { added = config::Import(p, result.Apps); })) return;
     } else {
         failure.clear();
     }
-    if (!failure.empty()) return;
     const int existing = static_cast<int>(result.Apps.size()) - added;
     message = "已新增 " + std::to_string(added) + " 个应用，" + std::to_string(existing) + " 个已存在，跳过 " +
               std::to_string(result.Skipped.size()) + " 项。原 Dock 保持不变。";

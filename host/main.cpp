@@ -54,14 +54,12 @@ int main(int argc, char** argv)
 
     const char* qaEnv = std::getenv("TABULO_QA_DIR");
     host::Desktop desktop(shell, dataDir + "/config.json", qaEnv ? qaEnv : "");
-    desktop.loadNative = [&shell](std::string* error) -> host::Invoke {
-        auto bridge = host::loadBridge(error);
+    desktop.loadNative = [&shell]() -> base::Result<host::Invoke> {
+        auto bridge = host::loadBridge();
         if (!bridge)
-            return {};
+            return std::unexpected(bridge.error());
         bridge->onMain = [&shell](const std::function<void()>& work) { return shell.runOnMainAndWait(work); };
-        return [b = *bridge](const std::string& command, const nlohmann::ordered_json& a, nlohmann::json* out) {
-            return b.invoke(command, a, out);
-        };
+        return [b = *bridge](const std::string& command, const nlohmann::ordered_json& a) { return b.invoke(command, a); };
     };
     desktop.acceptanceRun = [](host::Desktop& d) { host::runQA(d); };
 

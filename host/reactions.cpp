@@ -1,9 +1,10 @@
 // Reactions to native events and the one path by which preferences change.
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 
+#include "base/json_number.h"
+#include "config/decode_errors.h"
 #include "config/json_text.h"
 #include "config/preferences_json.h"
 #include "host/desktop.h"
@@ -16,13 +17,6 @@ namespace {
 
 constexpr const char* accessibilitySettingsLink =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
-
-constexpr const char* nativeMissing = "原生库尚未加载";
-
-std::optional<std::string> callNative(const Invoke& native, const std::string& command, const json& args, json* out) {
-    if (!native) return std::string(nativeMissing);
-    return native(command, args, out);
-}
 
 // An event's raw "value" text; nullopt when absent, null or malformed, so that the event is ignored.
 std::optional<json> parseValue(const std::string& raw) {
@@ -39,16 +33,7 @@ std::optional<json> parseValue(const std::string& raw) {
 // Integers may arrive written as integral floating-point numbers (7.0).
 std::optional<int64_t> valueAsInteger(const std::string& raw) {
     const auto v = parseValue(raw);
-    if (!v || !v->is_number()) return std::nullopt;
-    if (v->is_number_integer() && !v->is_number_unsigned()) return v->get<int64_t>();
-    if (v->is_number_unsigned()) {
-        const auto u = v->get<uint64_t>();
-        if (u > uint64_t(INT64_MAX)) return std::nullopt;
-        return static_cast<int64_t>(u);
-    }
-    const double d = v->get<double>();
-    if (!std::isfinite(d) || d != std::trunc(d) || std::fabs(d) > 9.0e15) return std::nullopt;
-    return static_cast<int64_t>(d);
+    return v ? base::integerValue(*v) : std::nullopt;
 }
 
 std::optional<bool> valueAsBool(const std::string& raw) {
@@ -89,23 +74,26 @@ bool placedInApplications(const std::string& bundle) {
 
 } // namespace
 
-void Desktop::mutate(const std::function<void(config::Preferences&)>& change) {
+base::Result<> Desktop::mutate(const std::function<void(config::Preferences&)>& change) {
     // A copy through the file form shares nothing with the current record.
     config::Preferences copy;
     try {
-        if (!config::decodePreferences(json::parse(config::Encode(prefs, -1)), copy).empty()) copy = prefs;
+        if (!config::decodePreferences(json::parse(config::Encode(prefs, -1)), copy)) copy = prefs;
     } catch (const json::exception&) {
         copy = prefs;
     }
     change(copy);
-    if (auto err = config::Save(configPath, copy); !err.empty()) {
-        failure = "保存失败：" + err;
+    if (auto saved = config::Save(configPath, copy); !saved) {
+        failure = "保存失败：" + saved.error().description;
         refresh();
-        return;
+        return saved;
     }
     prefs = std::move(copy);
     failure.clear();
     syncNative();
+    // Saved, but the library refused it or reports a Dock error: no success notice beside that.
+    if (!failure.empty()) return base::fail(failure);
+    return {};
 }
 
 void Desktop::loadInstalled() {
@@ -114,16 +102,12 @@ void Desktop::loadInstalled() {
     // The scan itself runs on the main thread inside the exchange; this task only waits for it.
     shell().runInBackground([this] {
         std::vector<config::App> apps;
-        std::optional<std::string> err;
-        json data;
-        err = callNative(native, "installed", nullptr, &data);
-        if (!err) {
-            if (auto decodeErr = decodeApps(data, apps); !decodeErr.empty()) err = decodeErr;
-        }
+        auto data = call("installed");
+        const base::Result<> read = data ? decodeApps(*data, apps, "installed") : std::unexpected(data.error());
         shell().runOnMainAndWait([&] {
             loading = false;
-            if (err) {
-                failure = *err;
+            if (!read) {
+                failure = read.error().description;
             } else {
                 installed = std::move(apps);
             }
@@ -168,20 +152,19 @@ bool Desktop::handleReaction(const NativeEvent& e) {
         const auto enable = valueAsBool(e.Value);
         if (!enable) return true;
         if (*enable) {
-            std::string error;
-            const std::string exe = shell().executablePath(&error);
-            if (exe.empty()) {
-                failure = error.empty() ? "无法确定程序位置" : error;
+            const auto exe = shell().executablePath();
+            if (!exe) {
+                failure = exe.error().description;
                 return true;
             }
-            if (!placedInApplications(bundlePathOf(exe))) {
+            if (!placedInApplications(bundlePathOf(*exe))) {
                 failure = "先将 Tolvane.app 放入应用程序目录，再启用自启，避免注册预览路径。";
                 return true;
             }
         }
-        if (auto err = shell().setOpenAtLogin(*enable); !err.empty()) failure = err;
+        if (auto set = shell().setOpenAtLogin(*enable); !set) failure = set.error().description;
     } else if (kind == "launch") {
-        if (auto err = callNative(native, "launch", config::ToJson(e.App), nullptr)) failure = *err;
+        if (auto launched = call("launch", config::ToJson(e.App)); !launched) failure = launched.error().description;
     } else if (kind == "policy") {
         const auto policy = valueAsText(e.Value);
         if (!policy || (*policy != "auto" && *policy != "always" && *policy != "running")) return true;
@@ -189,21 +172,18 @@ bool Desktop::handleReaction(const NativeEvent& e) {
             if (const int i = pinnedIndex(p, e.App); i >= 0) p.Pinned[static_cast<size_t>(i)].Policy = *policy;
         });
     } else if (kind == "recovery") {
-        std::string error;
-        const std::string exe = shell().executablePath(&error);
-        if (!exe.empty()) {
-            const auto doc = std::filesystem::path(exe).parent_path() / ".." / "Resources" / "RECOVERY.md";
-            shell().openPath(cleaned(doc.string()));
+        if (const auto exe = shell().executablePath()) {
+            const auto doc = std::filesystem::path(*exe).parent_path() / ".." / "Resources" / "RECOVERY.md";
+            (void)shell().openPath(cleaned(doc.string()));
         }
     } else if (kind == "relaunch") {
         relaunch();
     } else if (kind == "settings") {
         show();
     } else if (kind == "undoImport") {
-        mutate([](config::Preferences& p) { config::UndoImport(p); });
-        if (failure.empty()) message = "已恢复导入前的固定列表。";
+        if (mutate([](config::Preferences& p) { config::UndoImport(p); })) message = "已恢复导入前的固定列表。";
     } else if (kind == "permission") {
-        callNative(native, "permission", json{{"prompt", true}}, nullptr);
+        call("permission", json{{"prompt", true}});
         shell().openExternal(accessibilitySettingsLink);
     } else if (kind == "preference") {
         if (e.Key == "maxIcons") {
@@ -220,9 +200,9 @@ bool Desktop::handleReaction(const NativeEvent& e) {
             if (e.Key == "autoDedup") p.AutoDedup = *on;
         });
     } else if (kind == "screenRetry") {
-        callNative(native, "screenRetry", nullptr, nullptr);
+        call("screenRetry");
     } else if (kind == "hideSettings") {
-        callNative(native, "settingsHide", nullptr, nullptr);
+        call("settingsHide");
     } else if (kind == "screenResult") {
         message = e.Message;
     } else if (kind == "loadInstalled") {
@@ -231,28 +211,26 @@ bool Desktop::handleReaction(const NativeEvent& e) {
         failure.clear();
         message.clear();
     } else if (kind == "screenPermission") {
-        callNative(native, "screenPermission", nullptr, nullptr);
+        call("screenPermission");
     } else if (kind == "accessibilityRetry") {
-        json data;
         bool trusted = false;
-        auto err = callNative(native, "permission", json{{"prompt", false}}, &data);
-        if (!err) {
-            if (const json* v = config::findKey(data, "trusted"); v && !v->is_null()) {
-                if (v->is_boolean()) {
+        auto data = call("permission", json{{"prompt", false}});
+        base::Result<> read = data ? base::Result<>() : std::unexpected(data.error());
+        if (data) {
+            if (const json* v = config::findKey(*data, "trusted"); v && !v->is_null()) {
+                if (v->is_boolean())
                     trusted = v->get<bool>();
-                } else {
-                    err = "json: cannot unmarshal " + std::string(v->type_name()) + " into field trusted of type bool";
-                }
+                else
+                    read = base::fail(config::wrongType("permission.trusted", "布尔值", *v));
             }
         }
-        if (err) {
-            failure = *err;
+        if (!read) {
+            failure = read.error().description;
         } else {
             message = trusted ? "辅助功能权限已生效。"
                               : "辅助功能尚未对当前进程生效；系统开关已打开时，可重新打开砚舟后再检测。";
         }
-        json snapshot;
-        if (!callNative(native, "snapshot", nullptr, &snapshot)) decodeSnapshot(snapshot, state);
+        if (auto snapshot = call("snapshot")) (void)decodeSnapshot(*snapshot, state);
     } else {
         return false;
     }

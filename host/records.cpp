@@ -1,7 +1,9 @@
 // JSON decoding and encoding of the host's records exchanged with the native side.
 #include <string_view>
 
+#include "config/decode_errors.h"
 #include "config/json_text.h"
+#include "config/preferences_json.h"
 #include "host/desktop.h"
 
 namespace host {
@@ -10,26 +12,26 @@ namespace {
 
 using nlohmann::json;
 
-std::string typeError(std::string_view key, std::string_view want, const json& got)
-{
-    return "json: cannot unmarshal " + std::string(got.type_name()) + " into field " + std::string(key) + " of type "
-        + std::string(want);
-}
-
 // Each reader leaves `into` unchanged for null and for a wrong type (then noting the first error).
 struct Reader {
     const json& object;
-    std::string error;
+    std::string where; // the record's name in the error texts: "snapshot", "events[2]"
+    base::Result<> read = {};
 
+    std::string field(std::string_view key) const { return where + "." + std::string(key); }
     const json* member(std::string_view key) const
     {
         const json* v = config::findKey(object, key);
         return v && !v->is_null() ? v : nullptr;
     }
-    void fail(std::string text)
+    void fail(base::Result<> failed)
     {
-        if (error.empty())
-            error = std::move(text);
+        if (read)
+            read = std::move(failed);
+    }
+    void fail(std::string_view key, std::string_view want, const json& got)
+    {
+        fail(base::fail(config::wrongType(field(key), want, got)));
     }
     void text(std::string_view key, std::string& into)
     {
@@ -37,7 +39,7 @@ struct Reader {
             if (v->is_string())
                 into = v->get<std::string>();
             else
-                fail(typeError(key, "string", *v));
+                fail(key, "文本", *v);
         }
     }
     void boolean(std::string_view key, bool& into)
@@ -46,7 +48,7 @@ struct Reader {
             if (v->is_boolean())
                 into = v->get<bool>();
             else
-                fail(typeError(key, "bool", *v));
+                fail(key, "布尔值", *v);
         }
     }
     void number(std::string_view key, double& into)
@@ -55,7 +57,7 @@ struct Reader {
             if (v->is_number())
                 into = v->get<double>();
             else
-                fail(typeError(key, "float64", *v));
+                fail(key, "数字", *v);
         }
     }
     // A present null empties the list.
@@ -69,14 +71,13 @@ struct Reader {
             return;
         }
         if (!v->is_array()) {
-            fail(typeError(key, "array", *v));
+            fail(key, "列表", *v);
             return;
         }
         std::vector<T> items;
         for (const json& element : *v) {
             T item{};
-            if (std::string e = each(element, item); !e.empty())
-                fail(e);
+            fail(each(element, item, field(key) + "[" + std::to_string(items.size()) + "]"));
             items.push_back(std::move(item));
         }
         into = std::move(items);
@@ -85,63 +86,52 @@ struct Reader {
 
 } // namespace
 
-std::string decodeApp(const json& data, config::App& into)
-{
-    if (data.is_null())
-        return {};
-    if (!data.is_object())
-        return typeError("app", "object", data);
-    Reader r{data, {}};
-    r.text("id", into.ID);
-    r.text("name", into.Name);
-    r.text("path", into.Path);
-    r.text("policy", into.Policy);
-    return r.error;
-}
-
-std::string decodeApps(const json& data, std::vector<config::App>& into)
+base::Result<> decodeApps(const json& data, std::vector<config::App>& into, const std::string& field)
 {
     if (data.is_null()) {
         into.clear();
         return {};
     }
     if (!data.is_array())
-        return typeError("apps", "array", data);
-    std::string error;
+        return base::fail(config::wrongType(field, "应用列表", data));
+    base::Result<> read;
     std::vector<config::App> apps;
     for (const json& element : data) {
         config::App app;
-        if (std::string e = decodeApp(element, app); !e.empty() && error.empty())
-            error = e;
+        if (auto item = config::decodeApp(element, app, field + "[" + std::to_string(apps.size()) + "]"); !item && read)
+            read = std::move(item);
         apps.push_back(std::move(app));
     }
     into = std::move(apps);
-    return error;
+    return read;
 }
 
-std::string decodeSnapshot(const json& data, Snapshot& into)
+base::Result<> decodeSnapshot(const json& data, Snapshot& into)
 {
     if (data.is_null())
         return {};
     if (!data.is_object())
-        return typeError("snapshot", "object", data);
-    Reader r{data, {}};
+        return base::fail(config::wrongType("snapshot", "对象", data));
+    Reader r{data, "snapshot"};
+    const auto app = [](const json& e, config::App& item, const std::string& field) {
+        return config::decodeApp(e, item, field);
+    };
     r.boolean("trusted", into.Trusted);
-    r.list("visible", into.Visible, [](const json& e, config::App& app) { return decodeApp(e, app); });
-    r.list("hidden", into.Hidden, [](const json& e, std::string& text) {
+    r.list("visible", into.Visible, app);
+    r.list("hidden", into.Hidden, [](const json& e, std::string& text, const std::string& field) -> base::Result<> {
         if (e.is_string())
             text = e.get<std::string>();
         else if (!e.is_null())
-            return typeError("hidden", "string", e);
-        return std::string();
+            return base::fail(config::wrongType(field, "文本", e));
+        return {};
     });
-    r.list("running", into.Running, [](const json& e, config::App& app) { return decodeApp(e, app); });
+    r.list("running", into.Running, app);
     // Detections merge into the map already held, as decoding into an existing map does.
     if (const json* v = config::findKey(data, "detections")) {
         if (v->is_null()) {
             into.Detections.reset();
         } else if (!v->is_object()) {
-            r.fail(typeError("detections", "map", *v));
+            r.fail("detections", "对象", *v);
         } else {
             if (!into.Detections)
                 into.Detections.emplace();
@@ -151,7 +141,7 @@ std::string decodeSnapshot(const json& data, Snapshot& into)
                 else if (value.is_null())
                     (*into.Detections)[key] = std::string();
                 else
-                    r.fail(typeError("detections", "string", value));
+                    r.fail("detections." + key, "文本", value);
             }
         }
     }
@@ -160,41 +150,41 @@ std::string decodeSnapshot(const json& data, Snapshot& into)
     r.text("dockStatus", into.DockStatus);
     r.text("dockError", into.DockError);
     r.boolean("settingsVisible", into.SettingsVisible);
-    return r.error;
+    return r.read;
 }
 
-std::string decodeEvents(const json& data, std::vector<NativeEvent>& into)
+base::Result<> decodeEvents(const json& data, std::vector<NativeEvent>& into)
 {
     if (data.is_null()) {
         into.clear();
         return {};
     }
     if (!data.is_array())
-        return typeError("events", "array", data);
-    std::string error;
+        return base::fail(config::wrongType("events", "列表", data));
+    base::Result<> read;
     std::vector<NativeEvent> events;
     for (const json& element : data) {
         NativeEvent event;
+        const std::string where = "events[" + std::to_string(events.size()) + "]";
         if (element.is_object()) {
-            Reader r{element, {}};
+            Reader r{element, where};
             r.text("kind", event.Kind);
             if (const json* app = config::findKey(element, "app"))
-                if (std::string e = decodeApp(*app, event.App); !e.empty())
-                    r.fail(e);
+                r.fail(config::decodeApp(*app, event.App, r.field("app")));
             r.text("message", event.Message);
             r.text("key", event.Key);
             // The value stays raw JSON text; each reaction decodes it into the type it expects.
             if (const json* value = config::findKey(element, "value"))
                 event.Value = config::hostDump(*value);
-            if (!r.error.empty() && error.empty())
-                error = r.error;
-        } else if (!element.is_null() && error.empty()) {
-            error = typeError("event", "object", element);
+            if (!r.read && read)
+                read = std::move(r.read);
+        } else if (!element.is_null() && read) {
+            read = base::fail(config::wrongType(where, "事件对象", element));
         }
         events.push_back(std::move(event));
     }
     into = std::move(events);
-    return error;
+    return read;
 }
 
 json encodeApps(const std::vector<config::App>& apps)

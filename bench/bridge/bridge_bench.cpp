@@ -19,9 +19,9 @@ host::NativeBridge* bridge = nullptr;
 // there, so it runs in place as the shell does), call, copy, free, decode.
 void BM_InvokeEvents(benchmark::State& state)
 {
-    nlohmann::json out;
     for (auto _ : state) {
-        if (bridge->invoke("events", nullptr, &out))
+        auto out = bridge->invoke("events");
+        if (!out)
             state.SkipWithError("events failed");
         benchmark::DoNotOptimize(out);
     }
@@ -47,10 +47,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    std::string error;
-    std::optional<host::NativeBridge> loaded = host::loadBridgeAt(TABULO_NATIVE_LIBRARY, &error);
+    auto loaded = host::loadBridgeAt(TABULO_NATIVE_LIBRARY);
     if (!loaded) {
-        std::fprintf(stderr, "cannot load %s: %s\n", TABULO_NATIVE_LIBRARY, error.c_str());
+        std::fprintf(stderr, "%s\n", loaded.error().description.c_str());
         return 1;
     }
     loaded->onMain = [](const std::function<void()>& work) {
@@ -60,8 +59,8 @@ int main(int argc, char** argv)
         return true;
     };
     bridge = &*loaded;
-    if (std::optional<std::string> failed = bridge->invoke("start")) {
-        std::fprintf(stderr, "start failed: %s\n", failed->c_str());
+    if (auto started = bridge->invoke("start"); !started) {
+        std::fprintf(stderr, "start failed: %s\n", started.error().description.c_str());
         return 1;
     }
 

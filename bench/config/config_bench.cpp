@@ -47,8 +47,10 @@ void BM_LoadPinned(benchmark::State& state)
     for (auto _ : state) {
         auto loaded = config::Load(path);
         benchmark::DoNotOptimize(loaded);
-        if (loaded.first.Pinned.size() != static_cast<size_t>(state.range(0)))
-            state.SkipWithError(loaded.second.c_str());
+        if (!loaded)
+            state.SkipWithError(loaded.error().description.c_str());
+        else if (loaded->Pinned.size() != static_cast<size_t>(state.range(0)))
+            state.SkipWithError("pinned list incomplete");
     }
     state.counters["file_MiB"] = double(std::filesystem::file_size(path)) / (1 << 20);
 }
@@ -60,10 +62,11 @@ int main(int argc, char** argv)
 {
     if (argc == 3 && std::string_view(argv[1]) == "--peak") {
         const long before = statusKiB("VmRSS:");
-        const auto [p, err] = config::Load(argv[2]);
-        std::printf("%zu pinned, error \"%s\", resident before %ld KiB, peak %ld KiB\n", p.Pinned.size(), err.c_str(),
-                    before, statusKiB("VmHWM:"));
-        return err.empty() ? 0 : 1;
+        const auto loaded = config::Load(argv[2]);
+        const std::string err = loaded ? "" : loaded.error().description;
+        std::printf("%zu pinned, error \"%s\", resident before %ld KiB, peak %ld KiB\n",
+                    loaded ? loaded->Pinned.size() : 0, err.c_str(), before, statusKiB("VmHWM:"));
+        return loaded ? 0 : 1;
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -15,8 +15,9 @@ constexpr const char* kEntryName = "tolvane.desktop";
 
 std::optional<std::string> desktopExecValue(const std::string& path)
 {
-    // Exec arguments containing reserved characters are double-quoted, with ", `, $ and \
-    // backslash-escaped inside the quotes; the string-value rules then double each backslash.
+    // Exec arguments containing reserved characters are double-quoted, with ", `, $ and the
+    // backslash escaped by a backslash inside the quotes; the string-value rules then double each
+    // backslash.
     static const std::string reserved = " \t\n\"'\\><~|&;$*?#()`";
     bool needsQuotes = path.empty();
     for (unsigned char c : path) {
@@ -93,19 +94,19 @@ bool Autostart::enabled() const
     return true;
 }
 
-std::string Autostart::setEnabled(bool enabled)
+base::Result<> Autostart::setEnabled(bool enabled)
 {
     const QString path = QString::fromStdString(entryPath());
     if (!enabled) {
         if (QFile::exists(path) && !QFile::remove(path))
-            return "无法删除自启项：" + path.toStdString();
+            return base::fail("无法删除自启项：" + path.toStdString());
         return {};
     }
     const auto exec = desktopExecValue(executable_);
     if (!exec)
-        return "应用路径无法写入自启项：" + executable_;
+        return base::fail("应用路径无法写入自启项：" + executable_);
     if (!QDir().mkpath(QString::fromStdString(directory_)))
-        return "无法创建目录：" + directory_;
+        return base::fail("无法创建目录：" + directory_);
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=砚舟\n"
@@ -115,10 +116,10 @@ std::string Autostart::setEnabled(bool enabled)
                              "X-GNOME-Autostart-enabled=true\n";
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return file.errorString().toStdString();
+        return base::fail("无法写入自启项 " + path.toStdString() + "：" + file.errorString().toStdString());
     file.write(text.data(), qint64(text.size()));
     if (!file.commit())
-        return file.errorString().toStdString();
+        return base::fail("无法写入自启项 " + path.toStdString() + "：" + file.errorString().toStdString());
     return {};
 }
 

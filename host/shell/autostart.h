@@ -4,6 +4,8 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace host {
 
 // The Exec value for `path`, quoted by the desktop-entry rules (and the value escapes on
@@ -17,8 +19,8 @@ public:
 
     // An entry of ours exists and is not disabled.
     bool enabled() const;
-    // Empty text on success, else the reason. Disabling an absent entry succeeds.
-    std::string setEnabled(bool enabled);
+    // Disabling an absent entry succeeds.
+    base::Result<> setEnabled(bool enabled);
     std::string entryPath() const;
 
     // $XDG_CONFIG_HOME/autostart, or ~/.config/autostart.

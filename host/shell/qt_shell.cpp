@@ -25,6 +25,7 @@
 #include "host/shell/autostart.h"
 #include "host/shell/global_shortcut.h"
 #include "host/shell/main_queue.h"
+#include "host/shell/running_executable.h"
 #include "host/shell/message_box.h"
 #include "host/shell/single_instance.h"
 
@@ -321,26 +322,24 @@ bool QtShell::registerGlobalShortcut(const std::string& accelerator, std::functi
 
 bool QtShell::openAtLogin()
 {
-    std::string error;
-    return Autostart(Autostart::defaultDirectory(), executablePath(&error)).enabled();
+    return Autostart(Autostart::defaultDirectory(), executablePath().value_or("")).enabled();
 }
 
-std::string QtShell::setOpenAtLogin(bool enabled)
+base::Result<> QtShell::setOpenAtLogin(bool enabled)
 {
-    std::string error;
-    const std::string exe = executablePath(&error);
-    if (exe.empty() && enabled)
-        return error;
-    return Autostart(Autostart::defaultDirectory(), exe).setEnabled(enabled);
+    const auto exe = executablePath();
+    if (!exe && enabled)
+        return std::unexpected(exe.error());
+    return Autostart(Autostart::defaultDirectory(), exe.value_or("")).setEnabled(enabled);
 }
 
-std::string QtShell::openPath(const std::string& path)
+base::Result<> QtShell::openPath(const std::string& path)
 {
     const QString file = QString::fromStdString(path);
     if (!QFileInfo::exists(file))
-        return "文件不存在：" + path;
+        return base::fail("文件不存在：" + path);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        return "无法打开：" + path;
+        return base::fail("无法打开：" + path);
     return {};
 }
 
@@ -386,19 +385,9 @@ void QtShell::joinBackground()
     background_.clear();
 }
 
-std::string QtShell::executablePath(std::string* error)
-{
-    std::error_code ec;
-    const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) {
-        if (error)
-            *error = ec.message();
-        return {};
-    }
-    return path.string();
-}
+base::Result<std::string> QtShell::executablePath() { return runningExecutable(); }
 
-std::string QtShell::startDetached(const std::string& program, const std::vector<std::string>& args)
+base::Result<> QtShell::startDetached(const std::string& program, const std::vector<std::string>& args)
 {
     QProcess process;
     process.setProgram(QString::fromStdString(program));
@@ -408,7 +397,7 @@ std::string QtShell::startDetached(const std::string& program, const std::vector
     process.setArguments(list);
     process.setStandardInputFile(QProcess::nullDevice());
     if (!process.startDetached())
-        return process.errorString().toStdString();
+        return base::fail(program + "：" + process.errorString().toStdString());
     return {};
 }
 

@@ -55,15 +55,15 @@ public:
     void setApplicationMenu(const std::vector<MenuItem>& menu) override;
     bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override;
     bool openAtLogin() override;
-    std::string setOpenAtLogin(bool enabled) override;
-    std::string openPath(const std::string& path) override;
+    base::Result<> setOpenAtLogin(bool enabled) override;
+    base::Result<> openPath(const std::string& path) override;
     void openExternal(const std::string& url) override;
     void requestQuit() override;
     bool runOnMainAndWait(const std::function<void()>& work) override;
     void runInBackground(std::function<void()> task) override;
     std::unique_ptr<Ticker> startTicker(int periodMs, std::function<void()> tick) override;
-    std::string executablePath(std::string* error) override;
-    std::string startDetached(const std::string& program, const std::vector<std::string>& args) override;
+    base::Result<std::string> executablePath() override;
+    base::Result<> startDetached(const std::string& program, const std::vector<std::string>& args) override;
     long processId() override;
 
 protected:

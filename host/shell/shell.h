@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/result.h"
+
 namespace host {
 
 struct MessageDialog {
@@ -44,10 +46,9 @@ public:
     // False when the shortcut could not be registered.
     virtual bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) = 0;
     virtual bool openAtLogin() = 0;
-    // Empty text on success, else the reason.
-    virtual std::string setOpenAtLogin(bool enabled) = 0;
-    // Opens a file with its default application; empty text on success.
-    virtual std::string openPath(const std::string& path) = 0;
+    virtual base::Result<> setOpenAtLogin(bool enabled) = 0;
+    // Opens a file with its default application.
+    virtual base::Result<> openPath(const std::string& path) = 0;
     // Opens a link; a link without a handler here quietly opens nothing.
     virtual void openExternal(const std::string& url) = 0;
     // Queued to the main loop; before-quit and will-quit follow.
@@ -59,10 +60,10 @@ public:
     // Calls `tick` on the main thread every `periodMs`; a tick that falls due while the main
     // thread is busy is dropped, not queued.
     virtual std::unique_ptr<Ticker> startTicker(int periodMs, std::function<void()> tick) = 0;
-    // Absolute path of the running executable; empty with `error` set when unknown.
-    virtual std::string executablePath(std::string* error) = 0;
-    // Starts a detached process; empty text on success, else the reason.
-    virtual std::string startDetached(const std::string& program, const std::vector<std::string>& args) = 0;
+    // Absolute path of the running executable.
+    virtual base::Result<std::string> executablePath() = 0;
+    // Starts a detached process.
+    virtual base::Result<> startDetached(const std::string& program, const std::vector<std::string>& args) = 0;
     virtual long processId() = 0;
 };
 

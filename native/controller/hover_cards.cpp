@@ -119,11 +119,11 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
     anchor = *a;
 
     auto panel = std::make_unique<CardPanel>();
-    const RunningApp* running = runningMatch(entry);
+    const RunningApp* match = runningMatch(entry);
     std::optional<int32_t> pid;
     bool active = false;
-    if (running) {
-        pid = running->processIdentifier;
+    if (match) {
+        pid = match->processIdentifier;
         active = appRunning(entry).value_or(StripRunningApp {}).active;
     }
     PreviewServices services {platform.windowServer, platform.worker.get(), platform.scheduler.get(), platform.screenAccess, reduceMotion()};

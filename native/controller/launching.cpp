@@ -87,10 +87,10 @@ std::unique_ptr<QMenu> NativeController::Impl::buildContextMenu(const AppEntry& 
         {isPinned ? QStringLiteral("取消固定") : QStringLiteral("固定到应用栏"), &Impl::pinAction},
         {QStringLiteral("在文件管理器中显示"), &Impl::revealAction},
     };
-    for (const auto& item : items) {
-        QAction* action = built->addAction(item.title);
+    for (const auto& choice : items) {
+        QAction* action = built->addAction(choice.title);
         action->setData(represented(entry));
-        const auto method = item.action;
+        const auto method = choice.action;
         QObject::connect(action, &QAction::triggered, built.get(), [this, action, method] { (this->*method)(representedObject(action)); });
     }
     return built;

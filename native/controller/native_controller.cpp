@@ -285,8 +285,8 @@ void NativeController::Impl::refresh(bool force)
             if (candidate.policy == "running") {
                 hide = true;
             } else if (candidate.policy == "auto" && autoDedup) {
-                auto d = detections.find(candidate.id);
-                if (d != detections.end() && d->second == "present") {
+                auto detection = detections.find(candidate.id);
+                if (detection != detections.end() && detection->second == "present") {
                     if (!isTrusted)
                         isTrusted = trusted();
                     hide = *isTrusted;

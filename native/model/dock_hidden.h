@@ -1,14 +1,11 @@
-// When the Dock counts as hidden: auto-hide on, with a delay so long that it never shows.
+// When the Dock counts as hidden, as the library names the shared rule.
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include "base/dock_hidden.h"
 
 namespace tabulo {
 
-// "autohide-delay" of the hidden state: ten years, so the Dock never pops up.
-inline constexpr double dockHiddenDelay = 315360000.0;
-
-// {"autohide": true, "autohide-delay": dockHiddenDelay}; anything else is not hidden.
-bool dockIsHidden(const nlohmann::json& settings);
+using base::dockHiddenDelay;
+using base::dockIsHidden;
 
 } // namespace tabulo

@@ -1,24 +1,17 @@
-// Error values of the native library: the domain, a code and the text that crosses the bridge.
+// Error values of the native library: the shared result type, with the code each failure carries.
 #pragma once
 
-#include <expected>
-#include <string>
-#include <utility>
+#include "base/result.h"
 
 namespace tabulo {
 
-struct Error {
-    std::string domain = "Tabulo";
-    int code = 0;
-    std::string description;
-};
-
+using base::Error;
 template <class T>
-using Result = std::expected<T, Error>;
+using Result = base::Result<T>;
 
 inline std::unexpected<Error> fail(int code, std::string description)
 {
-    return std::unexpected(Error{"Tabulo", code, std::move(description)});
+    return base::fail(std::move(description), code);
 }
 
 } // namespace tabulo

@@ -16,8 +16,8 @@ public:
         timer_.setTimerType(seconds >= 1 ? Qt::CoarseTimer : Qt::PreciseTimer);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             // Copied first: the work may drop this job.
-            auto work = work_;
-            work();
+            auto job = work_;
+            job();
         });
         timer_.start(static_cast<int>(seconds * 1000));
     }

@@ -333,9 +333,9 @@ void StripView::scrollBy(int64_t step)
     auto* group = new QParallelAnimationGroup(transition);
     const int duration =
         static_cast<int>(std::lround((reduceMotion ? reducedScrollDuration : scrollDuration) * 1000));
-    const auto animate = [&](QObject* target, const char* property, const QVariant& from,
+    const auto animate = [&](QObject* object, const char* property, const QVariant& from,
                              const QVariant& to) {
-        auto* animation = new QPropertyAnimation(target, property, group);
+        auto* animation = new QPropertyAnimation(object, property, group);
         animation->setDuration(duration);
         animation->setEasingCurve(easeOut());
         animation->setStartValue(from);

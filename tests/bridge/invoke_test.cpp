@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/bridge.h"
+#include "tests/support/result_text.h"
 
 namespace host {
 namespace {
@@ -50,27 +51,26 @@ protected:
 TEST_F(InvokeTest, SendsArgsThenCommandWithTheHostsEscaping)
 {
     fake.response = R"({"data":{},"ok":true})";
-    EXPECT_EQ(bridge.invoke("events"), std::nullopt);
+    EXPECT_EQ(errorText(bridge.invoke("events")), "");
     EXPECT_EQ(fake.lastRequest, R"({"args":null,"command":"events"})");
 
-    EXPECT_EQ(bridge.invoke("launch", json{{"path", "/a/<b>&c"}, {"name", "邮件"}}), std::nullopt);
+    EXPECT_EQ(errorText(bridge.invoke("launch", json{{"path", "/a/<b>&c"}, {"name", "邮件"}})), "");
     EXPECT_EQ(fake.lastRequest, R"({"args":{"name":"邮件","path":"/a/\u003cb\u003e\u0026c"},"command":"launch"})");
 }
 
 TEST_F(InvokeTest, NothingBackIsNoResponseAndOnlyRealPointersAreFreed)
 {
     fake.response = std::nullopt;
-    EXPECT_EQ(bridge.invoke("events"), "原生模块没有响应");
+    EXPECT_EQ(errorText(bridge.invoke("events")), "原生模块没有响应");
     EXPECT_EQ(fake.frees, 0);
 
     fake.response = "";
-    EXPECT_EQ(bridge.invoke("events"), "原生模块没有响应");
+    EXPECT_EQ(errorText(bridge.invoke("events")), "原生模块没有响应");
     EXPECT_EQ(fake.frees, 1);
 }
 
-TEST_F(InvokeTest, ErrorsPassThroughUnchangedAndNeverTouchTheDestination)
+TEST_F(InvokeTest, ErrorsPassThroughUnchanged)
 {
-    const json untouched = {{"kept", true}};
     const struct {
         const char* name;
         const char* response;
@@ -85,42 +85,38 @@ TEST_F(InvokeTest, ErrorsPassThroughUnchangedAndNeverTouchTheDestination)
     };
     for (const auto& c : cases) {
         fake.response = c.response;
-        json out = untouched;
-        EXPECT_EQ(bridge.invoke("x", nullptr, &out), c.error) << c.name;
-        EXPECT_EQ(out, untouched) << c.name;
+        EXPECT_EQ(errorText(bridge.invoke("x")), c.error) << c.name;
     }
     EXPECT_EQ(fake.frees, static_cast<int>(std::size(cases)));
 }
 
-TEST_F(InvokeTest, UndecodableResponsesGiveTheDecodersText)
+TEST_F(InvokeTest, UndecodableResponsesSayWhatWasWrong)
 {
-    for (const char* response : {"not json", "[true]", R"({"ok":"yes"})", R"({"ok":false,"error":7})"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"not json", "原生响应第 1 行第 2 列不是有效的 JSON"},
+        {R"({"ok":true)", "原生响应在第 1 行第 11 列意外结束，不是完整的 JSON"},
+        {"[true]", "原生响应应为对象，实际为列表"},
+        {R"({"ok":"yes"})", R"(原生响应的 ok 应为布尔值，实际为文本 "yes")"},
+        {R"({"ok":false,"error":7})", "原生响应的 error 应为文本，实际为数字 7"},
+    };
+    for (const auto& [response, text] : cases) {
         fake.response = response;
-        json out;
-        std::optional<std::string> error = bridge.invoke("x", nullptr, &out);
-        ASSERT_TRUE(error) << response;
-        EXPECT_NE(*error, "原生模块没有响应") << response;
-        EXPECT_FALSE(error->empty()) << response;
-        EXPECT_TRUE(out.is_null()) << response;
+        EXPECT_EQ(errorText(bridge.invoke("x")), text) << response;
     }
 }
 
 TEST_F(InvokeTest, DataIsHandedBackRawWithUnknownMembersIgnored)
 {
     fake.response = R"({"Data":[{"kind":"pin","app":{"id":"a\/b"}}],"extra":1,"ok":true})";
-    json out;
-    EXPECT_EQ(bridge.invoke("events", nullptr, &out), std::nullopt);
-    EXPECT_EQ(out, json::parse(R"([{"kind":"pin","app":{"id":"a/b"}}])"));
+    EXPECT_EQ(bridge.invoke("events").value(), json::parse(R"([{"kind":"pin","app":{"id":"a/b"}}])"));
 
     // An empty result leaves a record's decoded fields as they were: nothing to overwrite.
     fake.response = R"({"data":{},"ok":true})";
-    EXPECT_EQ(bridge.invoke("snapshot", nullptr, &out), std::nullopt);
-    EXPECT_EQ(out, json::object());
+    EXPECT_EQ(bridge.invoke("snapshot").value(), json::object());
 
+    // No data at all is null, which no decoder takes as a change either.
     fake.response = R"({"ok":true})";
-    out = json{{"kept", 1}};
-    EXPECT_EQ(bridge.invoke("configure", nullptr, &out), std::nullopt);
-    EXPECT_EQ(out, (json{{"kept", 1}}));
+    EXPECT_EQ(bridge.invoke("configure").value(), json());
 }
 
 // A response is read up to 16 MiB: a longer one is cut there (and fails to decode), one of
@@ -137,17 +133,14 @@ TEST_F(InvokeTest, ResponsesAreCutAtSixteenMebibytes)
     };
 
     fake.rawResponse = response(limit);
-    json out;
-    EXPECT_EQ(bridge.invoke("x", nullptr, &out), std::nullopt);
-    EXPECT_EQ(out.get_ref<const std::string&>().size(), limit - 21);
+    const auto whole = bridge.invoke("x");
+    ASSERT_TRUE(whole) << whole.error().description;
+    EXPECT_EQ(whole->get_ref<const std::string&>().size(), limit - 21);
     EXPECT_EQ(fake.lastFreed, fake.rawResponse);
 
     fake.rawResponse = response(limit + 1);
-    out = nullptr;
-    std::optional<std::string> error = bridge.invoke("x", nullptr, &out);
-    ASSERT_TRUE(error);
-    EXPECT_NE(error->find("parse_error"), std::string::npos) << *error;
-    EXPECT_TRUE(out.is_null());
+    const std::string error = errorText(bridge.invoke("x"));
+    EXPECT_NE(error.find("意外结束"), std::string::npos) << error;
     EXPECT_EQ(fake.lastFreed, fake.rawResponse);
     EXPECT_EQ(fake.frees, 2);
 }
@@ -161,11 +154,11 @@ TEST_F(InvokeTest, AMainLoopThatNoLongerAcceptsWorkMeansNoResponse)
         work();
         return true;
     };
-    EXPECT_EQ(bridge.invoke("events"), std::nullopt);
+    EXPECT_EQ(errorText(bridge.invoke("events")), "");
     EXPECT_EQ(routed, 1);
 
     bridge.onMain = [](const std::function<void()>&) { return false; };
-    EXPECT_EQ(bridge.invoke("events"), "原生模块没有响应");
+    EXPECT_EQ(errorText(bridge.invoke("events")), "原生模块没有响应");
     EXPECT_EQ(fake.calls, 1);
 }
 

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "host/bridge.h"
+#include "tests/support/result_text.h"
 
 namespace host {
 namespace {
@@ -14,40 +15,31 @@ using nlohmann::json;
 
 TEST(LoadBridge, TheBuiltLibraryAnswersOnTheMainThreadOnly)
 {
-    std::string error;
-    std::optional<NativeBridge> bridge = loadBridgeAt(TABULO_NATIVE_LIBRARY, &error);
-    ASSERT_TRUE(bridge) << error;
+    auto bridge = loadBridgeAt(TABULO_NATIVE_LIBRARY);
+    ASSERT_TRUE(bridge) << bridge.error().description;
 
-    json out;
-    EXPECT_EQ(bridge->invoke("events", nullptr, &out), std::nullopt);
-    EXPECT_EQ(out, json::array());
-    EXPECT_EQ(bridge->invoke("snapshot", nullptr, &out), std::nullopt);
-    EXPECT_EQ(out, json::object());
-    EXPECT_EQ(bridge->invoke("fly"), "未知原生操作");
+    EXPECT_EQ(bridge->invoke("events").value(), json::array());
+    EXPECT_EQ(bridge->invoke("snapshot").value(), json::object());
+    EXPECT_EQ(errorText(bridge->invoke("fly")), "未知原生操作");
 
     // A host fault that skips the main-thread routing is refused by the library itself.
-    std::optional<std::string> offMain;
-    std::thread([&] { offMain = bridge->invoke("events"); }).join();
+    std::string offMain;
+    std::thread([&] { offMain = errorText(bridge->invoke("events")); }).join();
     EXPECT_EQ(offMain, "主线程要求");
 }
 
 TEST(LoadBridge, FailuresAreTextsNotCrashes)
 {
-    std::string error;
-    EXPECT_FALSE(loadBridgeAt("/nonexistent/TabuloNative.dylib", &error));
-    EXPECT_NE(error.find("/nonexistent/TabuloNative.dylib"), std::string::npos) << error;
-
-    error.clear();
-    EXPECT_FALSE(loadBridgeAt(TABULO_HALF_LIBRARY, &error));
-    EXPECT_NE(error.find("tabulo_free"), std::string::npos) << error;
+    EXPECT_EQ(errorText(loadBridgeAt("/nonexistent/TabuloNative.dylib")),
+              "无法加载原生库 /nonexistent/TabuloNative.dylib：cannot open shared object file: No such file or directory");
+    EXPECT_EQ(errorText(loadBridgeAt(TABULO_HALF_LIBRARY)), "原生库 " TABULO_HALF_LIBRARY " 缺少函数 tabulo_free");
 }
 
 // The test program is no bundle, so the library is looked for (and missed) at the cleaned path
 // beside it: <build>/tests/Frameworks/TabuloNative.dylib.
 TEST(LoadBridge, LooksBesideTheExecutableAtTheCleanedPath)
 {
-    std::string error;
-    EXPECT_FALSE(loadBridge(&error));
+    const std::string error = errorText(loadBridge());
     EXPECT_NE(error.find(TABULO_BUILD_DIR "/tests/Frameworks/TabuloNative.dylib"), std::string::npos) << error;
     EXPECT_EQ(error.find(".."), std::string::npos) << error;
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/result_text.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -20,8 +21,10 @@ TEST(DockBackup, ASourceStateSurvivesSavingAndLoadingAndOldBackupsStillLoad) {
         config::Preferences p = config::Default();
         p.DockBackup = backup;
         p.DockPersistent = true;
-        ASSERT_EQ(config::Save(dir.file("config.json"), p), "");
-        const auto [back, err] = config::Load(dir.file("config.json"));
+        ASSERT_EQ(errorText(config::Save(dir.file("config.json"), p)), "");
+        const auto loaded = config::Load(dir.file("config.json"));
+        const std::string err = errorText(loaded);
+        const config::Preferences back = loaded.value_or(config::Preferences{});
         ASSERT_EQ(err, "");
         ASSERT_TRUE(back.DockBackup);
         // Integers come back as doubles of the same value, which compare equal.

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "config/preferences_json.h"
+#include "tests/support/result_text.h"
 #include "support/temp_dir.h"
 
 using config::App;
@@ -36,7 +37,9 @@ std::vector<std::string> entries(const std::string& dir) {
 
 TEST(Load, MissingFileGivesDefaultsAndWritesNothing) {
     TempDir dir;
-    const auto [p, err] = config::Load(dir.file("config.json"));
+    const auto loaded = config::Load(dir.file("config.json"));
+    const std::string err = errorText(loaded);
+    const Preferences p = loaded.value_or(Preferences{});
     EXPECT_EQ(err, "");
     EXPECT_EQ(p.Version, 1);
     EXPECT_TRUE(p.Pinned.empty());
@@ -139,7 +142,9 @@ TEST(Load, AppliesTheReadingRules) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.write("config.json", c.text);
-        const auto [p, err] = config::Load(path);
+        const auto loaded = config::Load(path);
+        const std::string err = errorText(loaded);
+        const Preferences p = loaded.value_or(Preferences{});
         if (!c.error.empty() && c.error.ends_with("：")) {
             EXPECT_TRUE(err.starts_with(c.error) && err.size() > c.error.size()) << err;
         } else {
@@ -149,6 +154,46 @@ TEST(Load, AppliesTheReadingRules) {
         EXPECT_EQ(TempDir::read(path), c.text) << "loading never rewrites the file";
         EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"config.json"});
     }
+}
+
+// What the start-failure dialog shows: the file, the key and what it should have held.
+TEST(Load, DecodeErrorsNameTheFileTheKeyAndWhatWasExpected) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string reason; // after "配置文件无法读取，原文件已保留：<path>："
+    };
+    const Case cases[] = {
+        {"text for an integer", R"({"maxIcons":"5"})", R"(maxIcons 应为整数，实际为文本 "5")"},
+        {"fraction for an integer", R"({"maxIcons":5.5})", "maxIcons 应为整数，实际为数字 5.5"},
+        {"integer beyond 64 bits", R"({"version":9223372036854775808})",
+         "version 应为整数（64 位范围内），实际为数字 9223372036854775808"},
+        {"number for a boolean", R"({"centered":1})", "centered 应为布尔值（true 或 false），实际为数字 1"},
+        {"the fourth app's policy", R"({"pinned":[{},null,{"name":"C"},{"name":"D","policy":3}]})",
+         "pinned[3].policy 应为文本，实际为数字 3"},
+        {"an app that is a text", R"({"undo":["Safari"]})", R"(undo[0] 应为应用对象，实际为文本 "Safari")"},
+        {"a long text is cut", R"({"pinned":")" + std::string(50, 'x') + R"("})",
+         R"(pinned 应为应用列表，实际为文本 ")" + std::string(40, 'x') + R"(…")"},
+        {"backup not an object", R"({"dockBackup":[1]})", "dockBackup 应为对象，实际为列表"},
+        {"not an object", "true", "整个文件应为对象，实际为布尔值 true"},
+        {"a stray token on line 3", "{\n  \"version\": 1,\n  砚x\n}", "第 3 行第 3 列不是有效的 JSON"},
+        {"cut short", R"({"version":1,)", "在第 1 行第 14 列意外结束，不是完整的 JSON"},
+        {"empty", "", "在第 1 行第 1 列意外结束，不是完整的 JSON"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.write("config.json", c.text);
+        EXPECT_EQ(errorText(config::Load(path)), "配置文件无法读取，原文件已保留：" + path + "：" + c.reason);
+    }
+}
+
+// The integers of the file are read as the library reads them: an integral 2.0 is 2.
+TEST(Load, IntegralNumbersWrittenWithAFractionAreIntegers) {
+    TempDir dir;
+    const auto loaded = config::Load(dir.write("config.json", R"({"version":1.0,"maxIcons":7.0})"));
+    ASSERT_TRUE(loaded) << loaded.error().description;
+    EXPECT_EQ(loaded->MaxIcons, 7);
 }
 
 // A backup `levels` deep as the Dock's reader counts: the backup object, the arrays, the value.
@@ -166,21 +211,21 @@ TEST(Load, RefusesNestingTheProgramCouldNotWriteBack) {
         std::string error;
     };
     const Case cases[] = {
-        {"1,000 levels load", std::string(999, '[') + "[]" + std::string(999, ']'), bad + "json: cannot unmarshal array into value of type Preferences"},
-        {"1,001 levels are refused before parsing", std::string(1001, '[') + std::string(1001, ']'), bad + "json: exceeded max depth"},
-        {"100,000 levels are refused before parsing", std::string(100000, '{') , bad + "json: exceeded max depth"},
+        {"1,000 levels load", std::string(999, '[') + "[]" + std::string(999, ']'), "整个文件应为对象，实际为列表"},
+        {"1,001 levels are refused before parsing", std::string(1001, '[') + std::string(1001, ']'), "嵌套超过 1000 层"},
+        {"100,000 levels are refused before parsing", std::string(100000, '{') , "嵌套超过 1000 层"},
         {"brackets inside texts do not count", R"({"version":1,"pinned":[{"name":")" + std::string(5000, '[') + R"(","path":"/a"}]})", ""},
         {"a backup the Dock's reader takes", backupNested(256), ""},
-        {"a backup the Dock's reader would refuse", backupNested(257), bad + "json: dockBackup nested deeper than 256 levels"},
-        {"a backup nested 999 deep", backupNested(999), bad + "json: dockBackup nested deeper than 256 levels"},
+        {"a backup the Dock's reader would refuse", backupNested(257), "dockBackup 嵌套超过 256 层，无法写回 Dock"},
+        {"a backup nested 999 deep", backupNested(999), "dockBackup 嵌套超过 256 层，无法写回 Dock"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
         const std::string path = dir.write("config.json", c.text);
-        const auto [p, err] = config::Load(path);
-        EXPECT_EQ(err, c.error);
-        if (!err.empty()) EXPECT_FALSE(p.DockBackup.has_value());
+        const auto loaded = config::Load(path);
+        const std::string err = errorText(loaded);
+        EXPECT_EQ(err, c.error.empty() ? "" : bad + path + "：" + c.error);
         EXPECT_EQ(TempDir::read(path), c.text);
     }
 }
@@ -205,10 +250,13 @@ TEST(Load, ListsDecodedWhileParsingFollowTheTreeRules) {
         SCOPED_TRACE(text);
         TempDir dir;
         Preferences expected = config::Default();
-        const std::string expectedError = config::decodePreferences(nlohmann::json::parse(text), expected);
-        const auto [p, err] = config::Load(dir.write("config.json", text));
+        const std::string expectedError = errorText(config::decodePreferences(nlohmann::json::parse(text), expected));
+        const std::string path = dir.write("config.json", text);
+        const auto loaded = config::Load(path);
+        const std::string err = errorText(loaded);
+        const Preferences p = loaded.value_or(Preferences{});
         if (!expectedError.empty()) {
-            EXPECT_EQ(err, "配置文件无法读取，原文件已保留：" + expectedError);
+            EXPECT_EQ(err, "配置文件无法读取，原文件已保留：" + path + "：" + expectedError);
             continue;
         }
         EXPECT_EQ(err, "");
@@ -225,14 +273,14 @@ TEST(Load, RefusesAnythingButARegularFileOfSensibleSize) {
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> make;
-        std::string error; // after "read <path>: "
+        std::string error; // after "配置文件 <path> "
     };
     const Case cases[] = {
-        {"a FIFO", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
-        {"a link to /dev/zero", [](auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "not a regular file"},
-        {"a directory", [](auto& p) { std::filesystem::create_directory(p); }, "Is a directory"},
+        {"a FIFO", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "不是普通文件"},
+        {"a link to /dev/zero", [](auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "不是普通文件"},
+        {"a directory", [](auto& p) { std::filesystem::create_directory(p); }, "是一个文件夹，应为文件"},
         {"a sparse file of 65 MiB", [](auto& p) { std::ofstream(p) << "{"; std::filesystem::resize_file(p, 65u << 20); },
-         "File too large (over 64 MiB)"},
+         "超过 64 MiB，不像是配置文件"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -240,9 +288,8 @@ TEST(Load, RefusesAnythingButARegularFileOfSensibleSize) {
         const std::string path = dir.file("config.json");
         c.make(path);
         const auto type = std::filesystem::symlink_status(path).type();
-        const auto [p, err] = config::Load(path);
-        EXPECT_EQ(err, "read " + path + ": " + c.error);
-        EXPECT_EQ(p.MaxIcons, 5);
+        const auto loaded = config::Load(path);
+        EXPECT_EQ(errorText(loaded), "配置文件 " + path + " " + c.error);
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), type);
     }
 }
@@ -262,7 +309,7 @@ Preferences sample() {
 TEST(Save, WritesTheFileFormByteForByte) {
     TempDir dir;
     const std::string path = dir.file("data/config.json");
-    ASSERT_EQ(config::Save(path, sample()), "");
+    ASSERT_EQ(errorText(config::Save(path, sample())), "");
     EXPECT_EQ(TempDir::read(path),
               "{\n"
               "  \"version\": 1,\n"
@@ -307,7 +354,9 @@ TEST(Save, WritesTheFileFormByteForByte) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(entries(dir.file("data")), std::vector<std::string>{"config.json"});
 
-    const auto [back, err] = config::Load(path);
+    const auto loaded = config::Load(path);
+    const std::string err = errorText(loaded);
+    const Preferences back = loaded.value_or(Preferences{});
     EXPECT_EQ(err, "");
     EXPECT_EQ(config::Encode(back, 2), config::Encode(sample(), 2));
 }
@@ -317,7 +366,7 @@ TEST(Save, LeavesOutEmptyUndoAndBackup) {
     Preferences p = config::Default();
     p.HasUndo = true;
     p.DockBackup = nlohmann::json::object();
-    ASSERT_EQ(config::Save(dir.file("config.json"), p), "");
+    ASSERT_EQ(errorText(config::Save(dir.file("config.json"), p)), "");
     EXPECT_EQ(TempDir::read(dir.file("config.json")),
               "{\n  \"version\": 1,\n  \"pinned\": [],\n  \"hasUndo\": true,\n  \"maxIcons\": 5,\n"
               "  \"centered\": false,\n  \"showRunning\": true,\n  \"autoDedup\": true,\n"
@@ -333,11 +382,11 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
 
     // A file where the directory should be: nothing can be created.
     dir.write("blocker", "x");
-    EXPECT_NE(config::Save(dir.file("blocker/config.json"), sample()), "");
+    EXPECT_NE(errorText(config::Save(dir.file("blocker/config.json"), sample())), "");
 
     // The target is a directory: everything succeeds up to the rename.
     std::filesystem::create_directories(dir.file("taken/config.json/inner"));
-    EXPECT_NE(config::Save(dir.file("taken/config.json"), sample()), "");
+    EXPECT_NE(errorText(config::Save(dir.file("taken/config.json"), sample())), "");
     EXPECT_EQ(entries(dir.file("taken")), std::vector<std::string>{"config.json"});
 
     // A full disk, imitated by a file-size limit: the write fails halfway.
@@ -347,7 +396,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     rlimit tight = old;
     tight.rlim_cur = 64;
     ::setrlimit(RLIMIT_FSIZE, &tight);
-    const auto err = config::Save(path, sample());
+    const auto err = errorText(config::Save(path, sample()));
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_NE(err.find("write"), std::string::npos) << err;
     EXPECT_EQ(TempDir::read(path), "old");
@@ -359,7 +408,7 @@ TEST(Save, UnwritableDirectoryLeavesTheOldFile) {
     TempDir dir;
     const std::string path = dir.write("data/config.json", "old");
     ::chmod(dir.file("data").c_str(), 0500);
-    EXPECT_NE(config::Save(path, sample()), "");
+    EXPECT_NE(errorText(config::Save(path, sample())), "");
     ::chmod(dir.file("data").c_str(), 0700);
     EXPECT_EQ(TempDir::read(path), "old");
     EXPECT_EQ(entries(dir.file("data")), std::vector<std::string>{"config.json"});
@@ -371,14 +420,14 @@ TEST(Save, WritesThroughASymlink) {
     const std::string target = dir.write("dotfiles/tolvane.json", "old");
     std::filesystem::create_directories(dir.file("data"));
     std::filesystem::create_symlink("../dotfiles/tolvane.json", dir.file("data/config.json"));
-    ASSERT_EQ(config::Save(dir.file("data/config.json"), sample()), "");
+    ASSERT_EQ(errorText(config::Save(dir.file("data/config.json"), sample())), "");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("data/config.json")));
     EXPECT_EQ(TempDir::read(target), config::Encode(sample(), 2));
     EXPECT_EQ(entries(dir.file("dotfiles")), std::vector<std::string>{"tolvane.json"});
 
     // A link whose target does not exist yet gets it created.
     std::filesystem::create_symlink(dir.file("dotfiles/new.json"), dir.file("data/other.json"));
-    ASSERT_EQ(config::Save(dir.file("data/other.json"), sample()), "");
+    ASSERT_EQ(errorText(config::Save(dir.file("data/other.json"), sample())), "");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("data/other.json")));
     EXPECT_EQ(TempDir::read(dir.file("dotfiles/new.json")), config::Encode(sample(), 2));
 }
@@ -406,9 +455,9 @@ TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved) {
         aged(".other-123");
         dir.write(".config-999", "just created");
         if (bySave)
-            ASSERT_EQ(config::Save(dir.file("config.json"), sample()), "");
+            ASSERT_EQ(errorText(config::Save(dir.file("config.json"), sample())), "");
         else
-            ASSERT_EQ(config::Load(dir.file("config.json")).second, "");
+            ASSERT_EQ(errorText(config::Load(dir.file("config.json"))), "");
         EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{".config-", ".config-12a", ".config-555", ".config-999",
                                                                  ".other-123", "config-123", "config.json"}));
         ::close(writing);
@@ -421,7 +470,7 @@ TEST(Save, RefusesAFileTheReaderWouldRefuse) {
     const std::string path = dir.write("config.json", "old");
     Preferences p = sample();
     p.Pinned[0].Name = std::string(65u << 20, 'x');
-    EXPECT_EQ(config::Save(path, p), "write " + path + ": File too large");
+    EXPECT_EQ(errorText(config::Save(path, p)), "write " + path + ": File too large");
     EXPECT_EQ(TempDir::read(path), "old");
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"config.json"});
 }

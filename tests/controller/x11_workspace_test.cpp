@@ -180,8 +180,9 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
     EXPECT_EQ(byCommand->activationPolicy, ActivationPolicy::Regular);
     const auto windows = workspace.clientWindows();
     for (const auto& w : windows)
-        if (w.window == foreign)
+        if (w.window == foreign) {
             EXPECT_EQ(w.pid, 0);
+        }
 
     // Launch order is kept: the earlier process stays first whatever the stacking.
     const auto position = [&](int32_t pid) {

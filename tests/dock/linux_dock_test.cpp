@@ -211,8 +211,9 @@ TEST(GnomeDock, HidesAndRestoresTheFourKeysExactly)
     ASSERT_TRUE(restored) << restored.error().description;
     EXPECT_EQ(userValues(dock.get(), {"dock-fixed", "autohide", "intellihide", "show-delay"}), before);
     for (const char* key : keys)
-        if (before[key].is_null())
+        if (before[key].is_null()) {
             EXPECT_EQ(userValue(dock.get(), key), nullptr) << key << " must be at its default again";
+        }
 
     // A backup from before the source state: shown means a fixed dock.
     ASSERT_TRUE(dockWrite({{"autohide", false}, {"autohide-delay", nullptr}}, *gnome.domain, *gnome.restarter));

@@ -40,12 +40,12 @@ check_refused() { # what expected-log-text
 }
 
 mkfifo "$CONFIG"
-check_refused "FIFO" "config.json: not a regular file"
+check_refused "FIFO" "config.json 不是普通文件"
 [ -p "$CONFIG" ] || e2e_fail "the FIFO was replaced"
 rm "$CONFIG"
 
 ln -s /dev/zero "$CONFIG"
-check_refused "link to /dev/zero" "config.json: not a regular file"
+check_refused "link to /dev/zero" "config.json 不是普通文件"
 [ "$(readlink "$CONFIG")" = /dev/zero ] || e2e_fail "the link was replaced"
 [ "$(ls -A "$TABULO_DATA_DIR")" = "config.json" ] || e2e_fail "files were added next to config.json"
 echo "ok: both refused with the start-failure dialog, paths unchanged"

@@ -32,22 +32,22 @@ void writeFile(const std::string& path, const char* data, size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string input = scratchDir() + "/input.json";
     writeFile(input, reinterpret_cast<const char*>(data), size);
-    const auto [prefs, err] = config::Load(input);
-    if (!err.empty()) return 0;
+    const auto prefs = config::Load(input);
+    if (!prefs) return 0;
 
     // The written form read back must give the same record. Save itself (with its fsync) is
     // covered by unit tests; writing the encoded text directly keeps the fuzzer fast.
-    const std::string first = config::Encode(prefs, 2);
+    const std::string first = config::Encode(*prefs, 2);
     const std::string saved = scratchDir() + "/saved.json";
     writeFile(saved, first.data(), first.size());
-    const auto [again, err2] = config::Load(saved);
-    if (!err2.empty()) {
-        std::fprintf(stderr, "written file does not load: %s\n%s\n", err2.c_str(), first.c_str());
+    const auto again = config::Load(saved);
+    if (!again) {
+        std::fprintf(stderr, "written file does not load: %s\n%s\n", again.error().description.c_str(), first.c_str());
         std::abort();
     }
-    if (config::Encode(again, 2) != first) {
+    if (config::Encode(*again, 2) != first) {
         std::fprintf(stderr, "round trip changed the record:\n%s\n---\n%s\n", first.c_str(),
-                     config::Encode(again, 2).c_str());
+                     config::Encode(*again, 2).c_str());
         std::abort();
     }
     return 0;

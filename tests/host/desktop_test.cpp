@@ -16,13 +16,6 @@ using Commands = std::vector<std::string>;
 
 namespace {
 
-host::NativeEvent event(std::string kind)
-{
-    host::NativeEvent e;
-    e.Kind = std::move(kind);
-    return e;
-}
-
 class DesktopTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -34,7 +27,7 @@ protected:
     void SetUp() override
     {
         shell.queueBackground = true;
-        desktop.loadNative = [this](std::string*) -> host::Invoke {
+        desktop.loadNative = [this]() -> base::Result<host::Invoke> {
             ++loads;
             return native;
         };
@@ -159,7 +152,7 @@ TEST_F(DesktopTest, StartFailuresShowTheDialogAndQuit)
         {"hidden Dock without backup", R"({"version": 2, "dockPersistent": true})", "", false,
          "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", 0},
         {"library missing", "", "dlopen: no such file", false, "dlopen: no such file", 1},
-        {"start refused", "", "", true, "主线程要求", 1},
+        {"start refused", "", "", true, "原生模块无法启动：主线程要求", 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -173,12 +166,10 @@ TEST_F(DesktopTest, StartFailuresShowTheDialogAndQuit)
             data.write("config.json", c.file);
         host::Desktop d{sh, path, ""};
         int libraryLoads = 0;
-        d.loadNative = [&](std::string* error) -> host::Invoke {
+        d.loadNative = [&]() -> base::Result<host::Invoke> {
             ++libraryLoads;
-            if (!c.loadError.empty()) {
-                *error = c.loadError;
-                return {};
-            }
+            if (!c.loadError.empty())
+                return base::fail(c.loadError);
             return lib;
         };
         testing::internal::CaptureStderr();

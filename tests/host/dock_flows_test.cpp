@@ -26,6 +26,12 @@ App app(std::string id, std::string name, std::string path) { return {std::move(
 
 json appJson(const App& a) { return {{"id", a.ID}, {"name", a.Name}, {"path", a.Path}, {"policy", a.Policy}}; }
 
+host::NativeEvent kindOnly(std::string kind) {
+    host::NativeEvent e;
+    e.Kind = std::move(kind);
+    return e;
+}
+
 class DockFlows : public ::testing::Test {
 protected:
     TempDir dir;
@@ -40,14 +46,14 @@ protected:
     void persistentlyHidden(json backup = userDock) {
         desktop.prefs.DockBackup = std::move(backup);
         desktop.prefs.DockPersistent = true;
-        ASSERT_EQ(config::Save(desktop.configPath, desktop.prefs), "");
+        ASSERT_TRUE(config::Save(desktop.configPath, desktop.prefs));
     }
-    config::Preferences onDisk() const { return config::Load(desktop.configPath).first; }
+    config::Preferences onDisk() const { return config::Load(desktop.configPath).value_or(config::Preferences{}); }
     bool saved() const { return std::filesystem::exists(desktop.configPath); }
 };
 
 TEST_F(DockFlows, HideAsksFirstAndCancelChangesNothing) {
-    desktop.handleEvent({.Kind = "toggleDock"});
+    desktop.handleEvent(kindOnly("toggleDock"));
     ASSERT_EQ(shell.dialogs.size(), 1u);
     const auto& d = shell.dialogs[0];
     EXPECT_EQ(d.type, "warning");
@@ -185,7 +191,7 @@ TEST_F(DockFlows, ImportOfKnownAppsSavesNothingAndKeepsTheUndo) {
     desktop.failure = "earlier";
     native.answer("import", {{"apps", {appJson(a), appJson(app("", "B", "/Applications//B.app"))}},
                              {"skipped", json::array()}, {"sourceCount", 2}, {"readable", true}});
-    desktop.handleEvent({.Kind = "import"});
+    desktop.handleEvent(kindOnly("import"));
     EXPECT_FALSE(saved());
     EXPECT_EQ(native.count("configure"), 0);
     EXPECT_EQ(desktop.failure, "");

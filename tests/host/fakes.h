@@ -74,15 +74,16 @@ public:
         return true;
     }
     bool openAtLogin() override { return login; }
-    std::string setOpenAtLogin(bool enabled) override {
+    base::Result<> setOpenAtLogin(bool enabled) override {
         loginRequests.push_back(enabled);
-        if (!loginError.empty()) return loginError;
+        if (!loginError.empty()) return base::fail(loginError);
         login = enabled;
         return {};
     }
-    std::string openPath(const std::string& path) override {
+    base::Result<> openPath(const std::string& path) override {
         openedPaths.push_back(path);
-        return openPathError;
+        if (!openPathError.empty()) return base::fail(openPathError);
+        return {};
     }
     void openExternal(const std::string& url) override { openedLinks.push_back(url); }
     void requestQuit() override { ++quitRequests; }
@@ -122,16 +123,14 @@ public:
             task();
         }
     }
-    std::string executablePath(std::string* error) override {
-        if (!exeError.empty()) {
-            if (error) *error = exeError;
-            return {};
-        }
+    base::Result<std::string> executablePath() override {
+        if (!exeError.empty()) return base::fail(exeError);
         return exePath;
     }
-    std::string startDetached(const std::string& program, const std::vector<std::string>& args) override {
+    base::Result<> startDetached(const std::string& program, const std::vector<std::string>& args) override {
         started.emplace_back(program, args);
-        return startError;
+        if (!startError.empty()) return base::fail(startError);
+        return {};
     }
     long processId() override { return pid; }
 };
@@ -182,7 +181,7 @@ public:
         return {};
     }
 
-    std::optional<std::string> operator()(const std::string& command, const nlohmann::ordered_json& args, nlohmann::json* out) const {
+    base::Result<nlohmann::json> operator()(const std::string& command, const nlohmann::ordered_json& args) const {
         state_->calls.push_back({command, nlohmann::json(args), config::hostDumpOrdered(args)});
         Answer a;
         auto& queue = state_->script[command];
@@ -190,9 +189,8 @@ public:
             a = std::move(queue.front());
             queue.pop_front();
         }
-        if (a.error) return a.error;
-        if (out) *out = std::move(a.data);
-        return std::nullopt;
+        if (a.error) return base::fail(*a.error);
+        return std::move(a.data);
     }
 
 private:

@@ -45,8 +45,24 @@ protected:
         for (const auto& a : desktop.prefs.Pinned) names.push_back(a.Name);
         return names;
     }
-    config::Preferences onDisk() const { return config::Load(desktop.configPath).first; }
+    config::Preferences onDisk() const { return config::Load(desktop.configPath).value_or(config::Preferences{}); }
 };
+
+// Every reaction reaches the library through one exchange, which says so plainly while the
+// library is not loaded instead of failing silently.
+TEST_F(Reactions, ExchangesBeforeTheLibraryIsLoadedFailWithOneText) {
+    desktop.native = nullptr;
+    desktop.prefs.DockBackup = json{{"autohide", false}};
+    desktop.prefs.DockPersistent = true;
+    for (const auto& e : {event("launch", json(), app("com.a", "A", "/A.app")), event("import"),
+                          event("accessibilityRetry"), event("loadInstalled"), event("toggleDock")}) {
+        SCOPED_TRACE(e.Kind);
+        desktop.failure.clear();
+        desktop.handleEvent(e);
+        EXPECT_EQ(desktop.failure, "原生库尚未加载");
+    }
+    EXPECT_FALSE(saved());
+}
 
 TEST_F(Reactions, MutateSavesThenPushesTheNewRecord) {
     desktop.failure = "old failure";

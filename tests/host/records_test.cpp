@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "host/desktop.h"
+#include "tests/support/result_text.h"
 
 using config::App;
 using nlohmann::json;
@@ -16,7 +17,7 @@ TEST(Records, EventsKeepTheirOrderAndRawValues)
         {"kind": "settings"}
     ])");
     std::vector<host::NativeEvent> events;
-    ASSERT_EQ(host::decodeEvents(data, events), "");
+    ASSERT_EQ(errorText(host::decodeEvents(data, events)), "");
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].Kind, "move");
     EXPECT_EQ(events[0].App, (App{"com.a", "A", "/A.app", ""}));
@@ -31,25 +32,27 @@ TEST(Records, EventsKeepTheirOrderAndRawValues)
 
 TEST(Records, WrongTypesAreErrors)
 {
-    const std::vector<std::pair<const char*, json>> eventCases = {
-        {"batch not a list", json{{"kind", "pin"}}},
-        {"kind a number", json::array({{{"kind", 3}}})},
-        {"app a text", json::array({{{"kind", "pin"}, {"app", "A"}}})},
-        {"event a text", json::array({"pin"})},
+    // Each text names the member by its place in the response.
+    const std::vector<std::pair<json, std::string>> eventCases = {
+        {json{{"kind", "pin"}}, "events 应为列表，实际为对象"},
+        {json::array({{{"kind", "pin"}}, {{"kind", 3}}}), "events[1].kind 应为文本，实际为数字 3"},
+        {json::array({{{"kind", "pin"}, {"app", "A"}}}), R"(events[0].app 应为应用对象，实际为文本 "A")"},
+        {json::array({{{"app", {{"name", false}}}}}), "events[0].app.name 应为文本，实际为布尔值 false"},
+        {json::array({"pin"}), R"(events[0] 应为事件对象，实际为文本 "pin")"},
     };
-    for (const auto& [name, data] : eventCases) {
+    for (const auto& [data, text] : eventCases) {
         std::vector<host::NativeEvent> events;
-        EXPECT_NE(host::decodeEvents(data, events), "") << name;
+        EXPECT_EQ(errorText(host::decodeEvents(data, events)), text);
     }
     std::vector<host::NativeEvent> none;
-    EXPECT_EQ(host::decodeEvents(json(), none), "");
+    EXPECT_EQ(errorText(host::decodeEvents(json(), none)), "");
     EXPECT_TRUE(none.empty());
 
     host::Snapshot s;
     s.DockStatus = "before";
     const json snapshot = {{"trusted", "yes"}, {"width", 12.5}, {"visible", json::array({{{"name", "A"}}})},
                            {"dockStatus", nullptr}, {"detections", {{"com.a", 1}}}};
-    EXPECT_NE(host::decodeSnapshot(snapshot, s), "");
+    EXPECT_EQ(errorText(host::decodeSnapshot(snapshot, s)), R"(snapshot.trusted 应为布尔值，实际为文本 "yes")");
     EXPECT_FALSE(s.Trusted);
     EXPECT_EQ(s.Width, 12.5) << "members after a wrong one still decode";
     ASSERT_TRUE(s.Visible);
@@ -57,8 +60,8 @@ TEST(Records, WrongTypesAreErrors)
     EXPECT_EQ(s.DockStatus, "before") << "null leaves a value unchanged";
 
     std::vector<App> apps{App{"x", "X", "/X", "auto"}};
-    EXPECT_NE(host::decodeApps(json{{"name", "A"}}, apps), "");
-    ASSERT_EQ(host::decodeApps(json::array({{{"NAME", "B"}, {"policy", "always"}}}), apps), "");
+    EXPECT_EQ(errorText(host::decodeApps(json{{"name", "A"}}, apps)), "apps 应为应用列表，实际为对象");
+    ASSERT_EQ(errorText(host::decodeApps(json::array({{{"NAME", "B"}, {"policy", "always"}}}), apps)), "");
     EXPECT_EQ(apps, (std::vector<App>{App{"", "B", "", "always"}}));
 }
 
@@ -67,7 +70,7 @@ TEST(Records, NullEmptiesAListThatWasFilled)
     host::Snapshot s;
     s.Running = std::vector<App>{App{}};
     s.Detections = std::map<std::string, std::string>{{"a", "b"}};
-    ASSERT_EQ(host::decodeSnapshot(json{{"running", nullptr}, {"detections", nullptr}}, s), "");
+    ASSERT_EQ(errorText(host::decodeSnapshot(json{{"running", nullptr}, {"detections", nullptr}}, s)), "");
     EXPECT_FALSE(s.Running);
     EXPECT_FALSE(s.Detections);
 }

@@ -172,9 +172,9 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
     TempDir dir;
     host::Autostart autostart(dir.file("autostart"), "/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo");
     EXPECT_FALSE(autostart.enabled());
-    EXPECT_EQ(autostart.setEnabled(false), "") << "disabling an absent entry succeeds";
+    EXPECT_TRUE(autostart.setEnabled(false)) << "disabling an absent entry succeeds";
 
-    ASSERT_EQ(autostart.setEnabled(true), "");
+    ASSERT_TRUE(autostart.setEnabled(true));
     EXPECT_TRUE(autostart.enabled());
     EXPECT_EQ(TempDir::read(dir.file("autostart/tolvane.desktop")),
               "[Desktop Entry]\nType=Application\nName=砚舟\nName[en]=Tolvane\n"
@@ -184,12 +184,12 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
     dir.write("autostart/tolvane.desktop", "[Desktop Entry]\nExec=x\nHidden=true\n");
     EXPECT_FALSE(autostart.enabled()) << "an entry switched off elsewhere does not count";
 
-    ASSERT_EQ(autostart.setEnabled(false), "");
+    ASSERT_TRUE(autostart.setEnabled(false));
     EXPECT_FALSE(std::filesystem::exists(dir.file("autostart/tolvane.desktop")));
 
     dir.write("blocked", "a file where the folder should be");
     host::Autostart blocked(dir.file("blocked/autostart"), "/opt/tabulo");
-    EXPECT_NE(blocked.setEnabled(true), "");
+    EXPECT_FALSE(blocked.setEnabled(true));
 }
 
 TEST(SingleInstance, ALaterLaunchHandsOverItsArgumentsAndYields)

@@ -1,9 +1,9 @@
-// Whole numbers in JSON: the one reading every command and preference uses.
+// Whole numbers in JSON: the one reading every command, event and preference uses.
 #include <gtest/gtest.h>
 
-#include "native/model/json_number.h"
+#include "base/json_number.h"
 
-namespace tabulo {
+namespace base {
 namespace {
 
 using nlohmann::json;
@@ -41,4 +41,4 @@ TEST(JsonNumber, OneReadingForEveryValue)
 }
 
 } // namespace
-} // namespace tabulo
+} // namespace base

@@ -1,7 +1,7 @@
 // The Dock's hidden state, read from its two settings.
-#include "native/model/dock_hidden.h"
+#include "base/dock_hidden.h"
 
-namespace tabulo {
+namespace base {
 
 bool dockIsHidden(const nlohmann::json& settings)
 {
@@ -15,4 +15,4 @@ bool dockIsHidden(const nlohmann::json& settings)
            delay->get<double>() == dockHiddenDelay;
 }
 
-} // namespace tabulo
+} // namespace base

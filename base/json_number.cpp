@@ -1,10 +1,10 @@
-// The library's one reader of whole numbers in JSON.
-#include "native/model/json_number.h"
+// The one reader of whole numbers in JSON.
+#include "base/json_number.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace tabulo {
+namespace base {
 
 JsonInteger readInteger(const nlohmann::json& value)
 {
@@ -53,4 +53,4 @@ std::optional<int64_t> clampedInteger(const nlohmann::json& value, int64_t low, 
     return std::nullopt;
 }
 
-} // namespace tabulo
+} // namespace base
