@@ -87,9 +87,11 @@ public:
 
     bool onMain(const std::function<void()>& work) { return d_.shell().runOnMainAndWait(work); }
     bool pause(double seconds) { return wait_(seconds); }
+    // The run goes on past a failed step; the log says which one, for whoever reads the report.
     void send(const std::string& command, const json& args = nullptr)
     {
-        d_.call(command, args);
+        if (auto result = d_.call(command, args); !result)
+            logError("验收步骤 " + command + " 失败：" + result.error().description);
     }
     // The whole native snapshot as the library sent it; null when the exchange failed.
     json snapshot()
