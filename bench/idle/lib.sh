@@ -35,7 +35,7 @@ bench_init() {
   trap bench_cleanup EXIT
   local fifo=$BENCH_DIR/display i
   : >"$fifo"
-  Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$fifo" >"$BENCH_DIR/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$fifo" >"$BENCH_DIR/xvfb.log" 2>&1 &
   BENCH_PIDS+=($!)
   for i in $(seq 200); do [ -s "$fifo" ] && break; sleep 0.05; done
   [ -s "$fifo" ] || { echo "Xvfb did not start" >&2; exit 1; }

@@ -6,7 +6,7 @@ set -euo pipefail
 build=${1:?build directory}
 shift
 if [ -z "${SNI_BENCH_BUS:-}" ]; then
-  SNI_BENCH_BUS=1 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp" bash "$0" "$build" "$@"
+  SNI_BENCH_BUS=1 exec dbus-run-session -- xvfb-run -a -s "-screen 0 1440x900x24 -nolisten tcp -noreset" bash "$0" "$build" "$@"
 fi
 pids=()
 trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT

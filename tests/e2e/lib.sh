@@ -70,11 +70,13 @@ e2e_init() {
   : >"$APP_LOG"
 
   # Xvfb picks a free display itself and reports its number; two runs starting at the same
-  # moment can still collide, so a server that does not answer is replaced.
+  # moment can still collide, so a server that does not answer is replaced. By default Xvfb
+  # resets when its last client leaves and refuses connections meanwhile, so the probe below
+  # would leave the program a moment in which it cannot connect: -noreset.
   local attempt i fifo="$E2E_DIR/display"
   for attempt in 1 2 3 4 5; do
     : >"$fifo"
-    Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp 3>"$fifo" >"$E2E_DIR/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 1440x900x24 -nolisten tcp -noreset 3>"$fifo" >"$E2E_DIR/xvfb.log" 2>&1 &
     XVFB_PID=$!
     for i in $(seq 200); do
       [ -s "$fifo" ] && break
