@@ -191,7 +191,7 @@ std::unique_ptr<TrayItems> combineTrayItems(std::unique_ptr<TrayItems> xembed, s
 std::unique_ptr<TrayItems> makeTrayItems()
 {
     return combineTrayItems(makeXEmbedTrayItems(),
-                            std::make_unique<StatusNotifierItems>(makeStatusNotifierSide(), makeStatusNotifierSide()));
+                            std::make_unique<StatusNotifierItems>(makeStatusNotifierSide(true), makeStatusNotifierSide()));
 }
 
 } // namespace tabulo

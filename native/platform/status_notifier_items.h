@@ -114,6 +114,8 @@ std::optional<std::vector<TrayItem>> combineTrayReads(std::optional<std::vector<
 std::unique_ptr<TrayItems> combineTrayItems(std::unique_ptr<TrayItems> xembed, std::unique_ptr<StatusNotifierItems> statusNotifier);
 
 // The session bus ($DBUS_SESSION_BUS_ADDRESS; none set, nothing is read) and this display.
-std::unique_ptr<StatusNotifierSide> makeStatusNotifierSide();
+// A following side (for the main thread, whose event loop delivers the bus's signals) hears when a
+// watcher's name gains or loses its owner, so that while no watcher runs it asks the bus nothing.
+std::unique_ptr<StatusNotifierSide> makeStatusNotifierSide(bool followWatchers = false);
 
 } // namespace tabulo

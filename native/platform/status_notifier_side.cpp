@@ -3,12 +3,14 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <map>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCall>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QStringList>
 
@@ -23,6 +25,7 @@ const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QStringList watcherNames {QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("org.freedesktop.StatusNotifierWatcher")};
 const QStringList hostPrefixes {QStringLiteral("org.kde.StatusNotifierHost-"), QStringLiteral("org.freedesktop.StatusNotifierHost-")};
+constexpr auto ownerlessLife = std::chrono::minutes(1);
 const QStringList itemInterfaces {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("org.freedesktop.StatusNotifierItem")};
 
 // Milliseconds left, at least one; none once the deadline has passed.
@@ -62,8 +65,10 @@ QVariant replyValue(const QDBusMessage& reply)
 
 class QtStatusNotifierSide final : public StatusNotifierSide {
 public:
+    explicit QtStatusNotifierSide(bool follow) : follow_(follow) {}
     ~QtStatusNotifierSide() override
     {
+        ownerChanges_.reset();
         if (connected_)
             QDBusConnection::disconnectFromBus(name_);
     }
@@ -74,22 +79,32 @@ public:
         std::optional<QDBusConnection> bus = connection(deadline);
         if (!bus)
             return out;
-        std::vector<QDBusPendingCall> calls;
+        const auto now = std::chrono::steady_clock::now();
+        std::vector<std::pair<QString, QDBusPendingCall>> calls;
         for (const QString& name : watcherNames) {
+            if (auto known = ownerless_.find(name); known != ownerless_.end()) {
+                if (now - known->second < ownerlessLife)
+                    continue;
+                ownerless_.erase(known);
+            }
             const std::optional<int> ms = left(deadline);
             if (!ms) {
                 out.runs = true; // cannot tell: better unread than wrongly absent
                 return out;
             }
-            calls.push_back(bus->asyncCall(propertyCall(name, watcherPath, name, QStringLiteral("RegisteredStatusNotifierItems")), *ms));
+            calls.emplace_back(name,
+                               bus->asyncCall(propertyCall(name, watcherPath, name, QStringLiteral("RegisteredStatusNotifierItems")), *ms));
         }
         std::vector<std::string> registered;
         bool answered = true;
-        for (QDBusPendingCall& call : calls) {
+        for (auto& [name, call] : calls) {
             call.waitForFinished();
             const QDBusMessage reply = call.reply();
-            if (nobodyOwns(reply))
+            if (nobodyOwns(reply)) {
+                if (ownerChanges_)
+                    ownerless_.emplace(name, now);
                 continue;
+            }
             out.runs = true;
             const QVariant value = replyValue(reply);
             if (!value.canConvert<QStringList>()) {
@@ -186,6 +201,8 @@ private:
             QDBusConnection bus(name_);
             if (bus.isConnected())
                 return bus;
+            ownerChanges_.reset();
+            ownerless_.clear();
             QDBusConnection::disconnectFromBus(name_);
             connected_ = false;
         }
@@ -208,17 +225,33 @@ private:
         }
         connected_ = true;
         triedAt_.reset();
+        if (follow_) {
+            // Watching before the first question: a change after the answer is heard as a signal.
+            ownerChanges_ = std::make_unique<QDBusServiceWatcher>();
+            ownerChanges_->setWatchMode(QDBusServiceWatcher::WatchForOwnerChange);
+            ownerChanges_->setConnection(bus);
+            ownerChanges_->setWatchedServices(watcherNames);
+            QObject::connect(ownerChanges_.get(), &QDBusServiceWatcher::serviceOwnerChanged, ownerChanges_.get(),
+                             [this](const QString& name) { ownerless_.erase(name); });
+        }
         return bus;
     }
 
+    const bool follow_;
     QString name_;
     bool connected_ = false;
+    std::unique_ptr<QDBusServiceWatcher> ownerChanges_;
+    // Watcher names that had no owner, and when that was heard; a missed signal costs at most a minute.
+    std::map<QString, std::chrono::steady_clock::time_point> ownerless_;
     std::optional<std::chrono::steady_clock::time_point> triedAt_;
     x11::ProcessWindows windows_;
 };
 
 } // namespace
 
-std::unique_ptr<StatusNotifierSide> makeStatusNotifierSide() { return std::make_unique<QtStatusNotifierSide>(); }
+std::unique_ptr<StatusNotifierSide> makeStatusNotifierSide(bool followWatchers)
+{
+    return std::make_unique<QtStatusNotifierSide>(followWatchers);
+}
 
 } // namespace tabulo

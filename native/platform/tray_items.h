@@ -26,8 +26,8 @@ class TrayItems {
 public:
     virtual ~TrayItems() = default;
 
-    // Whether a tray can be read now; this is what makes the process count as trusted.
-    // Main thread only; never waits long.
+    // Whether a tray runs, as the server last said; this is what makes the process count as trusted.
+    // Main thread only; never waits long, and asks again only after hearing of a change.
     virtual bool readable() = 0;
 
     // The icons the tray shows for the process, in the tray's order; none when the tray cannot be

@@ -1,6 +1,8 @@
 // The X11 tray source against the real display: a tray of our own with icons docked by another client.
 #include <chrono>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "native/platform/tray_items.h"
@@ -43,6 +45,15 @@ xcb_window_t icon(Client& app, uint32_t pid, bool pressable, bool shown = true)
     return w;
 }
 
+// The tray's owner is followed through the server's events, which come a moment after the change.
+bool becomes(TrayItems& source, bool readable)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (source.readable() != readable && std::chrono::steady_clock::now() < until)
+        usleep(10'000);
+    return source.readable() == readable;
+}
+
 class X11TrayItemsTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -68,7 +79,7 @@ TEST_F(X11TrayItemsTest, ReadsEachProcesssDockedIconsAndFollowsTheTray)
     tray->dock(quiet, 28);
     tray->dock(icon(other, 888, true), 52);
 
-    EXPECT_TRUE(source->readable());
+    EXPECT_TRUE(becomes(*source, true)) << "a tray started";
     auto items = source->items(777, 1);
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 2u);
@@ -92,8 +103,25 @@ TEST_F(X11TrayItemsTest, ReadsEachProcesssDockedIconsAndFollowsTheTray)
     EXPECT_EQ(items->size(), 1u);
 
     tray.reset();
-    EXPECT_FALSE(source->readable()) << "the tray went away";
+    EXPECT_TRUE(becomes(*source, false)) << "the tray went away";
     EXPECT_EQ(source->items(777, 1), std::nullopt);
+
+    // Owners that change without their client going: another takes the selection, then gives it up.
+    Client next;
+    const xcb_window_t owner = next.window(next.root, -10, -10, 1, 1);
+    const xcb_atom_t selection = next.atom("_NET_SYSTEM_TRAY_S" + std::to_string(next.screen));
+    xcb_set_selection_owner(next.c, owner, selection, XCB_CURRENT_TIME);
+    next.sync();
+    EXPECT_TRUE(becomes(*source, true));
+    xcb_set_selection_owner(next.c, XCB_NONE, selection, XCB_CURRENT_TIME);
+    next.sync();
+    EXPECT_TRUE(becomes(*source, false)) << "the selection was given up";
+    xcb_set_selection_owner(next.c, owner, selection, XCB_CURRENT_TIME);
+    next.sync();
+    EXPECT_TRUE(becomes(*source, true));
+    xcb_destroy_window(next.c, owner);
+    next.sync();
+    EXPECT_TRUE(becomes(*source, false)) << "the owner's window was destroyed";
 }
 
 TEST_F(X11TrayItemsTest, AServerThatDoesNotAnswerIsNotWaitedForBeyondTheBound)
@@ -102,14 +130,14 @@ TEST_F(X11TrayItemsTest, AServerThatDoesNotAnswerIsNotWaitedForBeyondTheBound)
     Client app;
     tray.dock(icon(app, 777, true), 4);
     ASSERT_TRUE(source->items(777, 1));
-    ASSERT_TRUE(source->readable());
+    ASSERT_TRUE(becomes(*source, true));
 
     Client grabber;
     xcb_grab_server(grabber.c);
     grabber.sync();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(source->items(777, 0.12), std::nullopt);
-    EXPECT_FALSE(source->readable());
+    EXPECT_TRUE(source->readable()) << "nothing changed since it last asked: answered without the server";
     // Unbounded, these reads would wait for as long as the grab lasts.
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     xcb_ungrab_server(grabber.c);

@@ -64,19 +64,23 @@ public:
             }
             pollfd p {xcb_get_file_descriptor(c_), POLLIN, 0};
             poll(&p, 1, static_cast<int>(left));
-            // Reading events pulls in whatever arrived; this connection asked for no events.
-            while (xcb_generic_event_t* event = xcb_poll_for_event(c_))
+            // Events read while waiting are dropped; a connection that follows some learns that any came.
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                sawEvents_ = true;
                 std::free(event);
+            }
         }
     }
 
     bool expired() const { return expired_; }
+    bool sawEvents() const { return sawEvents_; }
 
 private:
     xcb_connection_t* c_;
     Clock::time_point deadline_;
     std::set<unsigned> open_;
     bool expired_ = false;
+    bool sawEvents_ = false;
 };
 
 } // namespace tabulo::x11

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include "native/platform/process_table.h"
 #include "native/platform/x11/x11_requests.h"
@@ -28,7 +29,9 @@ constexpr int deepestIcon = 8;
 // One connection to the display with the atoms the tray needs.
 class Link {
 public:
-    Link()
+    // A following link learns of every change of the tray selection's owner from XFixes, so that
+    // asking whether a tray runs costs no round trip while nothing changed.
+    explicit Link(bool follow) : follow_(follow)
     {
         int screen = 0;
         c_ = xcb_connect(nullptr, &screen);
@@ -87,13 +90,49 @@ public:
     {
         if (!atoms(deadline))
             return false;
+        if (follow_ && !following_)
+            following_ = startFollowing(deadline);
+        if (following_) {
+            // The only events this connection asked for say the owner changed (or a request failed).
+            while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+                knownOwner_.reset();
+                std::free(event);
+            }
+            if (knownOwner_)
+                return *knownOwner_ != XCB_NONE;
+        }
         Requests r(c_, deadline);
-        return owner(r).has_value();
+        auto reply = r.take<xcb_get_selection_owner_reply_t>(r.add(xcb_get_selection_owner(c_, tray_).sequence));
+        if (!reply)
+            return false;
+        // A change that came in while waiting may be newer than the answer: ask again next time.
+        if (following_ && !r.sawEvents())
+            knownOwner_ = reply->owner;
+        return reply->owner != XCB_NONE;
     }
 
     std::optional<std::vector<TrayItem>> items(int32_t processIdentifier, Clock::time_point deadline);
 
 private:
+    bool startFollowing(Clock::time_point deadline)
+    {
+        Requests r(c_, deadline);
+        static constexpr char name[] = "XFIXES";
+        auto extension = r.take<xcb_query_extension_reply_t>(r.add(xcb_query_extension(c_, sizeof name - 1, name).sequence));
+        if (!extension || !extension->present)
+            return false;
+        auto version = r.take<xcb_xfixes_query_version_reply_t>(
+            r.add(xcb_xfixes_query_version(c_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION).sequence));
+        if (!version || version->major_version < 1)
+            return false;
+        xcb_xfixes_select_selection_input(c_, root_, tray_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(c_);
+        return true;
+    }
+
     struct Icon {
         xcb_window_t window;
         int32_t pid; // 0 when it cannot be told
@@ -106,6 +145,9 @@ private:
     int32_t processOf(const std::string& machine, uint32_t pid, const std::vector<std::string>& command);
 
     xcb_connection_t* c_ = nullptr;
+    const bool follow_;
+    bool following_ = false;
+    std::optional<xcb_window_t> knownOwner_; // as last heard, while following
     xcb_window_t root_ = 0;
     uint32_t idMask_ = 0;
     std::string traySelection_;
@@ -314,13 +356,13 @@ public:
     bool readable() override
     {
         // The main thread must not hang on a server that stopped answering.
-        Link* l = link(main_);
+        Link* l = link(main_, true);
         return l && l->trayRuns(Clock::now() + std::chrono::milliseconds(120));
     }
 
     std::optional<std::vector<TrayItem>> items(int32_t processIdentifier, double timeout) override
     {
-        Link* l = link(worker_);
+        Link* l = link(worker_, false);
         if (!l)
             return std::nullopt;
         const auto bound = std::chrono::duration<double>(std::isfinite(timeout) ? std::max(timeout, 0.0) : 0.0);
@@ -329,10 +371,10 @@ public:
 
 private:
     // Connects on first use and again after the server went away.
-    static Link* link(std::unique_ptr<Link>& slot)
+    static Link* link(std::unique_ptr<Link>& slot, bool follow)
     {
         if (!slot || !slot->usable())
-            slot = std::make_unique<Link>();
+            slot = std::make_unique<Link>(follow);
         return slot->usable() ? slot.get() : nullptr;
     }
 

@@ -1,0 +1,82 @@
+// The main thread's StatusNotifierItem side on a private session bus: it follows the watchers' names
+// instead of asking for them at every reading.
+#include <chrono>
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include "native/platform/status_notifier_items.h"
+
+namespace tabulo {
+namespace {
+
+using namespace std::chrono_literals;
+
+class StatusNotifierBusTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+            GTEST_SKIP() << "dbus-daemon is not installed";
+        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address"});
+        ASSERT_TRUE(daemon.waitForReadyRead(10'000)) << "the bus did not start";
+        const QByteArray address = daemon.readLine().trimmed();
+        ASSERT_FALSE(address.isEmpty());
+        // Each test runs in a process of its own, so nothing has connected to a session bus yet.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "watcher"));
+        ASSERT_TRUE(other->isConnected());
+    }
+    void TearDown() override
+    {
+        if (other)
+            QDBusConnection::disconnectFromBus("watcher");
+        daemon.kill();
+        daemon.waitForFinished();
+    }
+
+    // The side's reading once the signals that came meanwhile were delivered.
+    bool runs(StatusNotifierSide& side, bool expected)
+    {
+        const auto until = std::chrono::steady_clock::now() + 5s;
+        for (;;) {
+            QCoreApplication::processEvents();
+            const bool now = side.watcher(std::chrono::steady_clock::now() + 1s).runs;
+            if (now == expected || std::chrono::steady_clock::now() > until)
+                return now;
+        }
+    }
+
+    QProcess daemon;
+    std::unique_ptr<QDBusConnection> other;
+};
+
+TEST_F(StatusNotifierBusTest, AWatcherThatStartsOrStopsIsSeenWhileNoneIsAskedForMeanwhile)
+{
+    std::unique_ptr<StatusNotifierSide> side = makeStatusNotifierSide(true);
+    EXPECT_FALSE(runs(*side, false)) << "no watcher yet";
+
+    ASSERT_TRUE(other->registerService("org.kde.StatusNotifierWatcher"));
+    EXPECT_TRUE(runs(*side, true)) << "the watcher's name gained an owner";
+
+    ASSERT_TRUE(other->unregisterService("org.kde.StatusNotifierWatcher"));
+    EXPECT_FALSE(runs(*side, false)) << "the owner left";
+
+    ASSERT_TRUE(other->registerService("org.freedesktop.StatusNotifierWatcher"));
+    EXPECT_TRUE(runs(*side, true)) << "the other family's watcher";
+}
+
+TEST_F(StatusNotifierBusTest, ASideThatDoesNotFollowStillSeesEachChangeWhenAsked)
+{
+    std::unique_ptr<StatusNotifierSide> side = makeStatusNotifierSide();
+    EXPECT_FALSE(side->watcher(std::chrono::steady_clock::now() + 1s).runs);
+    ASSERT_TRUE(other->registerService("org.kde.StatusNotifierWatcher"));
+    EXPECT_TRUE(side->watcher(std::chrono::steady_clock::now() + 1s).runs) << "asked at once, without any event delivered";
+}
+
+} // namespace
+} // namespace tabulo
