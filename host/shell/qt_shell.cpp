@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -247,12 +249,35 @@ std::optional<int> QtShell::showMessageBox(const MessageDialog& dialog)
     return runMessageBox(*box, dialog);
 }
 
+namespace {
+
+// Qt shows a parentless menu bar only through a global menu, which a desktop offers by running
+// this registrar; elsewhere the bar and its icons would be built and never seen.
+bool globalMenuOffered()
+{
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("com.canonical.AppMenu.Registrar"));
+}
+
+} // namespace
+
 void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
 {
     delete menuBar_;
+    menuBar_ = nullptr;
+    // The accelerators are matched application-wide in eventFilter, with or without a menu to show.
     accelerators_.clear();
-    // Without parent: a global menu where the desktop offers one, otherwise never shown; the
-    // accelerators are matched application-wide in eventFilter either way.
+    std::function<void(const std::vector<MenuItem>&)> collect = [&](const std::vector<MenuItem>& items) {
+        for (const MenuItem& item : items) {
+            collect(item.submenu);
+            if (auto combo = parseAccelerator(item.accelerator); combo && item.action)
+                accelerators_.emplace_back(*combo, item.action);
+        }
+    };
+    collect(menu);
+    if (!globalMenuOffered())
+        return;
+
     menuBar_ = new QMenuBar(nullptr);
     std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* into, const std::vector<MenuItem>& items) {
         for (const MenuItem& item : items) {
@@ -268,8 +293,6 @@ void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
             if (auto combo = parseAccelerator(item.accelerator)) {
                 action->setShortcut(QKeySequence(*combo));
                 action->setShortcutContext(Qt::WidgetShortcut);
-                if (item.action)
-                    accelerators_.emplace_back(*combo, item.action);
             }
             if (item.action)
                 connect(action, &QAction::triggered, this, [run = item.action] { run(); });
