@@ -42,17 +42,12 @@ bool ProcessWindows::atoms(Clock::time_point deadline)
 {
     if (dock_)
         return true;
-    Requests r(c_, deadline);
-    auto intern = [&](const char* name) { return r.add(xcb_intern_atom(c_, 0, std::strlen(name), name).sequence); };
-    const unsigned pid = intern("_NET_WM_PID"), type = intern("_NET_WM_WINDOW_TYPE"), dock = intern("_NET_WM_WINDOW_TYPE_DOCK");
-    auto p = r.take<xcb_intern_atom_reply_t>(pid);
-    auto t = r.take<xcb_intern_atom_reply_t>(type);
-    auto d = r.take<xcb_intern_atom_reply_t>(dock);
-    if (!p || !t || !d)
+    const auto atoms = x11::internAtoms(c_, deadline, {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"});
+    if (!atoms)
         return false;
-    pid_ = p->atom;
-    type_ = t->atom;
-    dock_ = d->atom;
+    pid_ = (*atoms)[0];
+    type_ = (*atoms)[1];
+    dock_ = (*atoms)[2];
     return true;
 }
 

@@ -4,7 +4,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string_view>
+#include <vector>
 
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -82,5 +85,23 @@ private:
     bool expired_ = false;
     bool sawEvents_ = false;
 };
+
+// The atoms of `names`, in order, asked for in one round trip; none unless every one was answered.
+inline std::optional<std::vector<xcb_atom_t>> internAtoms(xcb_connection_t* c, Clock::time_point deadline,
+                                                          std::initializer_list<std::string_view> names)
+{
+    Requests r(c, deadline);
+    std::vector<unsigned> sequences;
+    for (std::string_view name : names)
+        sequences.push_back(r.add(xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()).sequence));
+    std::vector<xcb_atom_t> out;
+    for (unsigned sequence : sequences) {
+        auto reply = r.take<xcb_intern_atom_reply_t>(sequence);
+        if (!reply)
+            return std::nullopt;
+        out.push_back(reply->atom);
+    }
+    return out;
+}
 
 } // namespace tabulo::x11

@@ -61,19 +61,12 @@ public:
     {
         if (tray_)
             return true;
-        Requests r(c_, deadline);
-        auto intern = [&](const std::string& name) {
-            return r.add(xcb_intern_atom(c_, 0, name.size(), name.data()).sequence);
-        };
-        const unsigned tray = intern(traySelection_), xembed = intern("_XEMBED_INFO"), pid = intern("_NET_WM_PID");
-        auto t = r.take<xcb_intern_atom_reply_t>(tray);
-        auto x = r.take<xcb_intern_atom_reply_t>(xembed);
-        auto p = r.take<xcb_intern_atom_reply_t>(pid);
-        if (!t || !x || !p)
+        const auto atoms = x11::internAtoms(c_, deadline, {traySelection_, "_XEMBED_INFO", "_NET_WM_PID"});
+        if (!atoms)
             return false;
-        xembedInfo_ = x->atom;
-        netWmPid_ = p->atom;
-        tray_ = t->atom;
+        xembedInfo_ = (*atoms)[1];
+        netWmPid_ = (*atoms)[2];
+        tray_ = (*atoms)[0];
         return true;
     }
 
