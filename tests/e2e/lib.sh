@@ -12,6 +12,7 @@
 #                           not) WIDTH; prints the seconds it took
 #   e2e_fail MESSAGE        prints the message and the program's log, then exits 1
 #   e2e_skip MESSAGE        exits with 77 (reported as skipped)
+#   e2e_pin_tray_sample PROGRAM   a profile whose one pinned "auto" application is the tray sample
 #
 # Variables after e2e_init: APP, E2E_DIR, HOME, TABULO_DATA_DIR, CONFIG, DISPLAY, APP_LOG.
 
@@ -157,4 +158,23 @@ e2e_wait_width() {
     [ "$elapsed" -gt "$limit" ] && return 1
     sleep 0.1
   done
+}
+
+# A profile with one pinned "auto" application, the tray sample at $1, whose strip icon yields to
+# its own tray item; a slot of its own in the strip is 64 points wide.
+e2e_pin_tray_sample() {
+  local share="$E2E_DIR/share"
+  mkdir -p "$share/applications" "$TABULO_DATA_DIR"
+  cat >"$share/applications/tray-sample.desktop" <<ENTRY
+[Desktop Entry]
+Type=Application
+Name=托盘样例
+Exec=$1
+Icon=folder-pictures
+ENTRY
+  export XDG_DATA_DIRS="$share:/usr/share"
+  cat >"$CONFIG" <<JSON
+{"version": 1, "pinned": [{"id": "tray-sample.desktop", "name": "托盘样例", "path": "$share/applications/tray-sample.desktop", "policy": "auto"}],
+ "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
+JSON
 }

@@ -14,20 +14,7 @@ panel="$1/tests/e2e/sni_panel"
 [ -x "$sample" ] || e2e_fail "no tray sample at $sample"
 [ -x "$panel" ] || e2e_fail "no panel at $panel"
 
-share="$E2E_DIR/share"
-mkdir -p "$share/applications" "$TABULO_DATA_DIR"
-cat >"$share/applications/tray-sample.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=托盘样例
-Exec=$sample
-Icon=folder-pictures
-ENTRY
-export XDG_DATA_DIRS="$share:/usr/share"
-cat >"$CONFIG" <<JSON
-{"version": 1, "pinned": [{"id": "tray-sample.desktop", "name": "托盘样例", "path": "$share/applications/tray-sample.desktop", "policy": "auto"}],
- "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
-JSON
+e2e_pin_tray_sample "$sample"
 
 # Both helpers read commands on stdin and confirm each with "ok <command>". Bash keeps one coproc
 # at a time: the panel talks through two FIFOs.

@@ -10,20 +10,7 @@ sample="$1/tests/e2e/tray_sample"
 # Qt docks an XEmbed icon only when no StatusNotifierItem watcher is on the session bus: give it no bus.
 unset DBUS_SESSION_BUS_ADDRESS
 
-share="$E2E_DIR/share"
-mkdir -p "$share/applications" "$TABULO_DATA_DIR"
-cat >"$share/applications/tray-sample.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=托盘样例
-Exec=$sample
-Icon=folder-pictures
-ENTRY
-export XDG_DATA_DIRS="$share:/usr/share"
-cat >"$CONFIG" <<JSON
-{"version": 1, "pinned": [{"id": "tray-sample.desktop", "name": "托盘样例", "path": "$share/applications/tray-sample.desktop", "policy": "auto"}],
- "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
-JSON
+e2e_pin_tray_sample "$sample"
 
 start_trayer() {
   trayer --edge "$1" --align left --width 10 --height 24 --SetDockType true >"$E2E_DIR/trayer.log" 2>&1 &
