@@ -86,8 +86,11 @@ void NativeController::Impl::start()
     // The system services are made on first use, so that a controller can exist before the
     // application object does, and after the status window is up: connecting to the display
     // and the desktop's services is most of what starting costs.
-    if (!platform.workspace && !platform.screens && !platform.scheduler)
-        platform = ControllerPlatform::system();
+    if (!platform.workspace && !platform.screens && !platform.scheduler) {
+        ControllerPlatform system = ControllerPlatform::system(platform.worker);
+        system.screenAccess = platform.screenAccess;
+        platform = std::move(system);
+    }
 
     if (platform.workspace)
         platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });

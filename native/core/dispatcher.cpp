@@ -47,7 +47,12 @@ Dispatcher::Dispatcher(ScreenCaptureAccess& screenAccess, PlatformFactory makePl
     : screenAccess_(screenAccess), makePlatform_(std::move(makePlatform))
 {
     if (!makePlatform_)
-        makePlatform_ = [this] { return ControllerPlatform::system(worker()); };
+        makePlatform_ = [this] {
+            // Only the worker: the controller makes the rest once its status window is up.
+            ControllerPlatform platform;
+            platform.worker = worker();
+            return platform;
+        };
 }
 
 Dispatcher::~Dispatcher()

@@ -55,12 +55,16 @@ protected:
     std::unique_ptr<QDBusConnection> other;
 };
 
-TEST_F(StatusNotifierBusTest, AWatcherThatStartsOrStopsIsSeenWhileNoneIsAskedForMeanwhile)
+// One test: libdbus reads the session bus's address once per process.
+TEST_F(StatusNotifierBusTest, AFollowingSideHearsWatchersStartAndStopAndAPlainOneAsksEachTime)
 {
     std::unique_ptr<StatusNotifierSide> side = makeStatusNotifierSide(true);
+    std::unique_ptr<StatusNotifierSide> plain = makeStatusNotifierSide();
     EXPECT_FALSE(runs(*side, false)) << "no watcher yet";
+    EXPECT_FALSE(plain->watcher(std::chrono::steady_clock::now() + 1s).runs);
 
     ASSERT_TRUE(other->registerService("org.kde.StatusNotifierWatcher"));
+    EXPECT_TRUE(plain->watcher(std::chrono::steady_clock::now() + 1s).runs) << "asked at once, without any event delivered";
     EXPECT_TRUE(runs(*side, true)) << "the watcher's name gained an owner";
 
     ASSERT_TRUE(other->unregisterService("org.kde.StatusNotifierWatcher"));
@@ -68,14 +72,6 @@ TEST_F(StatusNotifierBusTest, AWatcherThatStartsOrStopsIsSeenWhileNoneIsAskedFor
 
     ASSERT_TRUE(other->registerService("org.freedesktop.StatusNotifierWatcher"));
     EXPECT_TRUE(runs(*side, true)) << "the other family's watcher";
-}
-
-TEST_F(StatusNotifierBusTest, ASideThatDoesNotFollowStillSeesEachChangeWhenAsked)
-{
-    std::unique_ptr<StatusNotifierSide> side = makeStatusNotifierSide();
-    EXPECT_FALSE(side->watcher(std::chrono::steady_clock::now() + 1s).runs);
-    ASSERT_TRUE(other->registerService("org.kde.StatusNotifierWatcher"));
-    EXPECT_TRUE(side->watcher(std::chrono::steady_clock::now() + 1s).runs) << "asked at once, without any event delivered";
 }
 
 } // namespace
