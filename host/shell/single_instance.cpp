@@ -1,16 +1,17 @@
-// One instance per user: QLockFile plus a Unix socket receiving later launches.
+// One instance per user: a locked file plus a Unix socket receiving later launches.
 #include "host/shell/single_instance.h"
 
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QDir>
-#include <QLockFile>
 #include <QSocketNotifier>
 
 #include <nlohmann/json.hpp>
@@ -51,6 +52,8 @@ SingleInstance::SingleInstance(std::string directory, QObject* parent)
 
 SingleInstance::~SingleInstance()
 {
+    if (lockFd_ >= 0)
+        ::close(lockFd_);
     if (listenFd_ < 0)
         return;
     delete listener_;
@@ -113,19 +116,29 @@ SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string
         error_ = directory_ + "：" + why;
         return LockResult::unavailable;
     }
-    lock_ = std::make_unique<QLockFile>(QString::fromStdString(directory_ + "/tolvane.lock"));
-    // Age alone never makes the lock stale: a running instance holds it for days.
-    lock_->setStaleLockTime(0);
-    if (!lock_->tryLock(0)) {
-        if (lock_->error() == QLockFile::LockFailedError) {
+    // The kernel lets go of the lock when the process ends, however it ends, so a lock file left
+    // behind never holds anyone out; and unlike a lock file of Qt's it is not synced to disk.
+    const std::string path = directory_ + "/tolvane.lock";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error_ = path + "：" + (errno == EACCES || errno == EPERM ? "没有权限" : "无法创建");
+        return LockResult::unavailable;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int why = errno;
+        ::close(fd);
+        if (why == EWOULDBLOCK) {
             handOver(args, cwd);
             return LockResult::handedOver;
         }
-        error_ = directory_ + "/tolvane.lock：" +
-                 (lock_->error() == QLockFile::PermissionError ? "没有权限" : "无法创建");
-        lock_.reset();
+        error_ = path + "：" + std::strerror(why);
         return LockResult::unavailable;
     }
+    lockFd_ = fd;
+    // Which process holds it, for whoever looks.
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
+        logError("无法写入锁文件：" + path + "：" + std::strerror(errno));
     listen();
     return LockResult::acquired;
 }

@@ -9,7 +9,6 @@
 
 #include <QObject>
 
-class QLockFile;
 class QSocketNotifier;
 
 namespace host {
@@ -50,7 +49,7 @@ private:
 
     std::string directory_;
     std::string error_;
-    std::unique_ptr<QLockFile> lock_;
+    int lockFd_ = -1;
     int listenFd_ = -1;
     QSocketNotifier* listener_ = nullptr;
     Handler handler_;
