@@ -133,33 +133,14 @@ base::Result<NativeBridge> loadBridgeAt(const std::string& path)
     return bridge;
 }
 
-namespace {
-
-base::Result<std::string> bundledLibrary()
+base::Result<NativeBridge> loadBridge()
 {
     auto executable = runningExecutable();
     if (!executable)
         return std::unexpected(executable.error());
-    return (std::filesystem::path(*executable).parent_path() / "../Frameworks/TabuloNative.dylib").lexically_normal().string();
-}
-
-} // namespace
-
-base::Result<NativeBridge> loadBridge()
-{
-    auto library = bundledLibrary();
-    if (!library)
-        return std::unexpected(library.error());
-    return loadBridgeAt(*library);
-}
-
-std::jthread prefetchBridge()
-{
-    return std::jthread([] {
-        // Kept open like the handle loadBridge takes; a failure is loadBridge's to report.
-        if (auto library = bundledLibrary())
-            (void)dlopen(library->c_str(), RTLD_NOW | RTLD_LOCAL);
-    });
+    const std::filesystem::path library =
+        (std::filesystem::path(*executable).parent_path() / "../Frameworks/TabuloNative.dylib").lexically_normal();
+    return loadBridgeAt(library.string());
 }
 
 } // namespace host

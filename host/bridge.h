@@ -3,7 +3,6 @@
 
 #include <functional>
 #include <string>
-#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -33,9 +32,5 @@ struct NativeBridge {
 base::Result<NativeBridge> loadBridge();
 // Same, from an explicit library path (tests).
 base::Result<NativeBridge> loadBridgeAt(const std::string& path);
-
-// Opens the bundle's library on a thread of its own, so that it loads while Qt starts; loadBridge
-// then finds it open (or fails and says why, as without this). Joined when the thread object goes.
-std::jthread prefetchBridge();
 
 } // namespace host

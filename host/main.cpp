@@ -3,7 +3,6 @@
 #include <iostream>
 #include <pwd.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -45,8 +44,6 @@ int main(int argc, char** argv)
     // Taken before the application object strips the options it knows.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-    // Most of what loading the library costs is GIO's, and none of it waits for Qt.
-    std::jthread prefetch = host::prefetchBridge();
     host::QtShell shell(argc, argv);
     shell.setApplicationName("砚舟");
     shell.setUserDataPath(dataDir);
@@ -57,9 +54,7 @@ int main(int argc, char** argv)
 
     const char* qaEnv = std::getenv("TABULO_QA_DIR");
     host::Desktop desktop(shell, dataDir + "/config.json", qaEnv ? qaEnv : "");
-    desktop.loadNative = [&shell, &prefetch]() -> base::Result<host::Invoke> {
-        if (prefetch.joinable())
-            prefetch.join();
+    desktop.loadNative = [&shell]() -> base::Result<host::Invoke> {
         auto bridge = host::loadBridge();
         if (!bridge)
             return std::unexpected(bridge.error());
