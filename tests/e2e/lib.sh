@@ -13,6 +13,8 @@
 #   e2e_fail MESSAGE        prints the message and the program's log, then exits 1
 #   e2e_skip MESSAGE        exits with 77 (reported as skipped)
 #   e2e_pin_tray_sample PROGRAM   a profile whose one pinned "auto" application is the tray sample
+#   e2e_start_tray_sample PROGRAM starts the tray sample (its pid in SAMPLE_PID)
+#   e2e_tell_sample COMMAND       sends the sample a command ("show", "hide") and waits for its "ok"
 #
 # Variables after e2e_init: APP, E2E_DIR, HOME, TABULO_DATA_DIR, CONFIG, DISPLAY, APP_LOG.
 
@@ -177,4 +179,17 @@ ENTRY
 {"version": 1, "pinned": [{"id": "tray-sample.desktop", "name": "托盘样例", "path": "$share/applications/tray-sample.desktop", "policy": "auto"}],
  "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
 JSON
+}
+
+# The sample reads commands on stdin and confirms each with "ok <command>". Bash keeps one
+# coproc at a time.
+e2e_start_tray_sample() {
+  coproc SAMPLE { exec env QT_QPA_PLATFORM=xcb "$1" 托盘样例 2>>"$E2E_DIR/sample.log"; }
+  E2E_PIDS+=("$SAMPLE_PID")
+}
+
+e2e_tell_sample() {
+  local reply
+  echo "$1" >&"${SAMPLE[1]}"
+  read -r -t 10 reply <&"${SAMPLE[0]}" && [ "$reply" = "ok $1" ] || e2e_fail "the sample did not take '$1'"
 }

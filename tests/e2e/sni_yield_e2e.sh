@@ -29,13 +29,7 @@ tell_panel() {
 }
 
 # Qt registers a StatusNotifierItem instead of docking an XEmbed icon when it finds a watcher with a host.
-coproc SAMPLE { exec env QT_QPA_PLATFORM=xcb "$sample" 托盘样例 2>>"$E2E_DIR/sample.log"; }
-E2E_PIDS+=("$SAMPLE_PID")
-say() {
-  local reply
-  echo "$1" >&"${SAMPLE[1]}"
-  read -r -t 10 reply <&"${SAMPLE[0]}" && [ "$reply" = "ok $1" ] || e2e_fail "the sample did not take '$1'"
-}
+e2e_start_tray_sample "$sample"
 # Qt registers its item from a connection of the icon's own, by path.
 item_registered() {
   tell_panel items
@@ -49,19 +43,19 @@ strip=$(e2e_wait_window "Tolvane" 15) || e2e_fail "the strip window did not appe
 # One slot, 6 + 29 + 29 points, while the sample shows no item.
 e2e_wait_width "$strip" = 64 10 >/dev/null || e2e_fail "strip width $(width), expected 64 for the sample's icon"
 
-say show
+e2e_tell_sample show
 for i in $(seq 50); do item_registered && break; sleep 0.1; done
 item_registered || e2e_fail "the sample registered no StatusNotifierItem (items: ${REPLY_TEXT#ok items})"
 # One 5-second cycle, plus room for a machine under load.
 took=$(e2e_wait_width "$strip" ! 64 9) || e2e_fail "the strip icon stayed while the item showed on the top panel"
 echo "icon yielded after ${took}s"
-say hide
+e2e_tell_sample hide
 took=$(e2e_wait_width "$strip" = 64 9) || e2e_fail "the strip icon did not come back when the item went"
 echo "icon back after ${took}s"
 
 # The panel on the bottom edge: the item is shown, but not in the top band, so nothing yields.
 tell_panel bottom
-say show
+e2e_tell_sample show
 for i in $(seq 50); do item_registered && break; sleep 0.1; done
 item_registered || e2e_fail "the sample registered no StatusNotifierItem again"
 for i in $(seq 110); do

@@ -23,14 +23,7 @@ start_trayer() {
   e2e_fail "trayer did not start"
 }
 
-# The sample reads commands on stdin and confirms each.
-coproc SAMPLE { exec env QT_QPA_PLATFORM=xcb "$sample" 托盘样例 2>>"$E2E_DIR/sample.log"; }
-E2E_PIDS+=("$SAMPLE_PID")
-say() {
-  local reply
-  echo "$1" >&"${SAMPLE[1]}"
-  read -r -t 10 reply <&"${SAMPLE[0]}" && [ "$reply" = "ok $1" ] || e2e_fail "the sample did not take '$1'"
-}
+e2e_start_tray_sample "$sample"
 
 # Where the sample's tray icon sits on the root window ("x y"); nothing while it is not docked.
 icon_position() {
@@ -54,13 +47,13 @@ strip=$(e2e_wait_window "Tolvane" 15) || e2e_fail "the strip window did not appe
 e2e_wait_width "$strip" = 64 10 >/dev/null || e2e_fail "strip width $(width), expected 64 for the sample's icon"
 
 # One 5-second cycle, plus room for a machine under load.
-say show
+e2e_tell_sample show
 for i in $(seq 50); do icon_position >/dev/null && break; sleep 0.1; done
 pos=$(icon_position) || e2e_fail "the sample's tray icon did not dock"
 [ "${pos#* }" -lt 24 ] || e2e_fail "the tray icon sits at $pos, not on the top edge"
 took=$(e2e_wait_width "$strip" ! 64 9) || e2e_fail "the strip icon stayed while the tray icon showed at $pos"
 echo "icon yielded after ${took}s"
-say hide
+e2e_tell_sample hide
 took=$(e2e_wait_width "$strip" = 64 9) || e2e_fail "the strip icon did not come back when the tray icon went"
 echo "icon back after ${took}s"
 
@@ -68,7 +61,7 @@ echo "icon back after ${took}s"
 kill "$TRAYER_PID"
 wait "$TRAYER_PID" 2>/dev/null
 start_trayer bottom
-say show
+e2e_tell_sample show
 for i in $(seq 50); do icon_position >/dev/null && break; sleep 0.1; done
 pos=$(icon_position) || e2e_fail "the sample's tray icon did not dock at the bottom"
 [ "${pos#* }" -ge 850 ] || e2e_fail "the tray icon sits at $pos, not on the bottom edge"

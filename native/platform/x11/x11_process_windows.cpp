@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include "native/platform/x11/x11_properties.h"
+
 namespace tabulo::x11 {
 
 ProcessWindows::~ProcessWindows()
@@ -75,19 +77,6 @@ std::optional<std::vector<xcb_window_t>> ProcessWindows::topLevel(Requests& r)
     return out;
 }
 
-namespace {
-
-std::string machineOf(const xcb_get_property_reply_t* reply)
-{
-    if (!reply || reply->format != 8)
-        return {};
-    std::string text(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
-    while (!text.empty() && text.back() == '\0')
-        text.pop_back();
-    return text;
-}
-
-} // namespace
 
 std::optional<std::vector<PanelWindow>> ProcessWindows::of(const std::vector<int32_t>& processes, Clock::time_point deadline)
 {
@@ -116,7 +105,7 @@ std::optional<std::vector<PanelWindow>> ProcessWindows::of(const std::vector<int
         int32_t value = 0;
         std::memcpy(&value, xcb_get_property_value(pid.get()), 4);
         // A process id means nothing on another machine.
-        const std::string on = machineOf(machine.get());
+        const std::string on = x11::propertyText(machine.get());
         if ((on.empty() || on == host_) && std::find(processes.begin(), processes.end(), value) != processes.end())
             theirs.push_back((*windows)[i]);
     }

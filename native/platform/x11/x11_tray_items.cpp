@@ -13,6 +13,7 @@
 #include <xcb/xfixes.h>
 
 #include "native/platform/process_table.h"
+#include "native/platform/x11/x11_properties.h"
 #include "native/platform/x11/x11_requests.h"
 
 namespace tabulo {
@@ -21,6 +22,8 @@ namespace {
 using x11::Clock;
 using x11::Owned;
 using x11::Requests;
+using x11::propertyText;
+using x11::splitNul;
 
 constexpr uint32_t xembedMapped = 1;
 // Trays nest icons a few windows deep (panel, box, socket); deeper is not a tray's doing.
@@ -213,30 +216,6 @@ int32_t Link::processOf(const std::string& machine, uint32_t pid, const std::vec
     if (pid == 0 && !command.empty() && machine == host_)
         return processForCommand(currentUserProcesses(), command);
     return 0;
-}
-
-std::string propertyText(const xcb_get_property_reply_t* reply)
-{
-    if (!reply || reply->format != 8)
-        return {};
-    std::string text(static_cast<const char*>(xcb_get_property_value(reply)), xcb_get_property_value_length(reply));
-    while (!text.empty() && text.back() == '\0')
-        text.pop_back();
-    return text;
-}
-
-std::vector<std::string> splitNul(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\0', start);
-        if (end == std::string::npos)
-            end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
 }
 
 std::optional<std::vector<Link::Icon>> Link::dockedIcons(Requests& r, xcb_window_t owner)

@@ -11,37 +11,14 @@
 #include <xcb/xcb_icccm.h>
 
 #include "native/platform/process_table.h"
+#include "native/platform/x11/x11_properties.h"
 
 namespace tabulo {
 
+using x11::propertyText;
+using x11::splitNul;
+
 namespace {
-
-std::string propertyText(xcb_get_property_reply_t* r)
-{
-    if (!r || r->format != 8)
-        return {};
-    const int len = xcb_get_property_value_length(r);
-    std::string s(static_cast<const char*>(xcb_get_property_value(r)), static_cast<size_t>(std::max(0, len)));
-    while (!s.empty() && s.back() == '\0')
-        s.pop_back();
-    return s;
-}
-
-std::vector<std::string> splitNul(const std::string& s)
-{
-    std::vector<std::string> out;
-    if (s.empty())
-        return out;
-    std::string::size_type start = 0;
-    while (start <= s.size()) {
-        auto end = s.find('\0', start);
-        if (end == std::string::npos)
-            end = s.size();
-        out.push_back(s.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
-}
 
 bool hasAtom(const xcb_ewmh_get_atoms_reply_t& atoms, xcb_atom_t atom)
 {

@@ -13,10 +13,9 @@
 #include <QDBusMessage>
 #include <QDBusServiceWatcher>
 #include <QScreen>
-#include <QSocketNotifier>
 #include <QWidget>
 
-#include <unistd.h>
+#include "support/stdin_commands.h"
 
 class Watcher : public QObject, protected QDBusContext {
     Q_OBJECT
@@ -113,26 +112,13 @@ int main(int argc, char** argv)
     std::printf("ready\n");
     std::fflush(stdout);
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[256];
-        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
-            app.quit();
-            return;
-        }
-        for (const QByteArray& line : QByteArray(chunk, int(n)).split('\n')) {
-            const QByteArray command = line.trimmed();
-            if (command.isEmpty())
-                continue;
-            QByteArray reply = "ok " + command;
-            if (command == "top" || command == "bottom")
-                place(command);
-            else if (command == "items")
-                reply += " " + watcher.registered().join(QLatin1Char(' ')).toLocal8Bit();
-            std::printf("%s\n", reply.constData());
-            std::fflush(stdout);
-        }
+    auto input = e2e::answerCommands([&](const QByteArray& command) {
+        QByteArray reply = "ok " + command;
+        if (command == "top" || command == "bottom")
+            place(command);
+        else if (command == "items")
+            reply += " " + watcher.registered().join(QLatin1Char(' ')).toLocal8Bit();
+        return reply;
     });
     return app.exec();
 }

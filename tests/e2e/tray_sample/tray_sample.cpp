@@ -2,16 +2,14 @@
 //
 //   tray_sample TITLE      then lines on stdin: "show" docks the tray icon, "hide" removes it,
 //                          "quit" ends; each is answered with the line "ok <command>".
-#include <cstdio>
 
 #include <QApplication>
 #include <QPainter>
 #include <QPixmap>
-#include <QSocketNotifier>
 #include <QSystemTrayIcon>
 #include <QWidget>
 
-#include <unistd.h>
+#include "support/stdin_commands.h"
 
 int main(int argc, char** argv)
 {
@@ -30,27 +28,14 @@ int main(int argc, char** argv)
     }
     QSystemTrayIcon tray {QIcon(pixmap)};
 
-    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
-    QObject::connect(&input, &QSocketNotifier::activated, [&] {
-        char chunk[256];
-        const ssize_t n = read(STDIN_FILENO, chunk, sizeof chunk);
-        if (n <= 0) {
+    auto input = e2e::answerCommands([&](const QByteArray& command) {
+        if (command == "show")
+            tray.show();
+        else if (command == "hide")
+            tray.hide();
+        else if (command == "quit")
             app.quit();
-            return;
-        }
-        for (const QByteArray& line : QByteArray(chunk, int(n)).split('\n')) {
-            const QByteArray command = line.trimmed();
-            if (command.isEmpty())
-                continue;
-            if (command == "show")
-                tray.show();
-            else if (command == "hide")
-                tray.hide();
-            else if (command == "quit")
-                app.quit();
-            std::printf("ok %s\n", command.constData());
-            std::fflush(stdout);
-        }
+        return "ok " + command;
     });
     return app.exec();
 }
