@@ -164,13 +164,14 @@ void QtShell::setHandlers(ShellHandlers handlers) { handlers_ = std::move(handle
 
 std::string QtShell::run()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (handlers_.ready)
-            handlers_.ready();
-        readyDone_ = true;
-    });
     // A loop ended by other means (the session ending) still goes through the quit handlers.
     connect(app_.get(), &QCoreApplication::aboutToQuit, this, &QtShell::quitSequence);
+    // Before the loop, like any program that shows its window first: the loop's first pass waits
+    // on the session bus for the accessibility bridge. A quit asked for here is queued, so the
+    // loop still carries it out.
+    if (handlers_.ready)
+        handlers_.ready();
+    readyDone_ = true;
     const int code = app_->exec();
     quitSequence();
     mainQueue_->close();

@@ -135,9 +135,12 @@ SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string
         return LockResult::unavailable;
     }
     lockFd_ = fd;
-    // Which process holds it, for whoever looks.
+    // Which process holds it, for whoever looks. Written over the last holder's number and cut
+    // only if that was longer: emptying the file first costs a journal commit on some disks.
     const std::string pid = std::to_string(::getpid()) + "\n";
-    if (::ftruncate(fd, 0) != 0 || ::pwrite(fd, pid.data(), pid.size(), 0) < 0)
+    struct stat st {};
+    if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()) || ::fstat(fd, &st) != 0
+        || (st.st_size > static_cast<off_t>(pid.size()) && ::ftruncate(fd, static_cast<off_t>(pid.size())) != 0))
         logError("无法写入锁文件：" + path + "：" + std::strerror(errno));
     listen();
     return LockResult::acquired;

@@ -15,26 +15,38 @@ namespace tabulo {
 
 StatusItem::StatusItem(double length)
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
-      length_(length), button_(new QToolButton(this))
+      length_(length)
 {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     // This window is never active, and Qt shows tool tips only in active windows unless told.
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    place();
+    show();
+    // Only once shown: a title set before is an accessibility event, and the first one waits on
+    // the session bus while the window is not yet on screen.
     setWindowTitle(QStringLiteral("Tolvane"));
+    markAsDockWindow(this);
+    reserveTopBand(this);
+}
+
+QToolButton* StatusItem::button()
+{
+    if (button_)
+        return button_;
+    button_ = new QToolButton(this);
     button_->setAutoRaise(true);
     button_->setIconSize(QSize(18, 18));
     button_->setFocusPolicy(Qt::NoFocus);
+    button_->setGeometry(rect());
+    button_->setVisible(!view_);
     connect(button_, &QToolButton::clicked, this, [this] {
         if (action_) {
             auto action = action_;
             action();
         }
     });
-    place();
-    show();
-    markAsDockWindow(this);
-    reserveTopBand(this);
+    return button_;
 }
 
 StatusItem::~StatusItem()
@@ -63,7 +75,8 @@ void StatusItem::setView(QWidget* view)
     view->move(0, 0);
     view->show();
     view->raise();
-    button_->hide();
+    if (button_)
+        button_->hide();
 }
 
 void StatusItem::removeView()
@@ -74,7 +87,7 @@ void StatusItem::removeView()
     view_ = nullptr;
     v->hide();
     v->setParent(nullptr);
-    button_->show();
+    button()->show();
 }
 
 void StatusItem::setButtonImage(const QIcon& image)
@@ -88,30 +101,30 @@ void StatusItem::setButtonImage(const QIcon& image)
 void StatusItem::showButtonImage()
 {
     if (image_.isNull() || !image_.isMask()) {
-        button_->setIcon(image_);
+        button()->setIcon(image_);
         return;
     }
-    const QSize side = button_->iconSize();
+    const QSize side = button()->iconSize();
     const qreal ratio = devicePixelRatioF();
     QPixmap tinted = image_.pixmap(side, ratio);
     QPainter painter(&tinted);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(tinted.rect(), palette().color(QPalette::ButtonText));
     painter.end();
-    button_->setIcon(QIcon(tinted));
+    button()->setIcon(QIcon(tinted));
 }
 
 void StatusItem::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange && button_)
         showButtonImage();
 }
 
 void StatusItem::setButtonLabel(const QString& label)
 {
-    button_->setAccessibleName(label);
-    button_->setToolTip(label);
+    button()->setAccessibleName(label);
+    button()->setToolTip(label);
 }
 
 void StatusItem::setButtonAction(std::function<void()> action) { action_ = std::move(action); }
@@ -142,7 +155,8 @@ void StatusItem::place()
     const int w = std::max(1, static_cast<int>(std::lround(length_)));
     const int h = static_cast<int>(thickness);
     setFixedSize(w, h);
-    button_->setGeometry(0, 0, w, h);
+    if (button_)
+        button_->setGeometry(0, 0, w, h);
     if (QScreen* primary = QGuiApplication::primaryScreen()) {
         const QRect screen = primary->geometry();
         move(screen.x() + screen.width() - w - static_cast<int>(inset_), screen.y());

@@ -34,7 +34,6 @@ public:
     void setButtonImage(const QIcon& image);
     void setButtonLabel(const QString& label);
     void setButtonAction(std::function<void()> action);
-    QToolButton* button() const { return button_; }
 
     // Keys the saved distance from the right edge of the screen.
     void setAutosaveName(const std::string& name);
@@ -50,6 +49,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // The button is made when first needed: while a view covers it, it would only slow the start.
+    QToolButton* button();
     void showButtonImage();
 
     QIcon image_;
@@ -58,7 +59,7 @@ private:
     double inset_ = 0;
     std::string autosaveName_;
     QPointer<QWidget> view_;
-    QToolButton* button_;
+    QToolButton* button_ = nullptr;
     std::function<void()> action_;
 };
 
