@@ -1,9 +1,8 @@
 // Application lookup by identifier: GIO's desktop-entry index, then the application folders.
 #include "native/dock/app_locator.h"
 
-#include <gio/gdesktopappinfo.h>
-
 #include "native/dock/app_scan.h"
+#include "native/platform/gio_library.h"
 
 namespace tabulo::dock {
 
@@ -32,11 +31,12 @@ std::optional<std::string> SystemAppLocator::locate(const std::string& identifie
         return std::nullopt;
     if (identifier.find('/') != std::string::npos)
         return folders_.locate(identifier);
-    if (GDesktopAppInfo* info = g_desktop_app_info_new(identifier.c_str())) {
+    const gio::Library* gio = gio::library();
+    if (GDesktopAppInfo* info = gio ? gio->desktop_app_info_new(identifier.c_str()) : nullptr) {
         std::optional<std::string> path;
-        if (const char* file = g_desktop_app_info_get_filename(info))
+        if (const char* file = gio->desktop_app_info_get_filename(info))
             path = file;
-        g_object_unref(info);
+        gio->object_unref(info);
         if (path)
             return path;
     }

@@ -6,24 +6,22 @@
 #include <cstring>
 #include <limits>
 
-#define G_SETTINGS_ENABLE_BACKEND
-#include <gio/gsettingsbackend.h>
-
 namespace tabulo::dock {
 
 namespace {
 
 struct SchemaRelease {
-    void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
+    void operator()(GSettingsSchema* schema) const { gio::library()->settings_schema_unref(schema); }
 };
 using SchemaHandle = std::unique_ptr<GSettingsSchema, SchemaRelease>;
 
 SchemaHandle lookupSchema(const char* schemaId)
 {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    const gio::Library* gio = gio::library();
+    GSettingsSchemaSource* source = gio ? gio->settings_schema_source_get_default() : nullptr;
     if (!source)
         return nullptr;
-    return SchemaHandle(g_settings_schema_source_lookup(source, schemaId, TRUE));
+    return SchemaHandle(gio->settings_schema_source_lookup(source, schemaId, TRUE));
 }
 
 nlohmann::json fromVariant(GVariant* value)
@@ -88,50 +86,50 @@ GVariant* toVariant(const nlohmann::json& value, const GVariantType* type)
     return nullptr;
 }
 
-bool hasKey(GSettings* settings, const char* key)
+bool hasKey(const gio::Library& gio, GSettings* settings, const char* key)
 {
     GSettingsSchema* schema = nullptr;
-    g_object_get(settings, "settings-schema", &schema, nullptr);
-    bool found = schema && g_settings_schema_has_key(schema, key);
+    gio.object_get(settings, "settings-schema", &schema, nullptr);
+    bool found = schema && gio.settings_schema_has_key(schema, key);
     if (schema)
-        g_settings_schema_unref(schema);
+        gio.settings_schema_unref(schema);
     return found;
 }
 
 // A checked value for the key, or nullptr; the caller owns a floating reference.
-GVariant* checkedValue(GSettings* settings, const char* key, const nlohmann::json& value)
+GVariant* checkedValue(const gio::Library& gio, GSettings* settings, const char* key, const nlohmann::json& value)
 {
     GSettingsSchema* schema = nullptr;
-    g_object_get(settings, "settings-schema", &schema, nullptr);
+    gio.object_get(settings, "settings-schema", &schema, nullptr);
     if (!schema)
         return nullptr;
     GVariant* result = nullptr;
-    if (g_settings_schema_has_key(schema, key)) {
-        GSettingsSchemaKey* schemaKey = g_settings_schema_get_key(schema, key);
-        result = toVariant(value, g_settings_schema_key_get_value_type(schemaKey));
+    if (gio.settings_schema_has_key(schema, key)) {
+        GSettingsSchemaKey* schemaKey = gio.settings_schema_get_key(schema, key);
+        result = toVariant(value, gio.settings_schema_key_get_value_type(schemaKey));
         if (result) {
             g_variant_ref_sink(result);
-            if (!g_settings_schema_key_range_check(schemaKey, result)) {
+            if (!gio.settings_schema_key_range_check(schemaKey, result)) {
                 g_variant_unref(result);
                 result = nullptr;
             }
         }
-        g_settings_schema_key_unref(schemaKey);
+        gio.settings_schema_key_unref(schemaKey);
     }
-    g_settings_schema_unref(schema);
+    gio.settings_schema_unref(schema);
     return result;
 }
 
 // Without dconf's module GIO quietly keeps settings in memory: nothing would reach the dock, so
 // that is a failed save unless the memory backend was asked for.
-bool backendPersists()
+bool backendPersists(const gio::Library& gio)
 {
     const char* asked = std::getenv("GSETTINGS_BACKEND");
     if (asked && std::strcmp(asked, "memory") == 0)
         return true;
-    GSettingsBackend* backend = g_settings_backend_get_default();
-    bool persists = std::strcmp(G_OBJECT_TYPE_NAME(backend), "GMemorySettingsBackend") != 0;
-    g_object_unref(backend);
+    GSettingsBackend* backend = gio.settings_backend_get_default();
+    bool persists = std::strcmp(gio.type_name(G_TYPE_FROM_INSTANCE(backend)), "GMemorySettingsBackend") != 0;
+    gio.object_unref(backend);
     return persists;
 }
 
@@ -143,19 +141,22 @@ SettingsHandle openSettings(const char* schemaId, const char* path)
     if (!schema)
         return nullptr;
     // A relocatable schema needs a path and a fixed one must not get another.
-    const char* fixed = g_settings_schema_get_path(schema.get());
+    const gio::Library& gio = *gio::library();
+    const char* fixed = gio.settings_schema_get_path(schema.get());
     if (!fixed && !path)
         return nullptr;
-    return SettingsHandle(g_settings_new_full(schema.get(), nullptr, fixed ? nullptr : path));
+    return SettingsHandle(gio.settings_new_full(schema.get(), nullptr, fixed ? nullptr : path));
 }
 
 bool schemaInstalled(const char* schemaId) { return lookupSchema(schemaId) != nullptr; }
 
+// A GSettings object exists only once GIO is open.
 nlohmann::json effectiveValue(GSettings* settings, const char* key)
 {
-    if (!hasKey(settings, key))
+    const gio::Library& gio = *gio::library();
+    if (!hasKey(gio, settings, key))
         return nullptr;
-    GVariant* value = g_settings_get_value(settings, key);
+    GVariant* value = gio.settings_get_value(settings, key);
     nlohmann::json json = fromVariant(value);
     g_variant_unref(value);
     return json;
@@ -163,9 +164,10 @@ nlohmann::json effectiveValue(GSettings* settings, const char* key)
 
 nlohmann::json userValue(GSettings* settings, const char* key)
 {
-    if (!hasKey(settings, key))
+    const gio::Library& gio = *gio::library();
+    if (!hasKey(gio, settings, key))
         return nullptr;
-    GVariant* value = g_settings_get_user_value(settings, key);
+    GVariant* value = gio.settings_get_user_value(settings, key);
     nlohmann::json json = fromVariant(value);
     if (value)
         g_variant_unref(value);
@@ -174,18 +176,19 @@ nlohmann::json userValue(GSettings* settings, const char* key)
 
 bool writeKeys(GSettings* settings, const KeyWrites& writes)
 {
+    const gio::Library& gio = *gio::library();
     std::map<std::string, GVariant*> values;
-    bool ok = backendPersists();
+    bool ok = backendPersists(gio);
     for (const auto& [key, value] : writes) {
         if (!ok)
             break;
-        if (!hasKey(settings, key.c_str()) || !g_settings_is_writable(settings, key.c_str())) {
+        if (!hasKey(gio, settings, key.c_str()) || !gio.settings_is_writable(settings, key.c_str())) {
             ok = false;
             break;
         }
         if (value.is_null())
             continue;
-        GVariant* checked = checkedValue(settings, key.c_str(), value);
+        GVariant* checked = checkedValue(gio, settings, key.c_str(), value);
         if (!checked) {
             ok = false;
             break;
@@ -194,18 +197,18 @@ bool writeKeys(GSettings* settings, const KeyWrites& writes)
     }
     if (ok) {
         // Delayed mode hands the keys to the backend as one change, so a dock never sees half of it.
-        g_settings_delay(settings);
+        gio.settings_delay(settings);
         for (const auto& [key, value] : writes) {
             if (value.is_null())
-                g_settings_reset(settings, key.c_str());
+                gio.settings_reset(settings, key.c_str());
             else
-                ok = g_settings_set_value(settings, key.c_str(), values[key]) && ok;
+                ok = gio.settings_set_value(settings, key.c_str(), values[key]) && ok;
         }
         if (ok)
-            g_settings_apply(settings);
+            gio.settings_apply(settings);
         else
-            g_settings_revert(settings);
-        g_settings_sync();
+            gio.settings_revert(settings);
+        gio.settings_sync();
     }
     for (auto& [key, value] : values)
         g_variant_unref(value);

@@ -6,17 +6,15 @@
 #include <optional>
 #include <string>
 
-#include <gio/gio.h>
 #include <nlohmann/json.hpp>
+
+#include "native/platform/gio_library.h"
 
 namespace tabulo::dock {
 
-struct GObjectRelease {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-using SettingsHandle = std::unique_ptr<GSettings, GObjectRelease>;
+using SettingsHandle = std::unique_ptr<GSettings, gio::ObjectRelease>;
 
-// Nothing when the schema is not installed (GSettings would abort the process on it).
+// Nothing when the schema is not installed (GSettings would abort the process on it), or GIO is not.
 SettingsHandle openSettings(const char* schemaId, const char* path = nullptr);
 bool schemaInstalled(const char* schemaId);
 

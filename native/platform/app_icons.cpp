@@ -1,8 +1,4 @@
 // Application icons from desktop entries through GIO, with the theme's and a drawn fallback.
-// GIO comes before any Qt header: its structs use a member called `signals`.
-#include <gio/gdesktopappinfo.h>
-#include <gio/gio.h>
-
 #include "native/platform/app_icons.h"
 
 #include <QFileInfo>
@@ -11,23 +7,25 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "native/platform/gio_library.h"
+
 namespace tabulo {
 
 namespace {
 
-QIcon iconFromGIcon(GIcon* gicon) {
+QIcon iconFromGIcon(const gio::Library& gio, GIcon* gicon) {
     if (!gicon) return {};
-    if (G_IS_THEMED_ICON(gicon)) {
-        const gchar* const* names = g_themed_icon_get_names(G_THEMED_ICON(gicon));
+    if (gio.isA(gicon, gio.themed_icon_get_type())) {
+        const gchar* const* names = gio.themed_icon_get_names(reinterpret_cast<GThemedIcon*>(gicon));
         for (int i = 0; names && names[i]; ++i) {
             QIcon icon = QIcon::fromTheme(QString::fromUtf8(names[i]));
             if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
         }
         return {};
     }
-    if (G_IS_FILE_ICON(gicon)) {
-        GFile* file = g_file_icon_get_file(G_FILE_ICON(gicon));
-        gchar* path = file ? g_file_get_path(file) : nullptr;
+    if (gio.isA(gicon, gio.file_icon_get_type())) {
+        GFile* file = gio.file_icon_get_file(reinterpret_cast<GFileIcon*>(gicon));
+        gchar* path = file ? gio.file_get_path(file) : nullptr;
         QIcon icon;
         if (path) {
             QString qpath = QString::fromUtf8(path);
@@ -42,10 +40,11 @@ QIcon iconFromGIcon(GIcon* gicon) {
 QIcon desktopEntryIcon(const std::string& path) {
     if (!QString::fromStdString(path).endsWith(QStringLiteral(".desktop")) || !QFileInfo(QString::fromStdString(path)).isFile())
         return {};
-    GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+    const gio::Library* gio = gio::library();
+    GDesktopAppInfo* info = gio ? gio->desktop_app_info_new_from_filename(path.c_str()) : nullptr;
     if (!info) return {};
-    QIcon icon = iconFromGIcon(g_app_info_get_icon(G_APP_INFO(info)));
-    g_object_unref(info);
+    QIcon icon = iconFromGIcon(*gio, gio->app_info_get_icon(reinterpret_cast<GAppInfo*>(info)));
+    gio->object_unref(info);
     return icon;
 }
 

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include <gio/gdesktopappinfo.h>
-
+#include "native/platform/gio_library.h"
 #include "native/platform/process_table.h"
 
 namespace tabulo {
@@ -49,28 +48,31 @@ std::string execProgram(const std::string& exec)
 DesktopIndex DesktopIndex::load()
 {
     std::vector<Entry> entries;
-    GList* all = g_app_info_get_all();
+    const gio::Library* gio = gio::library();
+    if (!gio)
+        return DesktopIndex(std::move(entries));
+    GList* all = gio->app_info_get_all();
     for (GList* l = all; l; l = l->next) {
-        auto* info = G_APP_INFO(l->data);
-        if (!G_IS_DESKTOP_APP_INFO(info))
+        auto* info = static_cast<GAppInfo*>(l->data);
+        if (!gio->isA(info, gio->desktop_app_info_get_type()))
             continue;
-        auto* desktop = G_DESKTOP_APP_INFO(info);
-        const char* id = g_app_info_get_id(info);
-        const char* file = g_desktop_app_info_get_filename(desktop);
+        auto* desktop = reinterpret_cast<GDesktopAppInfo*>(info);
+        const char* id = gio->app_info_get_id(info);
+        const char* file = gio->desktop_app_info_get_filename(desktop);
         if (!id || !file)
             continue;
         Entry e;
         e.identity.id = id;
         e.identity.path = file;
-        if (const char* name = g_app_info_get_name(info))
+        if (const char* name = gio->app_info_get_name(info))
             e.identity.name = name;
-        if (const char* wm = g_desktop_app_info_get_startup_wm_class(desktop))
+        if (const char* wm = gio->desktop_app_info_get_startup_wm_class(desktop))
             e.startupWMClass = wm;
-        if (const char* exec = g_app_info_get_commandline(info))
+        if (const char* exec = gio->app_info_get_commandline(info))
             e.program = execProgram(exec);
         entries.push_back(std::move(e));
     }
-    g_list_free_full(all, g_object_unref);
+    g_list_free_full(all, gio->object_unref);
     return DesktopIndex(std::move(entries));
 }
 

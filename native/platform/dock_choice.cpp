@@ -4,8 +4,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include <gio/gio.h>
-
+#include "native/platform/gio_library.h"
 #include "native/platform/process_table.h"
 
 namespace tabulo {
@@ -33,13 +32,14 @@ bool gnomeSession()
 
 bool gnomeDockInstalled()
 {
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    const gio::Library* gio = gio::library();
+    GSettingsSchemaSource* source = gio ? gio->settings_schema_source_get_default() : nullptr;
     if (!source)
         return false;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.shell.extensions.dash-to-dock", TRUE);
+    GSettingsSchema* schema = gio->settings_schema_source_lookup(source, "org.gnome.shell.extensions.dash-to-dock", TRUE);
     if (!schema)
         return false;
-    g_settings_schema_unref(schema);
+    gio->settings_schema_unref(schema);
     return true;
 }
 

@@ -1,6 +1,5 @@
 // Reduce motion from org.gnome.desktop.interface enable-animations, followed through GSettings.
-#include <gio/gio.h>
-
+#include "native/platform/gio_library.h"
 #include "native/platform/motion_setting.h"
 
 namespace tabulo {
@@ -17,15 +16,16 @@ public:
 
 class GSettingsMotion final : public MotionSetting {
 public:
-    explicit GSettingsMotion(GSettings* settings) : settings_(settings)
+    GSettingsMotion(const gio::Library& gio, GSettings* settings) : gio_(gio), settings_(settings)
     {
-        reduced_ = !g_settings_get_boolean(settings_, animationsKey);
-        handler_ = g_signal_connect(settings_, "changed::enable-animations", G_CALLBACK(&GSettingsMotion::changed), this);
+        reduced_ = !gio_.settings_get_boolean(settings_, animationsKey);
+        handler_ = gio_.signal_connect_data(settings_, "changed::enable-animations", G_CALLBACK(&GSettingsMotion::changed),
+                                            this, nullptr, GConnectFlags(0));
     }
     ~GSettingsMotion() override
     {
-        g_signal_handler_disconnect(settings_, handler_);
-        g_object_unref(settings_);
+        gio_.signal_handler_disconnect(settings_, handler_);
+        gio_.object_unref(settings_);
     }
 
     bool reduceMotion() const override { return reduced_; }
@@ -35,11 +35,12 @@ private:
     static void changed(GSettings* settings, const char*, gpointer self)
     {
         auto* motion = static_cast<GSettingsMotion*>(self);
-        motion->reduced_ = !g_settings_get_boolean(settings, animationsKey);
+        motion->reduced_ = !motion->gio_.settings_get_boolean(settings, animationsKey);
         if (auto observer = motion->observer_)
             observer();
     }
 
+    const gio::Library& gio_;
     GSettings* settings_;
     gulong handler_ = 0;
     bool reduced_ = false;
@@ -50,27 +51,30 @@ private:
 
 std::unique_ptr<MotionSetting> makeMotionSetting(const std::string& schemaDirectory)
 {
+    const gio::Library* gio = gio::library();
+    if (!gio)
+        return std::make_unique<Unreadable>();
     // g_settings_new() aborts the process on a missing schema: look it up first.
     GSettingsSchemaSource* source = nullptr;
     if (schemaDirectory.empty()) {
-        source = g_settings_schema_source_get_default();
+        source = gio->settings_schema_source_get_default();
         if (source)
-            g_settings_schema_source_ref(source);
+            gio->settings_schema_source_ref(source);
     } else {
-        source = g_settings_schema_source_new_from_directory(schemaDirectory.c_str(), nullptr, FALSE, nullptr);
+        source = gio->settings_schema_source_new_from_directory(schemaDirectory.c_str(), nullptr, FALSE, nullptr);
     }
     if (!source)
         return std::make_unique<Unreadable>();
-    GSettingsSchema* schema = g_settings_schema_source_lookup(source, schemaId, TRUE);
-    g_settings_schema_source_unref(source);
+    GSettingsSchema* schema = gio->settings_schema_source_lookup(source, schemaId, TRUE);
+    gio->settings_schema_source_unref(source);
     if (!schema)
         return std::make_unique<Unreadable>();
-    const bool hasKey = g_settings_schema_has_key(schema, animationsKey);
-    GSettings* settings = hasKey ? g_settings_new_full(schema, nullptr, nullptr) : nullptr;
-    g_settings_schema_unref(schema);
+    const bool hasKey = gio->settings_schema_has_key(schema, animationsKey);
+    GSettings* settings = hasKey ? gio->settings_new_full(schema, nullptr, nullptr) : nullptr;
+    gio->settings_schema_unref(schema);
     if (!settings)
         return std::make_unique<Unreadable>();
-    return std::make_unique<GSettingsMotion>(settings);
+    return std::make_unique<GSettingsMotion>(*gio, settings);
 }
 
 } // namespace tabulo

@@ -1,7 +1,11 @@
-// Attributing windows to processes and processes to desktop entries.
+// Attributing windows to processes and processes to desktop entries, and the GIO they read through.
+#include <future>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "native/platform/desktop_index.h"
+#include "native/platform/gio_library.h"
 #include "native/platform/process_table.h"
 #include "native/platform/x11/window_type.h"
 
@@ -97,6 +101,29 @@ TEST(DesktopIndex, LoadsOnlyTheSandboxedEntries)
     EXPECT_EQ(index.entries()[0].identity,
               (DesktopIdentity {"tolvane-probe.desktop", TABULO_TEST_DATA "/applications/tolvane-probe.desktop", "探针"}));
     EXPECT_EQ(index.entries()[0].startupWMClass, "TolvaneProbe");
+}
+
+TEST(GioLibrary, OpensOnceWhicheverThreadsAskFirstAndTellsIconKindsApart)
+{
+    std::vector<std::future<const gio::Library*>> asked;
+    for (int i = 0; i < 4; ++i)
+        asked.push_back(std::async(std::launch::async, [] { return gio::library(); }));
+    const gio::Library* gio = gio::library();
+    ASSERT_NE(gio, nullptr) << gio::openError();
+    for (auto& answer : asked)
+        EXPECT_EQ(answer.get(), gio);
+    EXPECT_EQ(gio::openError(), "");
+
+    GIcon* themed = g_themed_icon_new("text-editor");
+    GFile* file = g_file_new_for_path("/tmp/icon.png");
+    GIcon* fromFile = g_file_icon_new(file);
+    EXPECT_TRUE(gio->isA(themed, gio->themed_icon_get_type()));
+    EXPECT_FALSE(gio->isA(themed, gio->file_icon_get_type()));
+    EXPECT_TRUE(gio->isA(fromFile, gio->file_icon_get_type()));
+    EXPECT_FALSE(gio->isA(nullptr, gio->themed_icon_get_type()));
+    gio->object_unref(fromFile);
+    gio->object_unref(file);
+    gio->object_unref(themed);
 }
 
 } // namespace

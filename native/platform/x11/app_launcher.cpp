@@ -6,12 +6,9 @@
 #include <QProcess>
 #include <QString>
 
-// GIO names a struct member "signals", which Qt defines as a keyword.
-#pragma push_macro("signals")
-#undef signals
-#include <gio/gdesktopappinfo.h>
-#pragma pop_macro("signals")
 #include <unistd.h>
+
+#include "native/platform/gio_library.h"
 
 namespace tabulo {
 namespace fs = std::filesystem;
@@ -41,21 +38,24 @@ std::string launchApplication(const std::string& path)
     std::error_code ec;
     const fs::path file(path);
     if (file.extension() == ".desktop" && fs::is_regular_file(file, ec)) {
-        GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(path.c_str());
+        const gio::Library* gio = gio::library();
+        if (!gio)
+            return gio::openError();
+        GDesktopAppInfo* info = gio->desktop_app_info_new_from_filename(path.c_str());
         if (!info)
             return "无法读取应用描述 " + path;
-        GAppLaunchContext* context = g_app_launch_context_new();
+        GAppLaunchContext* context = gio->app_launch_context_new();
         GError* error = nullptr;
         // Without DO_NOT_REAP_CHILD GLib double-forks, so no child is left for us to reap.
-        const gboolean ok = g_desktop_app_info_launch_uris_as_manager(info, nullptr, context, G_SPAWN_SEARCH_PATH,
-                                                                      nullptr, nullptr, nullptr, nullptr, &error);
+        const gboolean ok = gio->desktop_app_info_launch_uris_as_manager(info, nullptr, context, G_SPAWN_SEARCH_PATH,
+                                                                         nullptr, nullptr, nullptr, nullptr, &error);
         std::string message;
         if (!ok)
             message = error && error->message ? error->message : "无法启动 " + path;
         if (error)
             g_error_free(error);
-        g_object_unref(context);
-        g_object_unref(info);
+        gio->object_unref(context);
+        gio->object_unref(info);
         return message;
     }
     std::string program;
@@ -74,13 +74,14 @@ std::string desktopEntryPath(const std::string& identifier)
 {
     if (identifier.empty())
         return {};
-    GDesktopAppInfo* info = g_desktop_app_info_new(identifier.c_str());
+    const gio::Library* gio = gio::library();
+    GDesktopAppInfo* info = gio ? gio->desktop_app_info_new(identifier.c_str()) : nullptr;
     if (!info)
         return {};
     std::string path;
-    if (const char* file = g_desktop_app_info_get_filename(info))
+    if (const char* file = gio->desktop_app_info_get_filename(info))
         path = file;
-    g_object_unref(info);
+    gio->object_unref(info);
     return path;
 }
 
