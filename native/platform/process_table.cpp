@@ -23,17 +23,21 @@ std::vector<std::string> commandLine(int32_t pid, const std::string& procRoot)
     std::ifstream in(procRoot + "/" + std::to_string(pid) + "/cmdline", std::ios::binary);
     if (!in)
         return {};
-    const std::string raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::vector<std::string> argv;
+    return splitNul(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+}
+
+std::vector<std::string> splitNul(const std::string& text)
+{
+    std::vector<std::string> items;
     std::string::size_type start = 0;
-    while (start < raw.size()) {
-        auto end = raw.find('\0', start);
+    while (start < text.size()) {
+        auto end = text.find('\0', start);
         if (end == std::string::npos)
-            end = raw.size();
-        argv.push_back(raw.substr(start, end - start));
+            end = text.size();
+        items.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    return argv;
+    return items;
 }
 
 std::string executablePath(int32_t pid, const std::string& procRoot)

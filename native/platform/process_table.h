@@ -25,4 +25,7 @@ int32_t processForCommand(const std::vector<ProcessInfo>& processes, const std::
 
 std::string baseName(const std::string& path);
 
+// The items of a NUL-separated list: /proc's cmdline, X's WM_COMMAND.
+std::vector<std::string> splitNul(const std::string& text);
+
 } // namespace tabulo

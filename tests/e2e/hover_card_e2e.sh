@@ -5,17 +5,9 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 command -v xclock >/dev/null && command -v xlogo >/dev/null || e2e_skip "x11-apps is not installed"
 
-share="$E2E_DIR/share"
-mkdir -p "$share/applications" "$TABULO_DATA_DIR"
-cat >"$share/applications/xclock.desktop" <<'ENTRY'
-[Desktop Entry]
-Type=Application
-Name=时钟
-Exec=xclock
-ENTRY
-export XDG_DATA_DIRS="$share:/usr/share"
+e2e_desktop_entry xclock.desktop 时钟 xclock
 cat >"$CONFIG" <<JSON
-{"version": 1, "pinned": [{"id": "xclock.desktop", "name": "时钟", "path": "$share/applications/xclock.desktop", "policy": "always"}],
+{"version": 1, "pinned": [{"id": "xclock.desktop", "name": "时钟", "path": "$ENTRY_PATH", "policy": "always"}],
  "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
 JSON
 

@@ -162,21 +162,23 @@ e2e_wait_width() {
   done
 }
 
+# A desktop entry ID (NAME, EXEC, optional ICON) in the run's own application folder, which comes
+# before the system's (those serve only for icons). Its path in ENTRY_PATH.
+e2e_desktop_entry() {
+  local share="$E2E_DIR/share"
+  mkdir -p "$share/applications" "$TABULO_DATA_DIR"
+  ENTRY_PATH="$share/applications/$1"
+  printf '[Desktop Entry]\nType=Application\nName=%s\nExec=%s\n' "$2" "$3" >"$ENTRY_PATH"
+  [ -z "${4:-}" ] || printf 'Icon=%s\n' "$4" >>"$ENTRY_PATH"
+  export XDG_DATA_DIRS="$share:/usr/share"
+}
+
 # A profile with one pinned "auto" application, the tray sample at $1, whose strip icon yields to
 # its own tray item; a slot of its own in the strip is 64 points wide.
 e2e_pin_tray_sample() {
-  local share="$E2E_DIR/share"
-  mkdir -p "$share/applications" "$TABULO_DATA_DIR"
-  cat >"$share/applications/tray-sample.desktop" <<ENTRY
-[Desktop Entry]
-Type=Application
-Name=托盘样例
-Exec=$1
-Icon=folder-pictures
-ENTRY
-  export XDG_DATA_DIRS="$share:/usr/share"
+  e2e_desktop_entry tray-sample.desktop 托盘样例 "$1" folder-pictures
   cat >"$CONFIG" <<JSON
-{"version": 1, "pinned": [{"id": "tray-sample.desktop", "name": "托盘样例", "path": "$share/applications/tray-sample.desktop", "policy": "auto"}],
+{"version": 1, "pinned": [{"id": "tray-sample.desktop", "name": "托盘样例", "path": "$ENTRY_PATH", "policy": "auto"}],
  "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
 JSON
 }

@@ -5,26 +5,10 @@ source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 command -v xclock >/dev/null && command -v xlogo >/dev/null || e2e_skip "x11-apps is not installed"
 
-# Desktop entries from a sandbox first; the system's after them only for icons.
-share="$E2E_DIR/share"
-mkdir -p "$share/applications" "$TABULO_DATA_DIR"
-cat >"$share/applications/xclock.desktop" <<'ENTRY'
-[Desktop Entry]
-Type=Application
-Name=时钟
-Exec=xclock
-Icon=folder-pictures
-ENTRY
-cat >"$share/applications/xlogo.desktop" <<'ENTRY'
-[Desktop Entry]
-Type=Application
-Name=标志
-Exec=xlogo
-Icon=/usr/share/icons/Adwaita/48x48/places/user-trash.png
-ENTRY
-export XDG_DATA_DIRS="$share:/usr/share"
+e2e_desktop_entry xclock.desktop 时钟 xclock folder-pictures
+e2e_desktop_entry xlogo.desktop 标志 xlogo /usr/share/icons/Adwaita/48x48/places/user-trash.png
 cat >"$CONFIG" <<JSON
-{"version": 1, "pinned": [{"id": "xlogo.desktop", "name": "标志", "path": "$share/applications/xlogo.desktop", "policy": "always"}],
+{"version": 1, "pinned": [{"id": "xlogo.desktop", "name": "标志", "path": "$ENTRY_PATH", "policy": "always"}],
  "maxIcons": 5, "centered": false, "showRunning": true, "autoDedup": true, "dockPersistent": false}
 JSON
 

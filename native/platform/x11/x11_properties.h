@@ -1,9 +1,8 @@
-// Text properties as X returns them: 8-bit values, NUL-separated lists.
+// Text properties as X returns them: 8-bit values (lists of them split with splitNul).
 #pragma once
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include <xcb/xcb.h>
 
@@ -19,21 +18,6 @@ inline std::string propertyText(const xcb_get_property_reply_t* reply)
     while (!text.empty() && text.back() == '\0')
         text.pop_back();
     return text;
-}
-
-// The NUL-separated items of a list property such as WM_COMMAND.
-inline std::vector<std::string> splitNul(const std::string& text)
-{
-    std::vector<std::string> out;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\0', start);
-        if (end == std::string::npos)
-            end = text.size();
-        out.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return out;
 }
 
 } // namespace tabulo::x11

@@ -23,7 +23,6 @@ using x11::Clock;
 using x11::Owned;
 using x11::Requests;
 using x11::propertyText;
-using x11::splitNul;
 
 constexpr uint32_t xembedMapped = 1;
 // Trays nest icons a few windows deep (panel, box, socket); deeper is not a tray's doing.

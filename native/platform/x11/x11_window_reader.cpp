@@ -16,7 +16,6 @@
 namespace tabulo {
 
 using x11::propertyText;
-using x11::splitNul;
 
 namespace {
 
