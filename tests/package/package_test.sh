@@ -58,6 +58,12 @@ run)
   if grep -rlF "$build" "$root" >/dev/null; then
     fail "build paths in the package: $(grep -rlF "$build" "$root" | tr '\n' ' ')"
   fi
+  # Each hicolor icon is the size its folder names.
+  for icon in "$root"/usr/share/icons/hicolor/*x*/apps/*.png; do
+    folder=$(basename "$(dirname "$(dirname "$icon")")")
+    size=$(identify -format '%wx%h' "$icon") || fail "$icon is not an image"
+    [ "$size" = "$folder" ] || fail "$icon is $size, in $folder"
+  done
 
   # The acceptance run, every check counting, from the extracted command.
   mkdir -p "$scratch/run"
