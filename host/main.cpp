@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QDir>
+#include <QGuiApplication>
 
 #include "host/acceptance.h"
 #include "host/bridge.h"
@@ -44,8 +45,19 @@ int main(int argc, char** argv)
     // Taken before the application object strips the options it knows.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
-    host::QtShell shell(argc, argv);
+    // Menus and task bars match windows to the desktop entry by its name and by WM_CLASS, whose
+    // instance part the X11 platform takes from "-name".
+    static char nameOption[] = "-name";
+    static char appId[] = TABULO_APP_ID;
+    std::vector<char*> qtArgv(argv, argv + argc);
+    if (argc > 0)
+        qtArgv.insert(qtArgv.begin() + 1, {nameOption, appId});
+    qtArgv.push_back(nullptr);
+    int qtArgc = static_cast<int>(qtArgv.size()) - 1;
+
+    host::QtShell shell(qtArgc, qtArgv.data());
     shell.setApplicationName("砚舟");
+    QGuiApplication::setDesktopFileName(QStringLiteral(TABULO_APP_ID));
     shell.setUserDataPath(dataDir);
     shell.setActivationPolicy("accessory");
     std::string lockError;

@@ -16,6 +16,7 @@
 #   e2e_start_tray_sample PROGRAM starts the tray sample (its pid in SAMPLE_PID)
 #   e2e_tell_sample COMMAND       sends the sample a command ("show", "hide") and waits for its "ok"
 #
+# TABULO_APP runs that program (an installed copy) instead of the build's bundle.
 # Variables after e2e_init: APP, E2E_DIR, HOME, TABULO_DATA_DIR, CONFIG, DISPLAY, APP_LOG.
 
 set -uo pipefail
@@ -49,7 +50,7 @@ e2e_skip() {
 
 e2e_init() {
   local build=${1:?build directory}
-  APP="$build/Tolvane.app/Contents/MacOS/tabulo"
+  APP=${TABULO_APP:-$build/Tolvane.app/Contents/MacOS/tabulo}
   [ -x "$APP" ] || e2e_fail "no bundle executable at $APP"
   command -v Xvfb >/dev/null || e2e_skip "Xvfb is not installed"
   command -v xdotool >/dev/null || e2e_skip "xdotool is not installed"
