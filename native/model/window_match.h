@@ -14,11 +14,11 @@ namespace tabulo {
 // What a window says about itself. On X11 from WM_CLASS, _GTK_APPLICATION_ID and
 // _KDE_NET_WM_DESKTOP_FILE; a Wayland toplevel has only an app_id (held as `windowClass`).
 struct WindowIdentity {
-    std::string instance;      // WM_CLASS, first part
-    std::string windowClass;   // WM_CLASS, second part
-    std::string applicationId; // e.g. "org.gnome.Calculator"
-    std::string desktopFile;   // an id ("org.kde.konsole") or a path
-    std::string title;
+    std::string instance {};      // WM_CLASS, first part
+    std::string windowClass {};   // WM_CLASS, second part
+    std::string applicationId {}; // e.g. "org.gnome.Calculator"
+    std::string desktopFile {};   // an id ("org.kde.konsole") or a path
+    std::string title {};
     bool operator==(const WindowIdentity&) const = default;
 };
 

@@ -38,7 +38,7 @@ struct PreviewServices {
     bool reduceMotion = false;
     // The windows the strip counts for the application, front-most first, read on the main
     // thread; unset or none means the windows of the process.
-    std::function<std::optional<std::vector<uint32_t>>()> applicationWindows;
+    std::function<std::optional<std::vector<uint32_t>>()> applicationWindows {};
 };
 
 struct PreviewCallbacks {

@@ -304,8 +304,8 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
 
     x.text(changing, XCB_ATOM_WM_CLASS, std::string("probe\0TolvaneProbe\0", 19));
     x.xcb_aux_sync();
-    ASSERT_TRUE(eventually(workspace, [](const std::vector<RunningApp>& apps) {
-        return !named(apps, "Soffice") && named(apps, "探针");
+    ASSERT_TRUE(eventually(workspace, [](const std::vector<RunningApp>& now) {
+        return !named(now, "Soffice") && named(now, "探针");
     }));
     apps = workspace.runningApplications();
     const RunningApp* probe = named(apps, "探针");

@@ -80,7 +80,7 @@ public:
             cookies[i] = xcb_intern_atom(c_, 0, uint16_t(std::strlen(atomNames[i])), atomNames[i]);
         for (size_t i = 0; i < AtomCount; ++i) {
             Owned<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c_, cookies[i], nullptr));
-            atoms_[i] = r ? r->atom : XCB_ATOM_NONE;
+            atoms_[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         }
         const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);

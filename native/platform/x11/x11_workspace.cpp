@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 #include <QPointer>
 #include <QSocketNotifier>
@@ -241,6 +242,7 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
         const ClientWindow* first = nullptr;
         std::optional<size_t> entry;
         int32_t process = 0;
+        int32_t lowest = 0;
         bool regular = false;
         bool hidden = true;
         std::vector<uint32_t> windows;
@@ -255,6 +257,8 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
         }
         if (!g.process)
             g.process = p.process;
+        if (p.process > 0 && (g.lowest == 0 || p.process < g.lowest))
+            g.lowest = p.process;
         g.regular = g.regular || w.normal;
         g.hidden = g.hidden && w.hidden;
         g.windows.push_back(w.window);
@@ -269,14 +273,24 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
     std::unordered_map<int32_t, bool> taken;
     for (const auto& [key, g] : groups_)
         taken[g.handle] = true;
-    for (const auto& [key, g] : gathered) {
-        if (groups_.count(key))
-            continue;
+    // Several applications seen in one reading (the first one above all) have no launch order to
+    // go by; their lowest process ids, then window ids, come closest.
+    std::vector<const std::string*> fresh;
+    for (const auto& [key, g] : gathered)
+        if (!groups_.count(key))
+            fresh.push_back(&key);
+    const auto age = [&](const std::string* key) {
+        const Gathered& g = gathered[*key];
+        return std::make_tuple(g.lowest == 0, g.lowest, g.windows.front());
+    };
+    std::sort(fresh.begin(), fresh.end(), [&](const std::string* a, const std::string* b) { return age(a) < age(b); });
+    for (const std::string* key : fresh) {
+        const Gathered& g = gathered[*key];
         Group made;
         made.firstSeen = ++sequence_;
-        made.handle = g.process > 0 && !taken.count(g.process) ? g.process : --nextStandIn_;
+        made.handle = g.lowest > 0 && !taken.count(g.lowest) ? g.lowest : --nextStandIn_;
         taken[made.handle] = true;
-        groups_[key] = made;
+        groups_[*key] = made;
     }
 
     std::vector<const std::string*> order;
