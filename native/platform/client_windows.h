@@ -18,7 +18,8 @@ struct ClientWindow {
     std::vector<std::string> command; // WM_COMMAND, for windows that name no process
     bool normal = false;              // an application window, not a dock, menu or dialog
     bool hidden = false;              // minimised
-    // Changes whenever identity, pid, machine or command change: the window is matched again.
+    // Changes whenever class, the names it gives itself, pid, machine or command change: the
+    // window is matched again. Not with the title, which the matching does not read.
     uint64_t identityVersion = 0;
 };
 
@@ -26,7 +27,7 @@ struct WindowChanges {
     bool list = false;     // windows came, went or restacked
     bool identity = false; // some window's identity changed
     bool state = false;    // type or minimised state
-    bool title = false;
+    bool title = false;    // read with the windows: titles are fetched when asked for, not on each change
     bool active = false;
     bool desktop = false;
     bool lost = false;    // the display went away

@@ -101,6 +101,15 @@ public:
 
     const std::vector<ClientWindow>& windows() override
     {
+        if (!staleTitles_.empty() && c_) {
+            for (const auto& [w, fields] : staleTitles_)
+                if (cache_.count(w))
+                    pending_[w] |= fields;
+            staleTitles_.clear();
+            const WindowChanges kept = changes_;
+            readPending();
+            changes_ = kept;
+        }
         if (viewDirty_) {
             view_.clear();
             for (uint32_t id : order_) {
@@ -209,7 +218,11 @@ private:
                 else if (p->atom == atoms_[CurrentDesktop])
                     desktopDirty_ = true;
             } else if (const unsigned f = fieldOf(p->atom); f && cache_.count(p->window)) {
-                pending_[p->window] |= f;
+                // Titles change often (a clock, a terminal) and decide nothing: read when asked for.
+                if (f == FNetName || f == FName)
+                    staleTitles_[p->window] |= f;
+                else
+                    pending_[p->window] |= f;
             }
             break;
         }
@@ -429,9 +442,9 @@ private:
         case FNetName:
         case FName: {
             (field == FNetName ? e.netName : e.name) = x11::propertyText(r);
-            const bool renamed = set(w.identity.title, e.netName.empty() ? e.name : e.netName);
-            changes_.title = renamed || changes_.title;
-            return renamed;
+            // The matching reads no title: a new one changes what the window shows, not what it is.
+            changes_.title = set(w.identity.title, e.netName.empty() ? e.name : e.netName) || changes_.title;
+            return false;
         }
         default:
             return false;
@@ -470,6 +483,7 @@ private:
     std::vector<xcb_window_t> order_;
     std::unordered_map<xcb_window_t, Entry> cache_;
     std::unordered_map<xcb_window_t, unsigned> pending_;
+    std::unordered_map<xcb_window_t, unsigned> staleTitles_;
     std::vector<ClientWindow> view_;
     uint32_t active_ = 0;
     uint32_t desktop_ = 0;
