@@ -127,6 +127,11 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
         active = appRunning(entry).value_or(StripRunningApp {}).active;
     }
     PreviewServices services {platform.windowServer, platform.worker.get(), platform.scheduler.get(), platform.screenAccess, reduceMotion()};
+    if (pid && platform.workspace) {
+        Workspace* workspace = platform.workspace.get();
+        // The card lists exactly the windows the strip counts for the application.
+        services.applicationWindows = [workspace, app = *pid] { return workspace->windowsOf(app); };
+    }
     PreviewCallbacks callbacks;
     // The controller owns the card, so the card's callbacks never outlive it.
     callbacks.open = [this, entry] { launchEntry(entry); };

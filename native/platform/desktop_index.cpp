@@ -1,32 +1,14 @@
-// Desktop entry index over GIO's application list, and the matching of a running program to an entry.
+// Desktop entry index over GIO's application list, with each entry's folder in XDG order.
 #include "native/platform/desktop_index.h"
 
 #include <algorithm>
-#include <cctype>
+#include <cstdlib>
+#include <tuple>
 
 #include "native/platform/gio_library.h"
 #include "native/platform/process_table.h"
 
 namespace tabulo {
-namespace {
-
-std::string lower(std::string s)
-{
-    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
-    return s;
-}
-
-bool isInterpreter(const std::string& name)
-{
-    static const char* const names[] = {"python", "python2", "python3", "perl", "sh", "bash", "ruby", "node", "gjs"};
-    for (const char* n : names)
-        if (name == n || (name.starts_with(n) && name.size() > std::char_traits<char>::length(n)
-                             && std::isdigit(static_cast<unsigned char>(name[std::char_traits<char>::length(n)]))))
-            return true;
-    return false;
-}
-
-} // namespace
 
 std::string execProgram(const std::string& exec)
 {
@@ -41,16 +23,62 @@ std::string execProgram(const std::string& exec)
     }
     if (i < argc)
         program = baseName(argv[i]);
+    // A script's program is the script, not the interpreter that runs it.
+    if (isSharedLauncher(program) && program != "env") {
+        for (int j = i + 1; j < argc; ++j)
+            if (argv[j][0] != '-' && argv[j][0] != '%') {
+                const std::string script = baseName(argv[j]);
+                if (program.starts_with("python") || program.starts_with("perl") || program == "sh" || program == "bash"
+                    || program == "ruby" || program == "node" || program == "gjs")
+                    program = script;
+                break;
+            }
+    }
     g_strfreev(argv);
     return program;
 }
 
+std::vector<std::string> applicationFolders()
+{
+    std::vector<std::string> folders;
+    const char* dataHome = getenv("XDG_DATA_HOME");
+    const char* home = getenv("HOME");
+    if (dataHome && *dataHome)
+        folders.push_back(std::string(dataHome) + "/applications/");
+    else if (home && *home)
+        folders.push_back(std::string(home) + "/.local/share/applications/");
+    const char* dirs = getenv("XDG_DATA_DIRS");
+    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string dir = list.substr(start, end - start);
+        while (dir.size() > 1 && dir.ends_with('/'))
+            dir.pop_back();
+        if (!dir.empty())
+            folders.push_back(dir + "/applications/");
+        start = end + 1;
+    }
+    return folders;
+}
+
+int folderOf(const std::string& path, const std::vector<std::string>& folders)
+{
+    for (size_t i = 0; i < folders.size(); ++i)
+        if (path.starts_with(folders[i]))
+            return static_cast<int>(i);
+    return static_cast<int>(folders.size());
+}
+
 DesktopIndex DesktopIndex::load()
 {
-    std::vector<Entry> entries;
+    std::vector<DesktopEntryFacts> entries;
     const gio::Library* gio = gio::library();
     if (!gio)
         return DesktopIndex(std::move(entries));
+    const std::vector<std::string> folders = applicationFolders();
     GList* all = gio->app_info_get_all();
     for (GList* l = all; l; l = l->next) {
         auto* info = static_cast<GAppInfo*>(l->data);
@@ -61,56 +89,25 @@ DesktopIndex DesktopIndex::load()
         const char* file = gio->desktop_app_info_get_filename(desktop);
         if (!id || !file)
             continue;
-        Entry e;
-        e.identity.id = id;
-        e.identity.path = file;
+        DesktopEntryFacts e;
+        e.id = id;
+        e.path = file;
         if (const char* name = gio->app_info_get_name(info))
-            e.identity.name = name;
+            e.name = name;
         if (const char* wm = gio->desktop_app_info_get_startup_wm_class(desktop))
             e.startupWMClass = wm;
         if (const char* exec = gio->app_info_get_commandline(info))
             e.program = execProgram(exec);
+        e.folder = folderOf(e.path, folders);
+        e.noDisplay = gio->desktop_app_info_get_nodisplay(desktop);
         entries.push_back(std::move(e));
     }
     g_list_free_full(all, gio->object_unref);
+    // GIO lists in a hash order: sorting makes everything built on the list repeatable.
+    std::sort(entries.begin(), entries.end(), [](const DesktopEntryFacts& a, const DesktopEntryFacts& b) {
+        return std::tie(a.folder, a.id) < std::tie(b.folder, b.id);
+    });
     return DesktopIndex(std::move(entries));
-}
-
-std::optional<DesktopIdentity> DesktopIndex::match(const ProgramTraits& p) const
-{
-    const std::string wmInstance = lower(p.wmInstance);
-    const std::string wmClass = lower(p.wmClass);
-    for (const auto& e : entries_) {
-        const std::string declared = lower(e.startupWMClass);
-        if (!declared.empty() && (declared == wmClass || declared == wmInstance))
-            return e.identity;
-    }
-
-    std::vector<std::string> programs;
-    if (!p.executable.empty())
-        programs.push_back(baseName(p.executable));
-    if (!p.argv.empty()) {
-        programs.push_back(baseName(p.argv[0]));
-        // A script's program is its first argument, not the interpreter.
-        if (p.argv.size() > 1 && isInterpreter(baseName(p.argv[0])))
-            programs.push_back(baseName(p.argv[1]));
-    }
-    for (const auto& e : entries_) {
-        // Interpreters stand for too many programs to name one.
-        if (e.program.empty() || isInterpreter(e.program))
-            continue;
-        if (std::find(programs.begin(), programs.end(), e.program) != programs.end())
-            return e.identity;
-    }
-
-    for (const auto& e : entries_) {
-        std::string id = lower(e.identity.id);
-        if (id.ends_with(".desktop"))
-            id.resize(id.size() - 8);
-        if (!id.empty() && (id == wmClass || id == wmInstance))
-            return e.identity;
-    }
-    return std::nullopt;
 }
 
 } // namespace tabulo

@@ -21,7 +21,7 @@ namespace tabulo::gio {
     X(app_info_get_all) X(app_info_get_commandline) X(app_info_get_icon) X(app_info_get_id) X(app_info_get_name)     \
     X(app_launch_context_new)                                                                                         \
     X(desktop_app_info_get_type) X(desktop_app_info_new) X(desktop_app_info_new_from_filename)                       \
-    X(desktop_app_info_get_filename) X(desktop_app_info_get_startup_wm_class) X(desktop_app_info_launch_uris_as_manager) \
+    X(desktop_app_info_get_filename) X(desktop_app_info_get_startup_wm_class) X(desktop_app_info_get_nodisplay) X(desktop_app_info_launch_uris_as_manager) \
     X(file_get_path) X(file_icon_get_type) X(file_icon_get_file) X(themed_icon_get_type) X(themed_icon_get_names)    \
     X(settings_new_full) X(settings_get_value) X(settings_get_user_value) X(settings_get_boolean) X(settings_set_value) \
     X(settings_reset) X(settings_is_writable) X(settings_delay) X(settings_apply) X(settings_revert) X(settings_sync) \

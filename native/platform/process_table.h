@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "native/model/window_match.h"
+
 namespace tabulo {
 
 struct ProcessInfo {
@@ -24,6 +26,15 @@ std::string executablePath(int32_t pid, const std::string& procRoot = "/proc");
 int32_t processForCommand(const std::vector<ProcessInfo>& processes, const std::vector<std::string>& command);
 
 std::string baseName(const std::string& path);
+
+// What the process says about the application it runs; not `local` (and empty) when `pid` is
+// no process of the current user here, as with a sandbox's own numbering (Flatpak's 2).
+ProcessFacts processFacts(int32_t pid, const std::string& procRoot = "/proc");
+
+// The application a sandbox runs, from a process's cgroup and AppArmor label texts: Flatpak's
+// "app-flatpak-<id>-<n>.scope", Snap's "snap.<snap>.<app>" (as "<snap>_<app>").
+std::string flatpakFromCgroup(const std::string& cgroup);
+std::string snapFromLabel(const std::string& label);
 
 // The items of a NUL-separated list: /proc's cmdline, X's WM_COMMAND.
 std::vector<std::string> splitNul(const std::string& text);

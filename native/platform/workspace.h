@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ public:
     virtual int32_t activeProcess() = 0;
     // A burst of changes arrives as one batch of calls, one per kind of change, in classify's order.
     virtual void setObserver(std::function<void(WorkspaceEvent)> observer) = 0;
+    // The windows the running application with this process identifier counts, front-most first;
+    // none when this workspace cannot tell (its caller then goes by the process).
+    virtual std::optional<std::vector<uint32_t>> windowsOf(int32_t processIdentifier)
+    {
+        (void)processIdentifier;
+        return std::nullopt;
+    }
 
     // The location of the application registered under `identifier`; empty when none is.
     virtual std::string pathForIdentifier(const std::string& identifier) = 0;

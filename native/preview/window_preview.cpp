@@ -103,9 +103,13 @@ void WindowPreview::pass(uint64_t task)
 
 void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
 {
+    const std::optional<std::vector<uint32_t>> counted = services_.applicationWindows ? services_.applicationWindows() : std::nullopt;
+    const auto theirs = [&](const ServerWindow& w) {
+        return counted ? std::find(counted->begin(), counted->end(), w.id) != counted->end() : w.process && *w.process == *pid_;
+    };
     std::vector<ServerWindow> candidates;
     for (auto& w : list.windows)
-        if (w.process && *w.process == *pid_ && w.layer == 0 && w.frame.width >= 100 && w.frame.height >= 80)
+        if (theirs(w) && w.layer == 0 && w.frame.width >= 100 && w.frame.height >= 80)
             candidates.push_back(std::move(w));
     const size_t hiddenRank = list.frontToBack.size();
     const auto rank = [&](uint32_t id) {

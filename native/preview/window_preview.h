@@ -36,6 +36,9 @@ struct PreviewServices {
     Scheduler* scheduler = nullptr;
     ScreenCaptureAccess* access = nullptr;
     bool reduceMotion = false;
+    // The windows the strip counts for the application, front-most first, read on the main
+    // thread; unset or none means the windows of the process.
+    std::function<std::optional<std::vector<uint32_t>>()> applicationWindows {};
 };
 
 struct PreviewCallbacks {

@@ -1,5 +1,7 @@
 // Attributing windows to processes and processes to desktop entries, and the GIO they read through.
 #include <future>
+
+#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -65,42 +67,55 @@ TEST(ExecProgram, NamesTheProgramPastEnvAndQuoting)
     EXPECT_EQ(execProgram("env LANG=C GDK_BACKEND=x11 /usr/bin/gedit %U"), "gedit");
     EXPECT_EQ(execProgram("\"/opt/My App/bin/app\" --flag"), "app");
     EXPECT_EQ(execProgram("\"unterminated"), "");
+    EXPECT_EQ(execProgram("python3 /usr/share/tool/tool.py --x"), "tool.py");
+    EXPECT_EQ(execProgram("java -jar /usr/share/app/app.jar"), "java");
 }
 
-TEST(DesktopIndex, MatchesTheStrongestEvidenceFirst)
+TEST(ProcessFacts, ReadsItsOwnProcessAndRefusesOnesThatAreNotOurs)
 {
-    const DesktopIndex index({
-        {{"python-tool.desktop", "/a/python-tool.desktop", "Tool"}, "", "python3"},
-        {{"clock.desktop", "/a/clock.desktop", "Clock"}, "", "xclock"},
-        {{"term.desktop", "/a/term.desktop", "Terminal"}, "XTerm", "uxterm"},
-        {{"org.example.Notes.desktop", "/a/notes.desktop", "Notes"}, "", "notes-launcher"},
-        {{"script.desktop", "/a/script.desktop", "Script"}, "", "myscript"},
-    });
-    struct Case {
-        const char* name;
-        ProgramTraits traits;
-        std::string id;
-    } cases[] = {
-        {"declared window class", {"/usr/bin/xterm", {"xterm"}, "xterm", "XTerm"}, "term.desktop"},
-        {"executable name", {"/usr/bin/xclock", {"xclock"}, "xclock", "XClock"}, "clock.desktop"},
-        {"id spells the window class", {"/usr/lib/notes/bin", {"bin"}, "notes", "org.example.Notes"}, "org.example.Notes.desktop"},
-        {"script run by an interpreter", {"/usr/bin/python3.11", {"python3", "/usr/bin/myscript"}, "", ""}, "script.desktop"},
-        {"an interpreter alone names nothing", {"/usr/bin/python3", {"python3", "-c", "x"}, "", ""}, ""},
-        {"nothing matches", {"/usr/bin/xlogo", {"xlogo"}, "xlogo", "XLogo"}, ""},
-    };
-    for (const auto& c : cases) {
-        auto found = index.match(c.traits);
-        EXPECT_EQ(found ? found->id : "", c.id) << c.name;
-    }
+    const ProcessFacts own = processFacts(getpid());
+    EXPECT_TRUE(own.local);
+    EXPECT_FALSE(own.argv.empty());
+    EXPECT_FALSE(own.executable.empty());
+    // Flatpak's windows say 2: here that is the kernel's thread starter, which draws no window.
+    EXPECT_FALSE(processFacts(2).local);
+    EXPECT_FALSE(processFacts(0).local);
+    EXPECT_FALSE(processFacts(-5).local);
+}
+
+TEST(ProcessFacts, NamesTheSandboxedApplication)
+{
+    EXPECT_EQ(flatpakFromCgroup("0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-org.gimp.GIMP-41522.scope\n"),
+              "org.gimp.GIMP");
+    EXPECT_EQ(flatpakFromCgroup("0::/user.slice/user-1000.slice/session-2.scope\n"), "");
+    EXPECT_EQ(snapFromLabel("snap.vlc.vlc (enforce)\n"), "vlc_vlc");
+    EXPECT_EQ(snapFromLabel("snap.code.code-url-handler (enforce)"), "code_code-url-handler");
+    EXPECT_EQ(snapFromLabel("0::/user.slice/user-1000.slice/user@1000.service/app.slice/"
+                            "snap.firefox.firefox-2b9fbc2b-0d8a-4a1c-8e29-3d0c4c6f2a11.scope\n"),
+              "firefox_firefox");
+    EXPECT_EQ(snapFromLabel("unconfined\n"), "");
+    EXPECT_EQ(snapFromLabel("snap.broken"), "");
+}
+
+TEST(DesktopIndex, FoldersGoInXdgOrderTheUsersFirst)
+{
+    const std::vector<std::string> folders {"/home/u/.local/share/applications/", "/usr/share/applications/",
+                                            "/var/lib/flatpak/exports/share/applications/"};
+    EXPECT_EQ(folderOf("/home/u/.local/share/applications/wine/Programs/a.desktop", folders), 0);
+    EXPECT_EQ(folderOf("/var/lib/flatpak/exports/share/applications/org.gimp.GIMP.desktop", folders), 2);
+    EXPECT_EQ(folderOf("/opt/elsewhere/a.desktop", folders), 3);
 }
 
 TEST(DesktopIndex, LoadsOnlyTheSandboxedEntries)
 {
     const auto index = DesktopIndex::load();
     ASSERT_EQ(index.entries().size(), 1u);
-    EXPECT_EQ(index.entries()[0].identity,
-              (DesktopIdentity {"tolvane-probe.desktop", TABULO_TEST_DATA "/applications/tolvane-probe.desktop", "探针"}));
-    EXPECT_EQ(index.entries()[0].startupWMClass, "TolvaneProbe");
+    const DesktopEntryFacts& e = index.entries()[0];
+    EXPECT_EQ(e.id, "tolvane-probe.desktop");
+    EXPECT_EQ(e.path, TABULO_TEST_DATA "/applications/tolvane-probe.desktop");
+    EXPECT_EQ(e.name, "探针");
+    EXPECT_EQ(e.startupWMClass, "TolvaneProbe");
+    EXPECT_FALSE(e.noDisplay);
 }
 
 TEST(GioLibrary, OpensOnceWhicheverThreadsAskFirstAndTellsIconKindsApart)

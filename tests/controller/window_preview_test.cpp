@@ -49,6 +49,31 @@ protected:
     std::vector<PointSize> resizes;
 };
 
+TEST_F(WindowPreviewTest, TheApplicationsWindowsAreThoseTheStripCountsWhateverTheirProcess)
+{
+    server->add(1, appPid, 800, 600, "first xterm");
+    server->add(2, appPid + 1, 800, 600, "second xterm");
+    server->add(3, 999, 800, 600, "other app");
+    ServerWindow logo;
+    logo.id = 4;
+    logo.frame = {0, 0, 300, 300};
+    logo.title = "xlogo";
+    logo.onScreen = true; // no process: xlogo sets no _NET_WM_PID
+    server->list.windows.push_back(logo);
+    server->list.frontToBack = {2, 4, 3, 1};
+    PreviewServices services {server, &worker, &scheduler, &access, false};
+    services.applicationWindows = [] { return std::optional<std::vector<uint32_t>>({2, 4, 1}); };
+    WindowPreview preview(std::move(services), QStringLiteral("XTerm"), QIcon(), appPid, true, {});
+    preview.start();
+    run();
+
+    std::vector<uint32_t> order;
+    for (const auto& w : preview.windows())
+        order.push_back(w.id);
+    EXPECT_EQ(order, (std::vector<uint32_t> {2, 4, 1}));
+    EXPECT_EQ(preview.captionLabel()->text(), QStringLiteral("1/3 · second xterm"));
+}
+
 TEST_F(WindowPreviewTest, OrdersOnScreenWindowsFrontToBackThenHiddenOnesByIdAndStepsAtOnce)
 {
     server->add(3, appPid, 800, 600, "C");

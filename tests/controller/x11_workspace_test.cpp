@@ -178,11 +178,8 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
     const auto byCommand = find(apps, unnamed.pid());
     ASSERT_TRUE(byCommand);
     EXPECT_EQ(byCommand->activationPolicy, ActivationPolicy::Regular);
-    const auto windows = workspace.clientWindows();
-    for (const auto& w : windows)
-        if (w.window == foreign) {
-            EXPECT_EQ(w.pid, 0);
-        }
+    // The foreign window names the same number, but it is not that process's window.
+    EXPECT_EQ(workspace.windowsOf(unnamed.pid()), (std::vector<uint32_t> {commanded}));
 
     // Launch order is kept: the earlier process stays first whatever the stacking.
     const auto position = [&](int32_t pid) {
@@ -243,6 +240,80 @@ TEST(X11Workspace, ReadingTheListDoesNotSwallowNotifications)
     x.xcb_aux_sync();
     EXPECT_TRUE(announcedWhileReading(workspace, seen, WorkspaceEvent::Terminate));
     EXPECT_FALSE(find(workspace.runningApplications(), app.pid()));
+}
+
+// Runs the event loop until `done` holds or three seconds pass.
+template <class F>
+bool eventually(X11Workspace& workspace, F done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done(workspace.runningApplications()))
+            return true;
+    }
+    return false;
+}
+
+const RunningApp* named(const std::vector<RunningApp>& apps, const std::string& name)
+{
+    for (const auto& a : apps)
+        if (a.localizedName == name)
+            return &a;
+    return nullptr;
+}
+
+TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    workspace.runningApplications();
+
+    // Two sandboxed programs that both say pid 2, which is no process of ours here.
+    const xcb_window_t first = x.window(), second = x.window();
+    x.pid(first, 2);
+    x.text(first, XCB_ATOM_WM_CLASS, std::string("gimp-2.10\0Gimp-2.10\0", 20));
+    x.pid(second, 2);
+    x.text(second, XCB_ATOM_WM_CLASS, std::string("telegram-desktop\0TelegramDesktop\0", 33));
+    // Two xlogo windows: no _NET_WM_PID, no command to find a process by.
+    const xcb_window_t logo = x.window(), otherLogo = x.window();
+    for (xcb_window_t w : {logo, otherLogo})
+        x.text(w, XCB_ATOM_WM_CLASS, std::string("xlogo\0XLogo\0", 12));
+    // A window whose class changes after it maps, as LibreOffice's do.
+    const xcb_window_t changing = x.window();
+    x.text(changing, XCB_ATOM_WM_CLASS, std::string("soffice\0Soffice\0", 16));
+    for (xcb_window_t w : {first, second, logo, otherLogo, changing})
+        x.show(w);
+
+    ASSERT_TRUE(eventually(workspace, [](const std::vector<RunningApp>& apps) {
+        return named(apps, "Gimp-2.10") && named(apps, "TelegramDesktop") && named(apps, "XLogo") && named(apps, "Soffice");
+    }));
+    auto apps = workspace.runningApplications();
+    const RunningApp* gimp = named(apps, "Gimp-2.10");
+    const RunningApp* telegram = named(apps, "TelegramDesktop");
+    EXPECT_NE(gimp->processIdentifier, telegram->processIdentifier);
+    EXPECT_LT(gimp->processIdentifier, 0) << "no process of this machine stands for it";
+    EXPECT_EQ(workspace.windowsOf(gimp->processIdentifier), (std::vector<uint32_t> {first}));
+    const RunningApp* logos = named(apps, "XLogo");
+    // Front-most first: the later window was mapped above the earlier one.
+    EXPECT_EQ(workspace.windowsOf(logos->processIdentifier), (std::vector<uint32_t> {otherLogo, logo}));
+
+    x.text(changing, XCB_ATOM_WM_CLASS, std::string("probe\0TolvaneProbe\0", 19));
+    x.xcb_aux_sync();
+    ASSERT_TRUE(eventually(workspace, [](const std::vector<RunningApp>& now) {
+        return !named(now, "Soffice") && named(now, "探针");
+    }));
+    apps = workspace.runningApplications();
+    const RunningApp* probe = named(apps, "探针");
+    EXPECT_EQ(probe->bundleIdentifier, "tolvane-probe.desktop");
+    EXPECT_EQ(workspace.windowsOf(probe->processIdentifier), (std::vector<uint32_t> {changing}));
+    for (xcb_window_t w : {first, second, logo, otherLogo, changing})
+        xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
 }
 
 TEST(X11Workspace, WithoutADisplayTheListIsEmpty)

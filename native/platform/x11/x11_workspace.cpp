@@ -1,11 +1,14 @@
-// X11 realisation of the workspace: client windows to processes to applications, and their notifications.
+// X11 realisation of the workspace: client windows to desktop entries to applications, and their notifications.
 #include "native/platform/x11/x11_workspace.h"
 
 #include <algorithm>
 #include <chrono>
+#include <tuple>
 
 #include <QPointer>
 #include <QSocketNotifier>
+
+#include <unistd.h>
 
 #include "native/platform/app_icons.h"
 #include "native/platform/process_table.h"
@@ -18,7 +21,7 @@ namespace tabulo {
 
 namespace {
 
-// Installed applications rarely change; re-reading them on every window event would be wasteful.
+// Installed applications rarely change; re-reading them on every new window would be wasteful.
 constexpr int64_t indexLifetimeSeconds = 30;
 
 int64_t nowSeconds()
@@ -28,8 +31,11 @@ int64_t nowSeconds()
 
 } // namespace
 
-X11Workspace::X11Workspace(const char* display, Worker* worker) : reader_(display), worker_(worker)
+X11Workspace::X11Workspace(const char* display, Worker* worker) : reader_(makeX11ClientWindows(display)), worker_(worker)
 {
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0)
+        host_ = host;
     prepareIconTheme();
     batch_.setSingleShot(true);
     // Short enough to feel immediate, long enough that a window's map, property and stacking
@@ -40,31 +46,35 @@ X11Workspace::X11Workspace(const char* display, Worker* worker) : reader_(displa
         if (observer_)
             observer_(WorkspaceEvent::Wake);
     });
-    if (!reader_.connected())
+    if (!reader_->connected())
         return;
-    notifier_ = new QSocketNotifier(reader_.fileDescriptor(), QSocketNotifier::Read, this);
+    notifier_ = new QSocketNotifier(reader_->fileDescriptor(), QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::drainEvents);
+    // The first reading may have taken events off the socket that it will not announce again.
+    QTimer::singleShot(0, this, &X11Workspace::drainEvents);
 }
 
 X11Workspace::~X11Workspace() = default;
 
-bool X11Workspace::connected() const { return reader_.connected(); }
+bool X11Workspace::connected() const { return reader_->connected(); }
 
 void X11Workspace::setObserver(std::function<void(WorkspaceEvent)> observer) { observer_ = std::move(observer); }
 
 void X11Workspace::drainEvents()
 {
-    switch (reader_.drain()) {
-    case X11WindowReader::Events::Lost:
+    const WindowChanges changes = reader_->drain();
+    if (changes.lost) {
         // The server is gone: keep the last list rather than spin on a dead socket.
-        notifier_->setEnabled(false);
-        break;
-    case X11WindowReader::Events::Relevant:
-        scheduleRescan();
-        break;
-    case X11WindowReader::Events::None:
-        break;
+        if (notifier_)
+            notifier_->setEnabled(false);
+        return;
     }
+    if (changes.list || changes.state || changes.active || changes.desktop)
+        regroup_ = true;
+    if (changes.any())
+        scheduleRescan();
+    if (changes.more)
+        QTimer::singleShot(0, this, &X11Workspace::drainEvents);
 }
 
 void X11Workspace::scheduleRescan()
@@ -74,41 +84,55 @@ void X11Workspace::scheduleRescan()
         batch_.start();
 }
 
-const DesktopIndex& X11Workspace::index()
+void X11Workspace::loadIndexIfStale()
 {
     const int64_t now = nowSeconds();
-    const bool stale = !index_ || now - indexLoadedAt_ >= indexLifetimeSeconds;
-    if (stale && !worker_) {
+    if (index_ && now - indexLoadedAt_ < indexLifetimeSeconds)
+        return;
+    if (!worker_) {
         index_ = DesktopIndex::load();
         indexLoadedAt_ = now;
-    } else if (stale && !indexLoading_) {
-        // Walking the application folders is slow: until the fresh index arrives the old one (or
-        // an empty one) answers, and the applications are described again once it is in.
-        indexLoading_ = true;
-        QPointer<X11Workspace> self(this);
-        worker_->submit([self]() -> Worker::Completion {
-            auto loaded = std::make_shared<DesktopIndex>(DesktopIndex::load());
-            return [self, loaded] {
-                if (!self)
-                    return;
-                self->indexLoading_ = false;
-                self->index_ = std::move(*loaded);
-                self->indexLoadedAt_ = nowSeconds();
-                self->identities_.clear();
-                self->scheduleRescan();
-            };
-        });
+        ++indexGeneration_;
+        return;
     }
     if (!index_)
-        index_.emplace(std::vector<DesktopIndex::Entry> {});
-    return *index_;
+        index_.emplace(std::vector<DesktopEntryFacts> {});
+    if (indexLoading_)
+        return;
+    // Walking the application folders is slow: until the fresh index arrives the old one (or an
+    // empty one) answers, and the windows are matched again once it is in, if it changed.
+    indexLoading_ = true;
+    QPointer<X11Workspace> self(this);
+    worker_->submit([self]() -> Worker::Completion {
+        auto loaded = std::make_shared<DesktopIndex>(DesktopIndex::load());
+        return [self, loaded] {
+            if (!self)
+                return;
+            self->indexLoading_ = false;
+            self->indexLoadedAt_ = nowSeconds();
+            if (self->index_ && self->index_->entries() == loaded->entries())
+                return;
+            self->index_ = std::move(*loaded);
+            ++self->indexGeneration_;
+            self->regroup_ = true;
+            self->scheduleRescan();
+        };
+    });
+}
+
+const ProcessFacts& X11Workspace::facts(int32_t pid)
+{
+    auto it = processes_.find(pid);
+    if (it == processes_.end())
+        it = processes_.emplace(pid, processFacts(pid)).first;
+    return it->second;
 }
 
 std::vector<ClientWindow> X11Workspace::clientWindows()
 {
     if (dirty_)
         rescan(false);
-    return windows_;
+    return reader_->windows();
 }
 
 std::vector<RunningApp> X11Workspace::runningApplications()
@@ -125,78 +149,181 @@ int32_t X11Workspace::activeProcess()
     return active_;
 }
 
-RunningApp X11Workspace::describe(int32_t pid, const ClientWindow& first)
+std::optional<std::vector<uint32_t>> X11Workspace::windowsOf(int32_t processIdentifier)
 {
-    if (auto it = identities_.find(pid); it != identities_.end())
-        return it->second;
-    RunningApp app;
-    app.processIdentifier = pid;
-    ProgramTraits traits {executablePath(pid), commandLine(pid), first.wmInstance, first.wmClass};
-    if (auto identity = index().match(traits)) {
-        app.bundleIdentifier = identity->id;
-        app.bundlePath = identity->path;
-        app.localizedName = identity->name;
-    } else {
-        app.bundlePath = traits.executable;
-        app.localizedName = !traits.executable.empty() ? baseName(traits.executable) : first.wmClass;
+    if (dirty_)
+        rescan(false);
+    auto it = windowsByApp_.find(processIdentifier);
+    if (it == windowsByApp_.end())
+        return std::vector<uint32_t> {};
+    return std::vector<uint32_t>(it->second.rbegin(), it->second.rend());
+}
+
+// Matches the windows whose identity changed since they were last matched; true when any
+// window now belongs to another application.
+bool X11Workspace::place(const std::vector<ClientWindow>& windows)
+{
+    bool moved = false;
+    bool listed = false;
+    std::optional<std::vector<ProcessInfo>> everyone;
+    for (const ClientWindow& w : windows) {
+        auto it = placements_.find(w.window);
+        if (it != placements_.end() && it->second.identityVersion == w.identityVersion
+            && it->second.indexGeneration == indexGeneration_)
+            continue;
+        if (!listed && it == placements_.end()) {
+            // A new window: the installed applications may have changed since the last look.
+            loadIndexIfStale();
+            listed = true;
+        }
+        if (!index_)
+            index_.emplace(std::vector<DesktopEntryFacts> {});
+        // A process id means nothing on another machine.
+        const bool here = w.machine.empty() || w.machine == host_;
+        int32_t pid = 0;
+        if (w.pid > 0 && here) {
+            pid = w.pid;
+        } else if (w.pid == 0 && !w.command.empty() && w.machine == host_) {
+            if (!everyone)
+                everyone = currentUserProcesses();
+            pid = processForCommand(*everyone, w.command);
+        }
+        static const ProcessFacts none;
+        const ProcessFacts& p = pid > 0 ? facts(pid) : none;
+        const WindowMatch match = index_->catalog().match(w.identity, p);
+        Placement next {w.identityVersion, indexGeneration_, p.local ? pid : 0,
+                        applicationKey(match, index_->catalog(), w.identity, p, pid, w.window), match.entry};
+        if (it == placements_.end() || it->second.key != next.key || it->second.process != next.process)
+            moved = true;
+        placements_[w.window] = std::move(next);
     }
-    identities_[pid] = app;
-    return app;
+    return moved;
 }
 
 void X11Workspace::rescan(bool notify)
 {
     dirty_ = false;
-    if (!reader_.connected())
+    if (!reader_->connected())
         return;
-    WindowReading reading = reader_.read();
-    apps_ = group(reading.windows);
-    windows_ = std::move(reading.windows);
-    active_ = reading.activeProcess;
-    desktop_ = reading.desktop;
-    if (reading.changedMeanwhile)
-        scheduleRescan();
+    const std::vector<ClientWindow>& windows = reader_->windows();
+    if (place(windows))
+        regroup_ = true;
+    if (regroup_) {
+        regroup_ = false;
+        group(windows);
+    }
     announce(notify);
 }
 
-// A normal window makes an application regular; the order is the order of first sight.
-std::vector<RunningApp> X11Workspace::group(const std::vector<ClientWindow>& windows)
+RunningApp X11Workspace::describe(std::optional<size_t> entry, int32_t process, const ClientWindow& first)
 {
-    std::map<int32_t, bool> regular;
-    std::map<int32_t, bool> hidden;
-    std::map<int32_t, const ClientWindow*> first;
-    for (const auto& w : windows) {
-        if (w.pid <= 0)
-            continue;
-        if (!first.count(w.pid)) {
-            first[w.pid] = &w;
-            hidden[w.pid] = true;
-        }
-        regular[w.pid] = regular[w.pid] || w.normal;
-        hidden[w.pid] = hidden[w.pid] && w.hidden;
+    RunningApp app;
+    if (entry && index_ && *entry < index_->entries().size()) {
+        const DesktopEntryFacts& e = index_->entries()[*entry];
+        app.bundleIdentifier = e.id;
+        app.bundlePath = e.path;
+        app.localizedName = e.name;
+        return app;
     }
-    for (auto it = firstSeen_.begin(); it != firstSeen_.end();)
-        it = first.count(it->first) ? std::next(it) : firstSeen_.erase(it);
-    for (auto it = identities_.begin(); it != identities_.end();)
-        it = first.count(it->first) ? std::next(it) : identities_.erase(it);
-    // The first read has no launch order to go by; process ids come closest.
-    for (const auto& [pid, w] : first)
-        if (!firstSeen_.count(pid))
-            firstSeen_[pid] = ++sequence_;
-    std::vector<int32_t> order;
-    for (const auto& [pid, w] : first)
-        order.push_back(pid);
-    std::sort(order.begin(), order.end(), [&](int32_t a, int32_t b) { return firstSeen_[a] < firstSeen_[b]; });
+    const std::string executable = process > 0 ? facts(process).executable : std::string();
+    app.bundlePath = executable;
+    app.localizedName = !executable.empty() ? baseName(executable)
+        : !first.identity.windowClass.empty()                  ? first.identity.windowClass
+                                                               : first.identity.instance;
+    return app;
+}
 
-    std::vector<RunningApp> apps;
-    apps.reserve(order.size());
-    for (int32_t pid : order) {
-        RunningApp app = describe(pid, *first[pid]);
-        app.activationPolicy = regular[pid] ? ActivationPolicy::Regular : ActivationPolicy::Accessory;
-        apps.push_back(std::move(app));
+// Windows of one key make one application: regular when one of them is a normal window, in
+// the order each key was first seen, under a stable number (its first process, or a negative
+// stand-in when its windows name no process of this machine).
+void X11Workspace::group(const std::vector<ClientWindow>& windows)
+{
+    struct Gathered {
+        const ClientWindow* first = nullptr;
+        std::optional<size_t> entry;
+        int32_t process = 0;
+        int32_t lowest = 0;
+        bool regular = false;
+        bool hidden = true;
+        std::vector<uint32_t> windows;
+    };
+    std::map<std::string, Gathered> gathered;
+    for (const ClientWindow& w : windows) {
+        const Placement& p = placements_[w.window];
+        Gathered& g = gathered[p.key];
+        if (!g.first) {
+            g.first = &w;
+            g.entry = p.entry;
+        }
+        if (!g.process)
+            g.process = p.process;
+        if (p.process > 0 && (g.lowest == 0 || p.process < g.lowest))
+            g.lowest = p.process;
+        g.regular = g.regular || w.normal;
+        g.hidden = g.hidden && w.hidden;
+        g.windows.push_back(w.window);
     }
-    hiddenByPid_ = std::move(hidden);
-    return apps;
+    std::unordered_map<uint32_t, bool> shown;
+    for (const ClientWindow& w : windows)
+        shown[w.window] = true;
+    for (auto it = placements_.begin(); it != placements_.end();)
+        it = shown.count(it->first) ? std::next(it) : placements_.erase(it);
+    for (auto it = groups_.begin(); it != groups_.end();)
+        it = gathered.count(it->first) ? std::next(it) : groups_.erase(it);
+    std::unordered_map<int32_t, bool> taken;
+    for (const auto& [key, g] : groups_)
+        taken[g.handle] = true;
+    // Several applications seen in one reading (the first one above all) have no launch order to
+    // go by; their lowest process ids, then window ids, come closest.
+    std::vector<const std::string*> fresh;
+    for (const auto& [key, g] : gathered)
+        if (!groups_.count(key))
+            fresh.push_back(&key);
+    const auto age = [&](const std::string* key) {
+        const Gathered& g = gathered[*key];
+        return std::make_tuple(g.lowest == 0, g.lowest, g.windows.front());
+    };
+    std::sort(fresh.begin(), fresh.end(), [&](const std::string* a, const std::string* b) { return age(a) < age(b); });
+    for (const std::string* key : fresh) {
+        const Gathered& g = gathered[*key];
+        Group made;
+        made.firstSeen = ++sequence_;
+        made.handle = g.lowest > 0 && !taken.count(g.lowest) ? g.lowest : --nextStandIn_;
+        taken[made.handle] = true;
+        groups_[*key] = made;
+    }
+
+    std::vector<const std::string*> order;
+    for (const auto& [key, g] : gathered)
+        order.push_back(&key);
+    std::sort(order.begin(), order.end(), [&](const std::string* a, const std::string* b) {
+        return groups_[*a].firstSeen < groups_[*b].firstSeen;
+    });
+
+    apps_.clear();
+    windowsByApp_.clear();
+    hiddenByPid_.clear();
+    std::unordered_map<uint32_t, int32_t> owner;
+    for (const std::string* key : order) {
+        const Gathered& g = gathered[*key];
+        const int32_t handle = groups_[*key].handle;
+        RunningApp app = describe(g.entry, g.process, *g.first);
+        app.processIdentifier = handle;
+        app.activationPolicy = g.regular ? ActivationPolicy::Regular : ActivationPolicy::Accessory;
+        apps_.push_back(std::move(app));
+        hiddenByPid_[handle] = g.hidden;
+        windowsByApp_[handle] = g.windows;
+        for (uint32_t w : g.windows)
+            owner[w] = handle;
+    }
+    auto it = owner.find(reader_->activeWindow());
+    active_ = it != owner.end() ? it->second : 0;
+    desktop_ = reader_->desktop();
+    std::unordered_map<int32_t, bool> live;
+    for (const auto& [window, p] : placements_)
+        live[p.process] = true;
+    for (auto p = processes_.begin(); p != processes_.end();)
+        p = live.count(p->first) ? std::next(p) : processes_.erase(p);
 }
 
 void X11Workspace::announce(bool notify)
@@ -208,7 +335,7 @@ void X11Workspace::announce(bool notify)
         announced_ = std::move(now);
         return;
     }
-    if (!notify)
+    if (!notify || now == *announced_)
         return;
     const std::vector<WorkspaceEvent> events = classify(*announced_, now);
     announced_ = std::move(now);
@@ -219,19 +346,28 @@ void X11Workspace::announce(bool notify)
     }
 }
 
-bool X11Workspace::activate(int32_t pid)
+bool X11Workspace::activate(int32_t processIdentifier)
 {
-    if (!reader_.connected() || pid <= 0)
+    if (!reader_->connected() || processIdentifier == 0)
         return false;
     if (dirty_)
         rescan(false);
-    const ClientWindow* target = nullptr;
-    for (const auto& w : windows_)
-        if (w.pid == pid && (w.normal || !target || !target->normal))
-            target = &w;
-    if (!target)
+    auto it = windowsByApp_.find(processIdentifier);
+    if (it == windowsByApp_.end() || it->second.empty())
         return false;
-    reader_.activate(target->window);
+    // The top-most normal window, else the top-most of any kind.
+    const std::vector<ClientWindow>& windows = reader_->windows();
+    uint32_t target = 0;
+    bool targetNormal = false;
+    for (uint32_t id : it->second) {
+        auto w = std::find_if(windows.begin(), windows.end(), [&](const ClientWindow& c) { return c.window == id; });
+        const bool normal = w != windows.end() && w->normal;
+        if (normal || !targetNormal) {
+            target = id;
+            targetNormal = normal;
+        }
+    }
+    reader_->activate(target);
     scheduleRescan();
     return true;
 }

@@ -1,18 +1,19 @@
-// Running applications read from the X11 display: client windows, their processes and desktop entries.
+// Running applications read from the X11 display: client windows grouped by the desktop entry they match.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <QObject>
 #include <QTimer>
 
+#include "native/platform/client_windows.h"
 #include "native/platform/desktop_index.h"
 #include "native/platform/workspace.h"
-#include "native/platform/x11/x11_window_reader.h"
 
 class QSocketNotifier;
 
@@ -21,7 +22,7 @@ namespace tabulo {
 class WakeWatcher;
 class Worker;
 
-// Composes the server reader, the desktop-entry index, the launcher and the icon lookup; groups
+// Composes the window reader, the desktop-entry index, the launcher and the icon lookup; groups
 // windows into applications and announces what changed between two readings.
 class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
@@ -36,42 +37,64 @@ public:
     std::vector<RunningApp> runningApplications() override;
     int32_t activeProcess() override;
     void setObserver(std::function<void(WorkspaceEvent)> observer) override;
+    std::optional<std::vector<uint32_t>> windowsOf(int32_t processIdentifier) override;
     std::string pathForIdentifier(const std::string& identifier) override;
     void openApplication(const std::string& path, std::function<void(const std::string&)> done) override;
     QIcon iconForFile(const std::string& path) override;
     void selectFile(const std::string& path) override;
 
-    // The client windows, bottom to top, as the last read found them.
+    // The shown client windows, bottom to top, as the reader keeps them.
     std::vector<ClientWindow> clientWindows();
-    // Asks the window manager (or, without one, the server) to bring the process's top window forward.
-    bool activate(int32_t pid);
+    // Brings the application's top window forward (through the window manager when one runs).
+    bool activate(int32_t processIdentifier);
 
 private:
+    // What a window was matched to, for the identity it had then.
+    struct Placement {
+        uint64_t identityVersion = 0;
+        uint64_t indexGeneration = 0;
+        int32_t process = 0; // a process of this user on this machine; 0 for none
+        std::string key;
+        std::optional<size_t> entry;
+    };
+    struct Group {
+        int32_t handle = 0;
+        uint64_t firstSeen = 0;
+    };
+
     void drainEvents();
     void scheduleRescan();
     void rescan(bool notify);
-    std::vector<RunningApp> group(const std::vector<ClientWindow>& windows);
+    bool place(const std::vector<ClientWindow>& windows);
+    void group(const std::vector<ClientWindow>& windows);
+    RunningApp describe(std::optional<size_t> entry, int32_t process, const ClientWindow& first);
     void announce(bool notify);
-    const DesktopIndex& index();
-    RunningApp describe(int32_t pid, const ClientWindow& first);
+    void loadIndexIfStale();
+    const ProcessFacts& facts(int32_t pid);
 
-    X11WindowReader reader_;
+    std::unique_ptr<ClientWindows> reader_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer batch_;
     std::function<void(WorkspaceEvent)> observer_;
     std::unique_ptr<WakeWatcher> wake_;
+    std::string host_;
 
     bool dirty_ = true;
-    std::vector<ClientWindow> windows_;
+    bool regroup_ = true;
+    std::unordered_map<uint32_t, Placement> placements_;
+    std::unordered_map<int32_t, ProcessFacts> processes_;
+    std::map<std::string, Group> groups_;
+    std::map<int32_t, std::vector<uint32_t>> windowsByApp_; // bottom to top
     std::vector<RunningApp> apps_;
     std::map<int32_t, bool> hiddenByPid_;
     int32_t active_ = 0;
     uint32_t desktop_ = 0;
     std::optional<WorkspaceSnapshot> announced_;
-    std::map<int32_t, uint64_t> firstSeen_;
     uint64_t sequence_ = 0;
-    std::map<int32_t, RunningApp> identities_;
+    int32_t nextStandIn_ = 0;
+
     std::optional<DesktopIndex> index_;
+    uint64_t indexGeneration_ = 1;
     int64_t indexLoadedAt_ = 0;
     Worker* worker_ = nullptr;
     bool indexLoading_ = false;
