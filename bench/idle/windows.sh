@@ -46,6 +46,6 @@ phase 10-windows 10
 phase 300-windows 300
 phase 10-windows-one-renaming 10 10
 awk -v a="$(cat "$BENCH_DIR/phase.300-windows")" -v b="$(cat "$BENCH_DIR/phase.10-windows")" \
-  'BEGIN {printf "300 windows / 10 windows: %.2f\n", b > 0 ? a / b : 0}'
+  'BEGIN {printf "300 windows / 10 windows: %.2f\n", (b > 0 ? a / b : 0)}'
 awk -v a="$(cat "$BENCH_DIR/phase.10-windows-one-renaming")" -v b="$(cat "$BENCH_DIR/phase.10-windows")" -v s="$seconds" \
   'BEGIN {printf "renaming 10/s costs %.3f %% of one core over the 10 windows at rest\n", 100 * (a - b) / 1e9 / s}'
