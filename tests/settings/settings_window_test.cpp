@@ -1,6 +1,7 @@
 // The settings window: its frame, tabs, toolbar, banner and the pinned-applications page.
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -135,6 +136,46 @@ TEST_F(SettingsWindowTest, EmptyPinnedListOffersImport) {
     EXPECT_EQ(kinds(take()), json::array({"import"}));
     settings.update(payload(json::array({app("a")})));
     EXPECT_EQ(find("pinnedEmpty"), nullptr);
+}
+
+TEST_F(SettingsWindowTest, WithoutADockTheEmptyListOffersInstalledApplications) {
+    struct NoDock {
+        NoDock() { setenv("TABULO_DOCK", "none", 1); }
+        ~NoDock() { setenv("TABULO_DOCK", "plist", 1); }
+    } noDock;
+    open();
+    EXPECT_EQ(find("emptyImportButton"), nullptr);
+    click("emptyAddButton");
+    EXPECT_TRUE(take().empty()) << "only the page changes";
+    EXPECT_EQ(text("pageTitle"), "添加应用");
+    settings.setTab("apps");
+    QApplication::processEvents();
+    EXPECT_FALSE(find<QAbstractButton>("importButton")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("importButton")->toolTip().isEmpty());
+    settings.setTab("preferences");
+    QApplication::processEvents();
+    auto* toggle = find<QAbstractButton>("toggleDockButton");
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_EQ(toggle->toolTip(), find<QLabel>("noDockNotice")->text());
+}
+
+TEST_F(SettingsWindowTest, AGoingBannerKeepsItsRoomWhileThePointerIsOverTheWindow) {
+    settings.update(payload(json::array({app("a"), app("b")}), json::object()));
+    settings.update({{"preferences", payload(json::array({app("a"), app("b")}))["preferences"]}, {"message", "已导入"}});
+    open();
+    QWidget* row = all("pinnedRow").at(1);
+    const QPoint before = row->mapTo(window(), QPoint());
+    QWidget* root = find("settingsRoot");
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(root, &enter);
+    settings.update(payload(json::array({app("a"), app("b")})));
+    QApplication::processEvents();
+    EXPECT_EQ(find("banner"), nullptr);
+    EXPECT_EQ(row->mapTo(window(), QPoint()), before) << "the row under the pointer stays put";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(root, &leave);
+    QApplication::processEvents();
+    EXPECT_LT(row->mapTo(window(), QPoint()).y(), before.y()) << "the room goes once the pointer has left";
 }
 
 TEST_F(SettingsWindowTest, TenPinnedRowsAreNumberedWithTwoDigits) {
