@@ -21,6 +21,9 @@ QColor centre(const QIcon& icon)
 
 TEST(AppIcons, AnSvgOnlyIconIsDrawnByNameAndByFile)
 {
+    // The offscreen platform searches no folders for themes, as a desktop's platform does.
+    const QStringList searched = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QStringLiteral(TABULO_TEST_DATA "/icons")});
     prepareIconTheme();
     const QString data = QStringLiteral(TABULO_TEST_DATA "/svg-only");
     EXPECT_EQ(centre(applicationIcon((data + "/themed.desktop").toStdString())), svgFill) << "named in the icon theme";
@@ -35,6 +38,7 @@ TEST(AppIcons, AnSvgOnlyIconIsDrawnByNameAndByFile)
     EXPECT_EQ(centre(applicationIcon(entry.fileName().toStdString())), svgFill) << "named by its path";
 
     EXPECT_NE(centre(applicationIcon("/nonexistent/entry.desktop")), svgFill) << "the fallback looks different";
+    QIcon::setThemeSearchPaths(searched);
 }
 
 } // namespace
