@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 
 #include "support/settings_fixture.h"
 
@@ -29,8 +30,10 @@ TEST_F(SettingsWindowTest, NoWindowExistsUntilShownYetUpdatesAreKept) {
     open();
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(window()->windowTitle(), QStringLiteral("砚舟"));
-    EXPECT_EQ(window()->size(), QSize(980, 720));
-    EXPECT_EQ(window()->minimumSize(), QSize(860, 620));
+    // As large as it likes where the screen has room (the frame's allowance aside), else the screen's size.
+    const QSize room = window()->screen()->availableGeometry().size() - QSize(16, 48);
+    EXPECT_EQ(window()->size(), QSize(980, 720).boundedTo(room));
+    EXPECT_EQ(window()->minimumSize(), QSize(860, 620).boundedTo(room));
     EXPECT_EQ(text("rowName"), "Alpha");
     EXPECT_EQ(text("brandVersion"), "Tolvane  0.2.2");
 }
@@ -52,7 +55,8 @@ TEST_F(SettingsWindowTest, ClosingHidesSilentlyAndShowingAgainKeepsTabAndSearch)
 
 TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController) {
     open();
-    window()->setGeometry(QRect(QPoint(40, 50), QSize(900, 640)));
+    const QRect area = window()->screen()->availableGeometry();
+    window()->setGeometry(QRect(area.topLeft() + QPoint(4, 44), window()->minimumSize()));
     const QRect frame = window()->geometry();
     settings.hide();
     tabulo::SettingsController later;
@@ -146,15 +150,16 @@ TEST_F(SettingsWindowTest, WithoutADockTheEmptyListOffersInstalledApplications) 
     open();
     EXPECT_EQ(find("emptyImportButton"), nullptr);
     click("emptyAddButton");
-    EXPECT_TRUE(take().empty()) << "only the page changes";
+    EXPECT_EQ(kinds(take()), json::array({"loadInstalled"})) << "the add page opens and lists what is installed";
     EXPECT_EQ(text("pageTitle"), "添加应用");
     settings.setTab("apps");
     QApplication::processEvents();
     EXPECT_FALSE(find<QAbstractButton>("importButton")->isEnabled());
     EXPECT_FALSE(find<QAbstractButton>("importButton")->toolTip().isEmpty());
-    settings.setTab("preferences");
+    settings.setTab("settings");
     QApplication::processEvents();
     auto* toggle = find<QAbstractButton>("toggleDockButton");
+    ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->isEnabled());
     EXPECT_EQ(toggle->toolTip(), find<QLabel>("noDockNotice")->text());
 }
@@ -261,7 +266,8 @@ TEST_F(SettingsWindowTest, LongOrMarkedUpNamesNeitherWidenTheWindowNorRenderAsMa
     settings.update(payload(json::array({app("a", longName), app("b", "<b>Bold</b><img src=\"/etc/x\">")})));
     open();
     EXPECT_LE(window()->minimumSizeHint().width(), 980);
-    EXPECT_EQ(window()->width(), 980);
+    EXPECT_LE(find("settingsRoot")->minimumSizeHint().width(), 860) << "nor the pages inside it";
+    EXPECT_EQ(window()->width(), std::min(980, window()->screen()->availableGeometry().width() - 16));
     auto rows = all("pinnedRow");
     ASSERT_EQ(rows.size(), 2u);
     auto* marked = find<QLabel>("rowName", rows[1]);
