@@ -30,11 +30,11 @@ public:
         if (!qGuiApp)
             return out;
         const double h = primaryHeight();
-        QScreen* primary = stripScreen();
-        if (primary)
-            out.push_back(info(primary, h));
+        QScreen* first = stripScreen();
+        if (first)
+            out.push_back(info(first, h));
         for (QScreen* s : QGuiApplication::screens())
-            if (s != primary)
+            if (s != first)
                 out.push_back(info(s, h));
         return out;
     }
