@@ -2,6 +2,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "base/json_number.h"
 #include "config/decode_errors.h"
@@ -63,13 +65,17 @@ std::string cleaned(const std::string& path) {
     return text;
 }
 
-// Registering a bundle that still sits in Downloads or a disk image would point the login item
-// at a path that disappears; only the two application folders are accepted.
-bool placedInApplications(const std::string& bundle) {
-    const std::string parent = cleaned(std::filesystem::path(cleaned(bundle)).parent_path().string());
-    if (parent == "/Applications") return true;
-    const char* home = std::getenv("HOME");
-    return home && *home && parent == cleaned(std::string(home) + "/Applications");
+// Registering a program that runs from a temporary or removable place would point the login item
+// at a path that is gone by the next login; anywhere else it was installed or built is fine.
+bool transientLocation(const std::string& executable) {
+    const std::string path = cleaned(executable);
+    // The kernel marks an executable replaced or removed since it started.
+    if (path.ends_with(" (deleted)")) return true;
+    std::vector<std::string> roots = {"/tmp", "/var/tmp", "/dev/shm", "/run/user", "/media", "/run/media", "/mnt"};
+    if (const char* tmp = std::getenv("TMPDIR"); tmp && *tmp == '/') roots.push_back(cleaned(tmp));
+    for (const std::string& root : roots)
+        if (path == root || path.starts_with(root + "/")) return true;
+    return path.empty() || path.front() != '/';
 }
 
 } // namespace
@@ -157,8 +163,8 @@ bool Desktop::handleReaction(const NativeEvent& e) {
                 failure = exe.error().description;
                 return true;
             }
-            if (!placedInApplications(bundlePathOf(*exe))) {
-                failure = "先将 Tolvane.app 放入应用程序目录，再启用自启，避免注册预览路径。";
+            if (transientLocation(*exe)) {
+                failure = "砚舟正从临时或可移除的位置运行，下次登录时可能已不存在。请先放到固定位置，再启用自启。";
                 return true;
             }
         }

@@ -73,7 +73,9 @@ bool Autostart::enabled() const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    // Only the two keys that can switch an entry off matter here.
+    // The keys that can switch an entry off, and Exec: an entry left by a copy of the program
+    // elsewhere (an older build, a moved bundle) would not start this one.
+    const auto ownExec = desktopExecValue(executable_);
     bool inEntry = false;
     while (!file.atEnd()) {
         const QString line = QString::fromUtf8(file.readLine()).trimmed();
@@ -89,6 +91,8 @@ bool Autostart::enabled() const
         const QString key = line.left(eq).trimmed();
         const QString value = line.mid(eq + 1).trimmed();
         if ((key == "Hidden" && value == "true") || (key == "X-GNOME-Autostart-enabled" && value == "false"))
+            return false;
+        if (key == "Exec" && !executable_.empty() && (!ownExec || value.toStdString() != *ownExec))
             return false;
     }
     return true;

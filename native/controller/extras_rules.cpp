@@ -27,40 +27,33 @@ std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running
     return out;
 }
 
-Rect screenRectFromTop(double x, double y, double width, double height, const std::vector<Rect>& screenFrames)
+bool insideMenuBarBand(const Rect& rect, const std::vector<Rect>& bands)
 {
-    const double top = screenFrames.empty() ? 0 : screenFrames.front().maxY();
-    return {x, top - y - height, width, height};
-}
-
-bool insideMenuBarBand(const Rect& rect, const std::vector<Rect>& screenFrames)
-{
-    return std::any_of(screenFrames.begin(), screenFrames.end(), [&](const Rect& s) {
-        const Rect band {s.minX(), s.maxY() - menuBarBandHeight, s.width, menuBarBandHeight};
+    return std::any_of(bands.begin(), bands.end(), [&](const Rect& band) {
         return rect.minX() >= band.minX() && rect.maxX() <= band.maxX() && rect.minY() >= band.minY()
             && rect.maxY() <= band.maxY();
     });
 }
 
-bool itemQualifies(const TrayItem& item, int32_t processIdentifier, const std::vector<Rect>& screenFrames)
+bool itemQualifies(const TrayItem& item, int32_t processIdentifier, const std::vector<Rect>& bands)
 {
     if (item.processIdentifier != processIdentifier || item.hidden || !item.pressable)
         return false;
     if (!item.x || !item.y || !item.width || !item.height || !(*item.width > 0) || !(*item.height > 0))
         return false;
-    return insideMenuBarBand(screenRectFromTop(*item.x, *item.y, *item.width, *item.height, screenFrames), screenFrames);
+    return insideMenuBarBand({*item.x, *item.y, *item.width, *item.height}, bands);
 }
 
-std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIdentifier, const std::vector<Rect>& screenFrames)
+std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIdentifier, const std::vector<Rect>& bands)
 {
     if (items.empty())
         return "absent";
     const bool any = std::any_of(items.begin(), items.end(),
-                                 [&](const TrayItem& item) { return itemQualifies(item, processIdentifier, screenFrames); });
+                                 [&](const TrayItem& item) { return itemQualifies(item, processIdentifier, bands); });
     return any ? "present" : "unknown";
 }
 
-Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& screenFrames,
+Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& bands,
                          TrayItems& tray, double timeout)
 {
     Detections found;
@@ -72,7 +65,7 @@ Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std
             found[candidate.key] = "unknown";
             continue;
         }
-        std::string value = detectionFor(*items, candidate.processIdentifier, screenFrames);
+        std::string value = detectionFor(*items, candidate.processIdentifier, bands);
         std::string& stored = found[candidate.key];
         if (stored != "present")
             stored = std::move(value);

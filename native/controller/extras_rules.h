@@ -33,22 +33,21 @@ std::string appKey(const RunningApp& app);
 std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running, const std::vector<AppEntry>& pinned,
                                           int32_t ownProcess);
 
-// A rectangle given from the top left of the primary screen with y downwards, in screen
-// coordinates; the top of the first frame is the origin's height (0 without screens).
-Rect screenRectFromTop(double x, double y, double width, double height, const std::vector<Rect>& screenFrames);
+// `bands` are the top `menuBarBandHeight` points of each screen, measured from that screen's own
+// top, in the items' coordinates: the root window's device pixels, y downwards (Screens::topBands).
 
-// Wholly inside the top `menuBarBandHeight` points of at least one screen, edges included.
-bool insideMenuBarBand(const Rect& rect, const std::vector<Rect>& screenFrames);
+// Wholly inside at least one band, edges included.
+bool insideMenuBarBand(const Rect& rect, const std::vector<Rect>& bands);
 
 // Owned by the process, not hidden, with a readable non-empty size, pressable and in a band.
-bool itemQualifies(const TrayItem& item, int32_t processIdentifier, const std::vector<Rect>& screenFrames);
+bool itemQualifies(const TrayItem& item, int32_t processIdentifier, const std::vector<Rect>& bands);
 
 // "present", "absent" or "unknown" for an application whose items could be read.
-std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIdentifier, const std::vector<Rect>& screenFrames);
+std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIdentifier, const std::vector<Rect>& bands);
 
 // The background part of a scan: each candidate with a key read once, at most `timeout` seconds each.
 // Another process of the same application keeps an earlier "present"; a failed read does not.
-Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& screenFrames,
+Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& bands,
                          TrayItems& tray, double timeout = extrasReadTimeout);
 
 } // namespace tabulo

@@ -22,8 +22,7 @@ void NativeController::Impl::scanExtras()
     std::vector<ScanCandidate> candidates = scanCandidates(running, pinnedEntries, platform.ownProcess);
     std::vector<Rect> frames;
     if (platform.screens)
-        for (const ScreenInfo& s : platform.screens->screens())
-            frames.push_back(s.frame);
+        frames = platform.screens->topBands(menuBarBandHeight);
 
     platform.worker->submit([tray = platform.tray, candidates = std::move(candidates), frames = std::move(frames),
                              owner = std::weak_ptr<int>(lifetime), self = this, epoch]() -> Worker::Completion {

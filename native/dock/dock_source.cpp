@@ -16,6 +16,14 @@ public:
     Result<int> restart() override { return 0; }
 };
 
+// No dock runs: nothing can be read, and nothing is written anywhere.
+class NoDockDomain final : public PreferenceDomain {
+public:
+    std::optional<nlohmann::json> copyValue(const std::string&) override { return std::nullopt; }
+    void setValue(const std::string&, const nlohmann::json&) override {}
+    bool synchronize() override { return false; }
+};
+
 std::string configHome()
 {
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config == '/')
@@ -44,6 +52,10 @@ DockSource openDockSource(DockKind kind)
     case DockKind::PropertyList:
         source.domain = openDockDomain();
         source.restarter = systemDockRestarter();
+        break;
+    case DockKind::None:
+        source.domain = std::make_unique<NoDockDomain>();
+        source.restarter = std::make_unique<LiveDock>();
         break;
     }
     return source;

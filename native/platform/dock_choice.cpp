@@ -1,4 +1,4 @@
-// The dock choice: TABULO_DOCK, a running Plank, a GNOME session with Dash to Dock's schema.
+// The dock choice: TABULO_DOCK, a running Plank, a GNOME session with Dash to Dock's schema, or none.
 #include "native/platform/dock_choice.h"
 
 #include <cstdlib>
@@ -53,6 +53,8 @@ std::optional<DockKind> dockKindNamed(const std::string& name)
         return DockKind::Gnome;
     if (name == "plist")
         return DockKind::PropertyList;
+    if (name == "none")
+        return DockKind::None;
     return std::nullopt;
 }
 
@@ -62,7 +64,8 @@ DockKind pickDock(bool plankRuns, bool gnomeSession, bool gnomeDockInstalled)
         return DockKind::Plank;
     if (gnomeSession && gnomeDockInstalled)
         return DockKind::Gnome;
-    return DockKind::PropertyList;
+    // The property-list file is the original desktop's: in a Linux home it would hide nothing.
+    return DockKind::None;
 }
 
 DockKind chosenDock()
@@ -84,8 +87,10 @@ std::string dockKindLabel(DockKind kind)
         return "GNOME 的 Dock（Dash to Dock）";
     case DockKind::PropertyList:
         break;
+    case DockKind::None:
+        return "未检测到 Dock";
     }
-    return "未找到运行中的 Dock，写入偏好设置文件";
+    return "偏好设置文件（com.apple.dock.plist）";
 }
 
 } // namespace tabulo

@@ -6,12 +6,15 @@
 
 namespace tabulo {
 
-enum class DockKind { Plank, Gnome, PropertyList };
+// None: no dock runs here; the property-list file only when TABULO_DOCK asks for it.
+enum class DockKind { Plank, Gnome, PropertyList, None };
 
-// "plank", "gnome" or "plist"; nothing for anything else.
+// Why hiding and import are unavailable on a desktop without a dock (tool tips, the Dock section).
+inline constexpr const char* noDockNotice = "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。";
+
+// "plank", "gnome", "plist" or "none"; nothing for anything else.
 std::optional<DockKind> dockKindNamed(const std::string& name);
-// Plank when it runs, else GNOME's dock in a GNOME session with its schema installed, else the
-// property-list file.
+// Plank when it runs, else GNOME's dock in a GNOME session with its schema installed, else none.
 DockKind pickDock(bool plankRuns, bool gnomeSession, bool gnomeDockInstalled);
 // TABULO_DOCK when it names a dock; otherwise what this desktop runs, looked at on first use.
 DockKind chosenDock();

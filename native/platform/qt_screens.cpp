@@ -5,6 +5,9 @@
 #include <QPointer>
 #include <QScreen>
 
+#include "native/platform/x11/window_type.h"
+#include "native/platform/x11/x11_monitors.h"
+
 namespace tabulo {
 namespace {
 
@@ -27,26 +30,39 @@ public:
         if (!qGuiApp)
             return out;
         const double h = primaryHeight();
-        QScreen* primary = QGuiApplication::primaryScreen();
-        if (primary)
-            out.push_back(info(primary, h));
+        QScreen* first = stripScreen();
+        if (first)
+            out.push_back(info(first, h));
         for (QScreen* s : QGuiApplication::screens())
-            if (s != primary)
+            if (s != first)
                 out.push_back(info(s, h));
         return out;
     }
 
     std::optional<ScreenInfo> mainScreen() const override
     {
-        if (!qGuiApp || !QGuiApplication::primaryScreen())
+        QScreen* screen = qGuiApp ? stripScreen() : nullptr;
+        if (!screen)
             return std::nullopt;
-        return info(QGuiApplication::primaryScreen(), primaryHeight());
+        return info(screen, primaryHeight());
     }
 
     double primaryHeight() const override
     {
         QScreen* primary = qGuiApp ? QGuiApplication::primaryScreen() : nullptr;
         return primary ? primary->geometry().height() : 0;
+    }
+
+    std::vector<Rect> topBands(double height) const override
+    {
+        std::vector<Rect> out;
+        if (!qGuiApp)
+            return out;
+        for (QScreen* s : QGuiApplication::screens()) {
+            const QRect device = deviceGeometry(s->geometry(), s);
+            out.push_back({double(device.x()), double(device.y()), double(device.width()), height * s->devicePixelRatio()});
+        }
+        return out;
     }
 
     void setObserver(std::function<void()> changed) override { observer_ = std::move(changed); }
@@ -76,5 +92,27 @@ private:
 } // namespace
 
 std::unique_ptr<Screens> makeQtScreens() { return std::make_unique<QtScreens>(); }
+
+QScreen* stripScreen()
+{
+    if (!qGuiApp)
+        return nullptr;
+    const QList<QScreen*> all = QGuiApplication::screens();
+    // Qt calls some screen primary even when the server names none; only the server's word counts.
+    const std::vector<Monitor> server = x11Monitors();
+    std::vector<Monitor> monitors;
+    for (QScreen* s : all) {
+        const QRect device = deviceGeometry(s->geometry(), s);
+        Monitor m {{double(device.x()), double(device.y()), double(device.width()), double(device.height())}, false};
+        if (server.empty())
+            m.primary = s == QGuiApplication::primaryScreen();
+        else
+            for (const Monitor& known : server)
+                m.primary = m.primary || (known.primary && known.frame == m.frame);
+        monitors.push_back(m);
+    }
+    const auto chosen = stripMonitor(monitors);
+    return chosen ? all[static_cast<qsizetype>(*chosen)] : QGuiApplication::primaryScreen();
+}
 
 } // namespace tabulo

@@ -1,4 +1,4 @@
-// Status item window realisation: frameless, on top, dock-typed, placed from the right edge of the primary screen.
+// Status item window realisation: frameless, on top, dock-typed, placed from the right edge of the strip's screen.
 #include "native/platform/status_item.h"
 
 #include <QEvent>
@@ -9,6 +9,7 @@
 #include <QSettings>
 #include <QToolButton>
 
+#include "native/platform/screens.h"
 #include "native/platform/x11/window_type.h"
 
 namespace tabulo {
@@ -157,8 +158,8 @@ void StatusItem::place()
     setFixedSize(w, h);
     if (button_)
         button_->setGeometry(0, 0, w, h);
-    if (QScreen* primary = QGuiApplication::primaryScreen()) {
-        const QRect screen = primary->geometry();
+    if (QScreen* chosen = stripScreen()) {
+        const QRect screen = chosen->geometry();
         move(screen.x() + screen.width() - w - static_cast<int>(inset_), screen.y());
     }
     reserveTopBand(this);

@@ -42,7 +42,7 @@ public:
     // The window's frame in model coordinates.
     Rect frameInScreen() const;
 
-    // Puts the window at its place on the primary screen again (after the screens changed).
+    // Puts the window at its place on the strip's screen again (after the screens changed).
     void place();
 
 protected:

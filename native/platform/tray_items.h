@@ -8,9 +8,8 @@
 
 namespace tabulo {
 
-// One tray icon as read from the server. Geometry is in root-window coordinates, y downwards, which
-// the scan reads as measured from the primary screen's top left (where that screen sits at the top
-// of the root, as usual).
+// One tray icon as read from the server. Geometry is in the root window's device pixels, y downwards,
+// as the screens' top bands are given to the scan (Screens::topBands).
 struct TrayItem {
     std::optional<int32_t> processIdentifier; // none when the icon's process cannot be told
     bool hidden = false;                      // not viewable (unmapped, or the icon asks not to be shown)

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollArea>
 
+#include "native/platform/dock_choice.h"
 #include "native/settings/app_icon.h"
 #include "native/settings/settings_symbols.h"
 #include "native/settings/shown_text.h"
@@ -116,6 +117,20 @@ void PinnedPage::buildEmptyState() {
     auto* title = styledLabel("把常用应用带到顶部", TextStyle::Title2, Tone::Primary, QFont::DemiBold, empty_);
     title->setObjectName("pinnedEmptyTitle");
     column->addWidget(title, 0, Qt::AlignHCenter);
+    if (chosenDock() == DockKind::None) {
+        // Nothing to import from: the installed applications are the way in.
+        column->addWidget(styledLabel("从本机已安装的应用中选择，添加到应用栏。", TextStyle::Body, Tone::Secondary, QFont::Normal,
+                                      empty_),
+                          0, Qt::AlignHCenter);
+        column->addSpacing(6);
+        auto* addButton = new QPushButton("添加本机应用", empty_);
+        addButton->setObjectName("emptyAddButton");
+        addButton->setProperty("prominent", true);
+        connect(addButton, &QPushButton::clicked, this, [this] { model_.setTab("add"); });
+        column->addWidget(addButton, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+        return;
+    }
     column->addWidget(styledLabel("导入当前 Dock，或选择本机应用。", TextStyle::Body, Tone::Secondary, QFont::Normal, empty_), 0,
                       Qt::AlignHCenter);
     column->addSpacing(6);

@@ -122,14 +122,25 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         line->addWidget(dockStatus_);
         dock->addWidget(row);
     }
-    dock->addWidget(wrapped("开启后在启动、唤醒及运行期间保持隐藏，退出后保留。保存原设置，可随时恢复。", TextStyle::Callout));
-    dock->addWidget(wrapped("依赖系统未公开的弹出延迟偏好，系统特殊场景仍可能唤出 Dock。", TextStyle::Caption));
-    dock->addWidget(wrapped(QStringLiteral("作用于：") + QString::fromStdString(dockKindLabel(chosenDock())), TextStyle::Caption));
+    if (chosenDock() == DockKind::None) {
+        auto* notice = wrapped(QString::fromUtf8(noDockNotice), TextStyle::Callout);
+        notice->setObjectName("noDockNotice");
+        dock->addWidget(notice);
+    } else {
+        dock->addWidget(wrapped("开启后在启动、唤醒及运行期间保持隐藏，退出后保留。保存原设置，可随时恢复。", TextStyle::Callout));
+        dock->addWidget(wrapped("依赖系统未公开的弹出延迟偏好，系统特殊场景仍可能唤出 Dock。", TextStyle::Caption));
+        dock->addWidget(
+            wrapped(QStringLiteral("作用于：") + QString::fromStdString(dockKindLabel(chosenDock())), TextStyle::Caption));
+    }
     {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         toggleDock_ = actionButton(QString(), "toggleDockButton", model_, "toggleDock", row);
+        if (chosenDock() == DockKind::None) {
+            toggleDock_->setEnabled(false);
+            toggleDock_->setToolTip(QString::fromUtf8(noDockNotice));
+        }
         line->addWidget(toggleDock_);
         line->addWidget(actionButton("恢复说明…", "recoveryButton", model_, "recovery", row));
         line->addStretch(1);

@@ -2,12 +2,14 @@
 #include "native/settings/settings_root.h"
 
 #include <QApplication>
+#include <QEnterEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "native/platform/dock_choice.h"
 #include "native/settings/add_page.h"
 #include "native/settings/pinned_page.h"
 #include "native/settings/preferences_page.h"
@@ -149,6 +151,10 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     headerRow->addStretch(1);
     import_ = toolbarButton("导入当前 Dock", "importButton", "复制固定应用和顺序，保留原 Dock 列表", header);
     import_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (chosenDock() == DockKind::None) {
+        import_->setEnabled(false);
+        import_->setToolTip(QString::fromUtf8(noDockNotice));
+    }
     add_ = toolbarButton("添加应用", "addButton", QString(), header);
     add_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     collapse_ = toolbarButton("收起窗口", "collapseButton", "收起窗口，菜单栏继续运行", header);
@@ -256,11 +262,34 @@ void SettingsRoot::refreshChrome(bool force) {
     pages_->setCurrentIndex(pageIndexFor(tab));
 }
 
+void SettingsRoot::holdBannerRoom(bool hold) {
+    QSizePolicy policy = banner_->sizePolicy();
+    if (policy.retainSizeWhenHidden() == hold) return;
+    policy.setRetainSizeWhenHidden(hold);
+    banner_->setSizePolicy(policy);
+}
+
+void SettingsRoot::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    pointerInside_ = true;
+}
+
+void SettingsRoot::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    pointerInside_ = false;
+    holdBannerRoom(false);
+}
+
 void SettingsRoot::refreshBanner() {
     const bool error = !model_.failure().empty();
     const std::string& text = error ? model_.failure() : model_.message();
-    banner_->setVisible(!text.empty());
-    if (text.empty()) return;
+    if (text.empty()) {
+        if (banner_->isVisible() && pointerInside_) holdBannerRoom(true);
+        banner_->setVisible(false);
+        return;
+    }
+    holdBannerRoom(false);
+    banner_->setVisible(true);
     // Elided first: wrapping a text of a million characters took seconds.
     bannerText_->setText(shownText(qs(text)));
     bannerIcon_->setProperty("error", error);

@@ -27,8 +27,12 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    // Keeps or gives up the room of a hidden banner.
+    void holdBannerRoom(bool hold);
     void refresh(SettingsField field, bool force);
     void applyTheme();
     void refreshChrome(bool force);
@@ -40,6 +44,9 @@ private:
     SettingsTheme theme_;
     bool applyingTheme_ = false;
     std::string shownTab_;
+    // The pointer is over the window: a banner going away keeps its room until it leaves, so the
+    // row under it does not jump up at the moment a click's result arrives.
+    bool pointerInside_ = false;
 
     QListWidget* sidebar_ = nullptr;
     QLabel* brandIcon_ = nullptr;

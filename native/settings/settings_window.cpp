@@ -1,12 +1,16 @@
 // The settings window frame: size limits, first placement, the saved frame and close-to-hide.
 #include "native/settings/settings_window.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSettings>
 #include <QVBoxLayout>
 
+#include "native/platform/screens.h"
 #include "native/strip/brand.h"
 
 namespace tabulo {
@@ -15,6 +19,12 @@ namespace {
 
 QSettings frameStore() { return QSettings(QStringLiteral("Tolvane"), QStringLiteral("TabuloNative")); }
 
+constexpr QSize preferredMinimum {860, 620};
+constexpr QSize preferredSize {980, 720};
+// Room for the window manager's title bar and borders, which are not known before the first show.
+constexpr QMargins decorationAllowance {8, 40, 8, 8};
+
+
 } // namespace
 
 SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
@@ -22,12 +32,18 @@ SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
     setWindowTitle(QString::fromUtf8(Brand::name.data(), static_cast<qsizetype>(Brand::name.size())));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
-    setMinimumSize(860, 620);
-    resize(980, 720);
+    setMinimumSize(preferredMinimum);
+    resize(preferredSize);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    root_ = new SettingsRoot(model, this);
-    layout->addWidget(root_);
+    // On a small or highly scaled screen the window is smaller than its pages want: they scroll.
+    auto* scroll = new QScrollArea(this);
+    scroll->setObjectName("settingsScroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    root_ = new SettingsRoot(model, scroll);
+    scroll->setWidget(root_);
+    layout->addWidget(scroll);
     saveSoon_.setSingleShot(true);
     saveSoon_.setInterval(500);
     connect(&saveSoon_, &QTimer::timeout, this, [this] { saveFrame(); });
@@ -38,14 +54,32 @@ SettingsWindow::~SettingsWindow() {
 }
 
 void SettingsWindow::place() {
+    QScreen* screen = stripScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QSize room = area.marginsRemoved(decorationAllowance).size();
+    if (screen) setMinimumSize(preferredMinimum.boundedTo(room));
     QSettings store = frameStore();
     const QByteArray saved = store.value(QString::fromLatin1(autosaveName)).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved)) return;
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    if (!saved.isEmpty() && restoreGeometry(saved)) {
+        // A frame saved on another screen or scale must still fit, title bar on screen.
+        if (screen && (!area.contains(frameGeometry()) || geometry().top() < area.top() + decorationAllowance.top()))
+            fitInto(area);
+        return;
     }
+    if (!screen) return;
+    resize(preferredSize.boundedTo(room));
+    fitInto(area);
+}
+
+void SettingsWindow::fitInto(const QRect& area) {
+    const QSize room = area.marginsRemoved(decorationAllowance).size();
+    resize(size().boundedTo(room));
+    QRect frame(QPoint(), size().grownBy(decorationAllowance));
+    frame.moveCenter(area.center());
+    // The title bar stays reachable even where the window could not shrink enough.
+    frame.moveTop(std::max(frame.top(), area.top()));
+    frame.moveLeft(std::max(frame.left(), area.left()));
+    move(frame.topLeft());
 }
 
 void SettingsWindow::saveFrame() const {

@@ -27,6 +27,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Shrinks the window to `area` where it must and centres it there, its title bar inside.
+    void fitInto(const QRect& area);
+
     SettingsRoot* root_;
     // Frames are written shortly after the user stops moving or resizing, not on every step.
     QTimer saveSoon_;

@@ -163,8 +163,26 @@ void StripView::rebuildControls()
             signature += "|";
         signature += entries[k].id;
     }
-    if (signature == controlSignature_)
+    // The running state is not in the signature: it changes the labels, not the buttons.
+    const auto label = [this](const AppEntry& entry) {
+        return QString::fromStdString(entry.name)
+            + (owner_.appRunning(entry).has_value() ? QStringLiteral("，切换") : QStringLiteral("，打开"));
+    };
+    if (signature == controlSignature_) {
+        size_t n = 0;
+        for (int64_t i = 0; i < layout.capacity() && n < controls_.size(); ++i) {
+            const int64_t k = offset_ + i;
+            if (k < 0 || k >= static_cast<int64_t>(entries.size()))
+                continue;
+            const QString text = label(entries[static_cast<size_t>(k)]);
+            StripActionButton* button = controls_[n++];
+            if (button->toolTip() != text) {
+                button->setToolTip(text);
+                button->setAccessibleName(text);
+            }
+        }
         return;
+    }
     controlSignature_ = std::move(signature);
 
     // The button being clicked may be among these: retire them at once (out of the strip's
@@ -185,10 +203,7 @@ void StripView::rebuildControls()
             continue;
         const AppEntry& entry = entries[static_cast<size_t>(k)];
         const Rect slot = layout.app(i);
-        const bool running = owner_.appRunning(entry).has_value();
-        StripActionButton* button = addButton(
-            slot, QString::fromStdString(entry.name) + (running ? QStringLiteral("，切换")
-                                                                : QStringLiteral("，打开")));
+        StripActionButton* button = addButton(slot, label(entry));
         button->tap = [self, entry] {
             if (self)
                 self->owner_.launch(entry);

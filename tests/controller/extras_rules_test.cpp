@@ -9,9 +9,9 @@ namespace tabulo::testing {
 namespace {
 
 constexpr int32_t pid = 10;
-// A 1440×900 primary and a taller 1920×1080 screen to its right, bottoms aligned: the second
-// screen's top lies 180 points above the primary's, at y −180 from the primary's top left.
-const std::vector<Rect> screens {{0, 0, 1440, 900}, {1440, 0, 1920, 1080}};
+// The top bands of a 1440×900 primary and of a taller 1920×1080 screen to its right, bottoms
+// aligned: the second screen's top lies 180 points above the primary's.
+const std::vector<Rect> screens {{0, 0, 1440, 42}, {1440, -180, 1920, 42}};
 
 TrayItem changed(TrayItem item, const std::function<void(TrayItem&)>& change)
 {
@@ -55,10 +55,15 @@ TEST(ExtrasRules, NoItemsIsAbsentAndOneQualifyingItemAmongOthersIsPresent)
     EXPECT_EQ(detectionFor({low, trayIcon(pid, 1300, 2), low}, pid, screens), "present");
 }
 
-TEST(ExtrasRules, ScreenRectanglesAreMeasuredFromTheFirstScreensTop)
+TEST(ExtrasRules, EachBandIsMeasuredFromTheTopOfItsOwnScreen)
 {
-    EXPECT_EQ(screenRectFromTop(1400, 2, 20, 20, screens), (Rect {1400, 878, 20, 20}));
-    EXPECT_EQ(screenRectFromTop(5, 2, 20, 20, {}), (Rect {5, -22, 20, 20}));
+    // A primary 300 pixels down the root window, a second monitor at the root's top left.
+    FakeScreens layout("1920x1080+0+300,1280x1024+1920+0");
+    const std::vector<Rect> bands = layout.topBands(menuBarBandHeight);
+    EXPECT_EQ(bands, (std::vector<Rect> {{0, 300, 1920, 42}, {1920, 0, 1280, 42}}));
+    EXPECT_TRUE(itemQualifies(trayIcon(pid, 1800, 302), pid, bands)) << "at the top of the primary";
+    EXPECT_FALSE(itemQualifies(trayIcon(pid, 0, 0), pid, bands)) << "at the root's top left, on no monitor";
+    EXPECT_TRUE(itemQualifies(trayIcon(pid, 1930, 2), pid, bands)) << "at the top of the second";
 }
 
 TEST(ExtrasRules, CandidatesAreRegularAppsAndPinnedBackgroundOnesButNeverThisProcess)

@@ -11,7 +11,7 @@ namespace {
 using State = StatusNotifierRead::State;
 using namespace std::chrono_literals;
 
-const std::vector<Rect> screens {{0, 0, 1440, 900}};
+const std::vector<Rect> screens {{0, 0, 1440, 42}};
 const PanelWindow topPanel {0, 0, 1440, 24, true};
 const PanelWindow bottomPanel {0, 876, 1440, 24, true};
 

@@ -280,19 +280,33 @@ TEST_F(LauncherImport, GnomeResolvesFavouriteIdsThroughTheApplicationFolders)
     EXPECT_EQ(result["sourceCount"], 5);
 }
 
-TEST(DockChoice, PlankFirstThenGnomeWithItsDockThenThePropertyList)
+TEST(DockChoice, PlankFirstThenGnomeWithItsDockElseNone)
 {
     EXPECT_EQ(pickDock(true, true, true), DockKind::Plank);
     EXPECT_EQ(pickDock(false, true, true), DockKind::Gnome);
-    EXPECT_EQ(pickDock(false, true, false), DockKind::PropertyList);
-    EXPECT_EQ(pickDock(false, false, true), DockKind::PropertyList);
+    EXPECT_EQ(pickDock(false, true, false), DockKind::None);
+    EXPECT_EQ(pickDock(false, false, true), DockKind::None) << "never the property-list file by itself";
     EXPECT_EQ(dockKindNamed("plank"), DockKind::Plank);
     EXPECT_EQ(dockKindNamed("gnome"), DockKind::Gnome);
     EXPECT_EQ(dockKindNamed("plist"), DockKind::PropertyList);
+    EXPECT_EQ(dockKindNamed("none"), DockKind::None);
     EXPECT_EQ(dockKindNamed("Plank"), std::nullopt);
 
     testing::EnvOverride forced("TABULO_DOCK", "gnome");
     EXPECT_EQ(chosenDock(), DockKind::Gnome);
+}
+
+TEST(DockChoice, WithoutADockNothingIsReadWrittenOrImported)
+{
+    ScratchDir home;
+    testing::EnvOverride homeVariable("HOME", home.path());
+    testing::EnvOverride none("TABULO_DOCK", "none");
+    EXPECT_FALSE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000}})) << "hiding is not reported as done";
+    EXPECT_FALSE(dockIsHidden(dockRead()));
+    EXPECT_EQ(dockImport()["readable"], false);
+    std::string kept;
+    maintainDock(true, false, kept, [](const std::string&) {});
+    EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing is written into the home";
 }
 
 } // namespace

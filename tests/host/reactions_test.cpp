@@ -163,36 +163,45 @@ TEST_F(Reactions, EventValuesAreCheckedBeforeAnythingIsSaved) {
     }
 }
 
-TEST_F(Reactions, LoginRequiresTheBundleInAnApplicationsFolder) {
+TEST_F(Reactions, LoginWorksFromAnyLastingPlaceButNotATemporaryOne) {
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/root";
-    const std::string refused = "先将 Tolvane.app 放入应用程序目录，再启用自启，避免注册预览路径。";
+    const std::string refused = "砚舟正从临时或可移除的位置运行，下次登录时可能已不存在。请先放到固定位置，再启用自启。";
+    struct Case {
+        std::string exe;
+        bool accepted;
+    } cases[] = {
+        {home + "/src/tolvane/build/Tolvane.app/Contents/MacOS/tabulo", true},  // a build tree
+        {"/opt/Tolvane.app/Contents/MacOS/tabulo", true},
+        {"/usr/lib/tolvane/Tolvane.app/Contents/MacOS/tabulo", true},
+        {"/tmp/x/Tolvane.app/Contents/MacOS/tabulo", false},
+        {"/tmpfiles/Tolvane.app/Contents/MacOS/tabulo", true},  // only the folder itself counts
+        {"/var/tmp/Tolvane.app/Contents/MacOS/tabulo", false},
+        {"/media/usb/Tolvane.app/Contents/MacOS/tabulo", false},
+        {"/opt/Tolvane.app/Contents/MacOS/tabulo (deleted)", false},  // rebuilt since it started
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exe);
+        shell.exePath = c.exe;
+        shell.loginRequests.clear();
+        desktop.failure.clear();
+        desktop.handleEvent(event("login", true));
+        EXPECT_EQ(desktop.failure, c.accepted ? "" : refused);
+        EXPECT_EQ(shell.loginRequests, c.accepted ? std::vector<bool>{true} : std::vector<bool>{});
+    }
 
-    shell.exePath = home + "/Downloads/Tolvane.app/Contents/MacOS/tabulo";
-    desktop.handleEvent(event("login", true));
-    EXPECT_EQ(desktop.failure, refused);
-    EXPECT_TRUE(shell.loginRequests.empty());
-
+    shell.loginRequests.clear();
     desktop.handleEvent(event("login", false));
     EXPECT_EQ(shell.loginRequests, std::vector<bool>{false}) << "disabling is never refused";
 
-    shell.exePath = home + "/Applications/Tolvane.app/Contents/MacOS/tabulo";
-    desktop.failure.clear();
-    desktop.handleEvent(event("login", true));
-    EXPECT_EQ(desktop.failure, "");
-    EXPECT_TRUE(shell.login);
-
-    shell.exePath = "/Applications/Sub/Tolvane.app/Contents/MacOS/tabulo";
-    desktop.handleEvent(event("login", true));
-    EXPECT_EQ(desktop.failure, refused);
-
-    shell.exePath = "/Applications/Tolvane.app/Contents/MacOS/tabulo";
+    shell.exePath = "/opt/Tolvane.app/Contents/MacOS/tabulo";
     shell.loginError = "autostart folder is read-only";
     desktop.handleEvent(event("login", true));
     EXPECT_EQ(desktop.failure, "autostart folder is read-only");
 
     desktop.failure.clear();
+    shell.loginRequests.clear();
     desktop.handleEvent(event("login", "yes"));
-    EXPECT_EQ(shell.loginRequests.size(), 3u);
+    EXPECT_TRUE(shell.loginRequests.empty());
     EXPECT_EQ(desktop.failure, "");
 }
 

@@ -181,8 +181,10 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
               "Exec=\"/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo\"\nTerminal=false\n"
               "X-GNOME-Autostart-enabled=true\n");
 
-    dir.write("autostart/tolvane.desktop", "[Desktop Entry]\nExec=x\nHidden=true\n");
+    dir.write("autostart/tolvane.desktop", "[Desktop Entry]\nExec=\"/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo\"\nHidden=true\n");
     EXPECT_FALSE(autostart.enabled()) << "an entry switched off elsewhere does not count";
+    dir.write("autostart/tolvane.desktop", "[Desktop Entry]\nExec=/old/build/Tolvane.app/Contents/MacOS/tabulo\n");
+    EXPECT_FALSE(autostart.enabled()) << "an entry that starts another copy does not count";
 
     ASSERT_TRUE(autostart.setEnabled(false));
     EXPECT_FALSE(std::filesystem::exists(dir.file("autostart/tolvane.desktop")));

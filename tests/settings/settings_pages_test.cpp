@@ -210,7 +210,7 @@ TEST_F(PreferencesPageTest, LoginSwitchOnlyAsksTheHost) {
     click("loginSwitch");
     EXPECT_EQ(take(), (std::vector<json>{{{"kind", "login"}, {"value", true}}}));
     EXPECT_FALSE(login->isChecked());
-    settings.update({{"failure", "先将 Tolvane.app 放入应用程序目录，再启用自启，避免注册预览路径。"}});
+    settings.update({{"failure", "砚舟正从临时或可移除的位置运行，下次登录时可能已不存在。请先放到固定位置，再启用自启。"}});
     EXPECT_FALSE(login->isChecked());
     withPreferences(json::object(), json::object(), true);
     EXPECT_TRUE(login->isChecked());

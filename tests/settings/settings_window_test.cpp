@@ -1,9 +1,11 @@
 // The settings window: its frame, tabs, toolbar, banner and the pinned-applications page.
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 
 #include "support/settings_fixture.h"
 
@@ -28,8 +30,10 @@ TEST_F(SettingsWindowTest, NoWindowExistsUntilShownYetUpdatesAreKept) {
     open();
     EXPECT_TRUE(settings.isVisible());
     EXPECT_EQ(window()->windowTitle(), QStringLiteral("砚舟"));
-    EXPECT_EQ(window()->size(), QSize(980, 720));
-    EXPECT_EQ(window()->minimumSize(), QSize(860, 620));
+    // As large as it likes where the screen has room (the frame's allowance aside), else the screen's size.
+    const QSize room = window()->screen()->availableGeometry().size() - QSize(16, 48);
+    EXPECT_EQ(window()->size(), QSize(980, 720).boundedTo(room));
+    EXPECT_EQ(window()->minimumSize(), QSize(860, 620).boundedTo(room));
     EXPECT_EQ(text("rowName"), "Alpha");
     EXPECT_EQ(text("brandVersion"), "Tolvane  0.2.2");
 }
@@ -51,7 +55,8 @@ TEST_F(SettingsWindowTest, ClosingHidesSilentlyAndShowingAgainKeepsTabAndSearch)
 
 TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController) {
     open();
-    window()->setGeometry(QRect(QPoint(40, 50), QSize(900, 640)));
+    const QRect area = window()->screen()->availableGeometry();
+    window()->setGeometry(QRect(area.topLeft() + QPoint(4, 44), window()->minimumSize()));
     const QRect frame = window()->geometry();
     settings.hide();
     tabulo::SettingsController later;
@@ -137,6 +142,47 @@ TEST_F(SettingsWindowTest, EmptyPinnedListOffersImport) {
     EXPECT_EQ(find("pinnedEmpty"), nullptr);
 }
 
+TEST_F(SettingsWindowTest, WithoutADockTheEmptyListOffersInstalledApplications) {
+    struct NoDock {
+        NoDock() { setenv("TABULO_DOCK", "none", 1); }
+        ~NoDock() { setenv("TABULO_DOCK", "plist", 1); }
+    } noDock;
+    open();
+    EXPECT_EQ(find("emptyImportButton"), nullptr);
+    click("emptyAddButton");
+    EXPECT_EQ(kinds(take()), json::array({"loadInstalled"})) << "the add page opens and lists what is installed";
+    EXPECT_EQ(text("pageTitle"), "添加应用");
+    settings.setTab("apps");
+    QApplication::processEvents();
+    EXPECT_FALSE(find<QAbstractButton>("importButton")->isEnabled());
+    EXPECT_FALSE(find<QAbstractButton>("importButton")->toolTip().isEmpty());
+    settings.setTab("settings");
+    QApplication::processEvents();
+    auto* toggle = find<QAbstractButton>("toggleDockButton");
+    ASSERT_NE(toggle, nullptr);
+    EXPECT_FALSE(toggle->isEnabled());
+    EXPECT_EQ(toggle->toolTip(), find<QLabel>("noDockNotice")->text());
+}
+
+TEST_F(SettingsWindowTest, AGoingBannerKeepsItsRoomWhileThePointerIsOverTheWindow) {
+    settings.update(payload(json::array({app("a"), app("b")}), json::object()));
+    settings.update({{"preferences", payload(json::array({app("a"), app("b")}))["preferences"]}, {"message", "已导入"}});
+    open();
+    QWidget* row = all("pinnedRow").at(1);
+    const QPoint before = row->mapTo(window(), QPoint());
+    QWidget* root = find("settingsRoot");
+    QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+    QApplication::sendEvent(root, &enter);
+    settings.update(payload(json::array({app("a"), app("b")})));
+    QApplication::processEvents();
+    EXPECT_EQ(find("banner"), nullptr);
+    EXPECT_EQ(row->mapTo(window(), QPoint()), before) << "the row under the pointer stays put";
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(root, &leave);
+    QApplication::processEvents();
+    EXPECT_LT(row->mapTo(window(), QPoint()).y(), before.y()) << "the room goes once the pointer has left";
+}
+
 TEST_F(SettingsWindowTest, TenPinnedRowsAreNumberedWithTwoDigits) {
     json pinned = json::array();
     for (int i = 0; i < 10; ++i) pinned.push_back(app("id" + std::to_string(i)));
@@ -220,7 +266,8 @@ TEST_F(SettingsWindowTest, LongOrMarkedUpNamesNeitherWidenTheWindowNorRenderAsMa
     settings.update(payload(json::array({app("a", longName), app("b", "<b>Bold</b><img src=\"/etc/x\">")})));
     open();
     EXPECT_LE(window()->minimumSizeHint().width(), 980);
-    EXPECT_EQ(window()->width(), 980);
+    EXPECT_LE(find("settingsRoot")->minimumSizeHint().width(), 860) << "nor the pages inside it";
+    EXPECT_EQ(window()->width(), std::min(980, window()->screen()->availableGeometry().width() - 16));
     auto rows = all("pinnedRow");
     ASSERT_EQ(rows.size(), 2u);
     auto* marked = find<QLabel>("rowName", rows[1]);

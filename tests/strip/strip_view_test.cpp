@@ -228,11 +228,15 @@ TEST_F(StripViewTest, SignatureRebuildsOnlyWhenOffsetSizeOrIdsChange)
     EXPECT_EQ(view.controlSignature(), "0/5/180.0/24.0/a|b|c|d|e");
     const auto before = view.controls();
 
-    // Running state is not part of the signature: texts stay as they were built.
+    // Running state is not part of the signature: the same buttons, their texts follow it.
     owner.running = {"a"};
     view.resize();
     EXPECT_EQ(view.controls(), before);
+    EXPECT_EQ(labels(view).front(), "App a，切换");
+    owner.running = {};
+    view.resize();
     EXPECT_EQ(labels(view).front(), "App a，打开");
+    owner.running = {"a"};
 
     owner.list[4].id = "z";
     view.resize();

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -42,12 +43,24 @@ std::array<uint32_t, 12> topStrutPartial(int x, int y, int width, int height)
     return strut;
 }
 
+QRect deviceGeometry(const QRect& logical, const QScreen* screen)
+{
+    if (!screen)
+        return logical;
+    // Qt keeps a screen's top left in device pixels and scales everything from there.
+    const QPoint origin = screen->geometry().topLeft();
+    const qreal ratio = screen->devicePixelRatio();
+    const QPointF from = QPointF(logical.topLeft() - origin) * ratio + QPointF(origin);
+    return {from.toPoint(), (QSizeF(logical.size()) * ratio).toSize()};
+}
+
 void reserveTopBand(QWidget* window)
 {
     xcb_connection_t* c = connectionFor(window);
     if (!c || !window->isVisible())
         return;
-    const QRect g = window->geometry();
+    // The server and the window manager count device pixels, whatever Qt's scale.
+    const QRect g = deviceGeometry(window->geometry(), window->screen());
     const auto strut = topStrutPartial(g.x(), g.y(), g.width(), g.height());
     const auto id = static_cast<xcb_window_t>(window->winId());
     const xcb_atom_t partial = atom(c, "_NET_WM_STRUT_PARTIAL");

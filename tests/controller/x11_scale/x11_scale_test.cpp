@@ -1,0 +1,118 @@
+// Our windows on a real X display at Qt's scale 2: what the server is told is in device pixels, and
+// the settings window fits a screen that is small in logical pixels.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include "native/platform/status_item.h"
+#include "native/settings/settings_model.h"
+#include "native/settings/settings_window.h"
+
+namespace tabulo {
+namespace {
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Where the server has the window, in root coordinates.
+QRect serverGeometry(xcb_connection_t* c, xcb_window_t window)
+{
+    auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!geometry)
+        return {};
+    auto* root = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
+    const QRect out = root ? QRect(root->dst_x, root->dst_y, geometry->width, geometry->height) : QRect();
+    free(root);
+    free(geometry);
+    return out;
+}
+
+// As xprop reads it: the property's 32-bit values.
+std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, const char* name)
+{
+    auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
+    std::vector<uint32_t> out;
+    if (atom && atom->atom != XCB_ATOM_NONE) {
+        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 64), nullptr);
+        if (reply && reply->format == 32) {
+            const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
+            out.assign(values, values + xcb_get_property_value_length(reply) / 4);
+        }
+        free(reply);
+    }
+    free(atom);
+    return out;
+}
+
+TEST(AtScaleTwo, TheStripReservesItsBandInDevicePixels)
+{
+    ASSERT_EQ(QGuiApplication::platformName(), "xcb");
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
+    StatusItem item(100);
+    QTest::qWait(50);
+    xcb_connection_t* c = connection();
+    ASSERT_NE(c, nullptr);
+    const auto window = static_cast<xcb_window_t>(item.winId());
+    const QRect onServer = serverGeometry(c, window);
+    EXPECT_EQ(onServer.size(), QSize(200, 48));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(onServer.right() + 1, screen.x() + screen.width() * 2) << "at the right end of the screen";
+
+    const std::vector<uint32_t> strut = cardinals(c, window, "_NET_WM_STRUT_PARTIAL");
+    ASSERT_EQ(strut.size(), 12u);
+    EXPECT_EQ(strut[2], uint32_t(onServer.bottom() + 1)) << "the top band reaches the window's bottom";
+    EXPECT_EQ(strut[8], uint32_t(onServer.left()));
+    EXPECT_EQ(strut[9], uint32_t(onServer.right()));
+    EXPECT_EQ(cardinals(c, window, "_NET_WM_STRUT"), std::vector<uint32_t>(strut.begin(), strut.begin() + 4));
+
+    item.setLength(150);
+    QTest::qWait(50);
+    EXPECT_EQ(cardinals(c, window, "_NET_WM_STRUT_PARTIAL")[8], uint32_t(serverGeometry(c, window).left()))
+        << "a new length moves the band with the window";
+}
+
+TEST(AtScaleTwo, TheSettingsWindowFitsTheAvailableArea)
+{
+    SettingsModel model;
+    SettingsWindow window(model);
+    window.place();
+    window.show();
+    QTest::qWait(50);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry())) << "frame " << window.frameGeometry().x() << ","
+                                                      << window.frameGeometry().y() << " "
+                                                      << window.frameGeometry().width() << "x"
+                                                      << window.frameGeometry().height();
+    EXPECT_GE(window.geometry().top(), area.top()) << "the title bar is on the screen";
+    EXPECT_LE(window.minimumWidth(), area.width());
+    EXPECT_LE(window.minimumHeight(), area.height());
+}
+
+} // namespace
+} // namespace tabulo
+
+int main(int argc, char** argv)
+{
+    // The scratch home keeps saved frames out of the user's settings.
+    char home[] = "/tmp/tabulo-x11-scale-tests.XXXXXX";
+    if (mkdtemp(home)) {
+        setenv("HOME", home, 1);
+        setenv("XDG_CONFIG_HOME", (std::string(home) + "/.config").c_str(), 1);
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_SCALE_FACTOR", "2", 1);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
