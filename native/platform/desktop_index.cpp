@@ -3,8 +3,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <set>
 
-#include "native/platform/gio_library.h"
+#include <glib.h>
+
+#include "native/platform/desktop_files.h"
 #include "native/platform/process_table.h"
 
 namespace tabulo {
@@ -47,32 +50,24 @@ std::string execProgram(const std::string& exec)
 
 DesktopIndex DesktopIndex::load()
 {
+    // GIO's own index would follow a folder link loop without end, so the folders are walked here.
     std::vector<Entry> entries;
-    const gio::Library* gio = gio::library();
-    if (!gio)
-        return DesktopIndex(std::move(entries));
-    GList* all = gio->app_info_get_all();
-    for (GList* l = all; l; l = l->next) {
-        auto* info = static_cast<GAppInfo*>(l->data);
-        if (!gio->isA(info, gio->desktop_app_info_get_type()))
-            continue;
-        auto* desktop = reinterpret_cast<GDesktopAppInfo*>(info);
-        const char* id = gio->app_info_get_id(info);
-        const char* file = gio->desktop_app_info_get_filename(desktop);
-        if (!id || !file)
-            continue;
+    std::set<std::string> claimed;
+    walkDesktopEntries(applicationFolders(), [&](const std::string& id, const std::string& path) {
+        // The first file of an id hides the same id in later folders, usable or not.
+        if (!claimed.insert(id).second)
+            return;
+        auto file = readDesktopFile(path);
+        if (!file || file->type != G_KEY_FILE_DESKTOP_TYPE_APPLICATION || file->hidden || !desktopFileRunnable(*file))
+            return;
         Entry e;
         e.identity.id = id;
-        e.identity.path = file;
-        if (const char* name = gio->app_info_get_name(info))
-            e.identity.name = name;
-        if (const char* wm = gio->desktop_app_info_get_startup_wm_class(desktop))
-            e.startupWMClass = wm;
-        if (const char* exec = gio->app_info_get_commandline(info))
-            e.program = execProgram(exec);
+        e.identity.path = path;
+        e.identity.name = file->name;
+        e.startupWMClass = file->startupWMClass;
+        e.program = execProgram(file->exec);
         entries.push_back(std::move(e));
-    }
-    g_list_free_full(all, gio->object_unref);
+    });
     return DesktopIndex(std::move(entries));
 }
 

@@ -30,7 +30,7 @@ public:
         std::string program; // base name of the program Exec runs (past any "env VAR=value")
     };
 
-    // Loaded from the XDG application folders through GIO.
+    // Loaded from the XDG application folders, the user's first.
     static DesktopIndex load();
     explicit DesktopIndex(std::vector<Entry> entries) : entries_(std::move(entries)) {}
 

@@ -2,6 +2,7 @@
 #include "native/settings/settings_window.h"
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -38,9 +39,11 @@ SettingsWindow::~SettingsWindow() {
 }
 
 void SettingsWindow::place() {
-    QSettings store = frameStore();
-    const QByteArray saved = store.value(QString::fromLatin1(autosaveName)).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    if (frameKept_) {
+        QSettings store = frameStore();
+        const QByteArray saved = store.value(QString::fromLatin1(autosaveName)).toByteArray();
+        if (!saved.isEmpty() && restoreGeometry(saved)) return;
+    }
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(), size());
         frame.moveCenter(screen->availableGeometry().center());
@@ -49,9 +52,15 @@ void SettingsWindow::place() {
 }
 
 void SettingsWindow::saveFrame() const {
+    if (!frameKept_) return;
     QSettings store = frameStore();
     store.setValue(QString::fromLatin1(autosaveName), saveGeometry());
+    store.sync();
+    // Where the user's windows sit is theirs alone; Qt writes with the process's umask.
+    QFile::setPermissions(store.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+QString SettingsWindow::frameFile() { return frameStore().fileName(); }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
     // The window is kept for the program's life: closing only orders it out, and tells no one.

@@ -97,6 +97,10 @@ const DesktopIndex& X11Workspace::index()
                 self->identities_.clear();
                 self->scheduleRescan();
             };
+        }, [self](const std::string&) {
+            // The old index keeps answering; the next question tries again.
+            if (self)
+                self->indexLoading_ = false;
         });
     }
     if (!index_)
@@ -236,7 +240,16 @@ bool X11Workspace::activate(int32_t pid)
     return true;
 }
 
-std::string X11Workspace::pathForIdentifier(const std::string& identifier) { return desktopEntryPath(identifier); }
+std::string X11Workspace::pathForIdentifier(const std::string& identifier)
+{
+    // The index is walked on the worker; the main thread walks no folders of its own.
+    if (!worker_)
+        return desktopEntryPath(identifier);
+    for (const auto& entry : index().entries())
+        if (entry.identity.id == identifier)
+            return entry.identity.path;
+    return {};
+}
 
 void X11Workspace::openApplication(const std::string& path, std::function<void(const std::string&)> done)
 {

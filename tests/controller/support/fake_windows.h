@@ -15,18 +15,18 @@ namespace tabulo::testing {
 // Work waits until the test runs it; completions then run right after their work.
 class ManualWorker final : public Worker {
 public:
-    void submit(Work work) override { queue.push_back(std::move(work)); }
+    void submit(Work work, Failure failed) override { queue.push_back({std::move(work), std::move(failed)}); }
     // Runs everything queued, including work queued by the completions.
     void drain()
     {
         while (!queue.empty()) {
-            Work work = std::move(queue.front());
+            Job job = std::move(queue.front());
             queue.pop_front();
-            if (Completion done = work())
+            if (Completion done = job.run())
                 done();
         }
     }
-    std::deque<Work> queue;
+    std::deque<Job> queue;
 };
 
 class FakeWindowServer final : public WindowServer {
