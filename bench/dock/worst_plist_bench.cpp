@@ -77,11 +77,11 @@ struct Case {
 };
 
 const Case cases[] = {
-    // 2^16 - 1 values and 32,768 texts of 255 bytes: 8,355,840 bytes, just under both limits.
-    {"under both limits, ASCII texts", 15, 255, false},
-    {"under both limits, UTF-16 texts", 15, 85, true},
-    // One level more: 131,071 values, refused before libplist sees it.
-    {"one level past the value limit", 16, 8, false},
+    // 16,387 values, 8,192 texts of 255 bytes (2,088,960 bytes): just under both limits.
+    {"under both limits, ASCII texts", 13, 255, false},
+    {"under both limits, UTF-16 texts", 13, 85, true},
+    // One level more: 32,771 values, refused before libplist sees it.
+    {"one level past the value limit", 14, 8, false},
     {"the 26-level list of the report", 26, 8, false},
 };
 
@@ -107,8 +107,12 @@ int runCase(const Case& c)
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     rusage usage {};
     ::getrusage(RUSAGE_SELF, &usage);
-    std::printf("%-36s file %6zu B  read %-7s write %-7s JSON %9zu B  %8.1f ms  peak %6.1f MB\n", c.name, bytes.size(),
-                read ? "ok" : "refused", written ? "ok" : "refused", copied, ms, usage.ru_maxrss / 1024.0);
+    // The processor time too: on a shared machine the wall clock also counts other programs' turns.
+    const double cpu = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
+                       + usage.ru_stime.tv_usec / 1e3;
+    std::printf("%-34s file %4zu B  read %-7s write %-7s JSON %8zu B  %6.1f ms (process CPU %6.1f ms)  peak %5.1f MB\n",
+                c.name, bytes.size(), read ? "ok" : "refused", written ? "ok" : "refused", copied, ms, cpu,
+                usage.ru_maxrss / 1024.0);
     fs::remove_all(dir);
     return 0;
 }

@@ -171,11 +171,11 @@ TEST(DockRead, DeeplyNestedOrCyclicFilesAreRefusedBeforeParsing)
         {"XML, 100000 unclosed levels", unclosedXmlArrays(100000), false},
         {"array holding itself", cycle, false},
         // Counted as read, every shared reference once per use: values, and bytes of texts.
-        {"shared references, 65,539 values and 8,355,863 text bytes", testing::sharedReferenceChain(15, 255), true},
-        {"shared references, one level more: 131,075 values", testing::sharedReferenceChain(16, 8), false},
-        {"shared references, 8,421,399 text bytes", testing::sharedReferenceChain(15, 257), false},
-        {"XML, 99,990 values", xmlOfTrues(99990), true},
-        {"XML, 100,001 values", xmlOfTrues(100001), false},
+        {"shared references, 16,387 values and 2,088,983 text bytes", testing::sharedReferenceChain(13, 255), true},
+        {"shared references, one level more: 32,771 values", testing::sharedReferenceChain(14, 8), false},
+        {"shared references, 2,105,367 text bytes", testing::sharedReferenceChain(13, 257), false},
+        {"XML, 19,990 values", xmlOfTrues(19990), true},
+        {"XML, 20,001 values", xmlOfTrues(20001), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,8 +183,9 @@ TEST(DockRead, DeeplyNestedOrCyclicFilesAreRefusedBeforeParsing)
         home.installBytes(c.bytes);
         auto read = dockRead();
         EXPECT_EQ(bool(read), c.read);
-        if (read)
+        if (read) {
             EXPECT_EQ((*read)["autohide"], true);
+        }
     }
 }
 
@@ -365,7 +366,7 @@ TEST(DockWrite, FailedSaveIsReportedAndTheDockIsNotRestarted)
         FakeRestarter restarter;
         auto written = dockWrite(hidden, domain, restarter);
         ASSERT_FALSE(written);
-        EXPECT_EQ(written.error().code, 2);
+        EXPECT_EQ(written.error().description, unreadableDock);
         EXPECT_EQ(home.bytes(), before);
         EXPECT_EQ(restarter.calls, 0);
     }

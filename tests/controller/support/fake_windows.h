@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
     WindowList windows() override
     {
         ++listings;
+        if (listingThrows > 0) {
+            --listingThrows;
+            throw std::runtime_error("window list could not be read");
+        }
         return list;
     }
     WindowCapture capture(uint32_t window, int width, int height) override
@@ -71,6 +76,7 @@ public:
     std::vector<uint32_t> captures;
     int listings = 0;
     int releases = 0;
+    int listingThrows = 0;
 };
 
 } // namespace tabulo::testing
