@@ -17,8 +17,6 @@ namespace base {
 
 namespace {
 
-// A temporary file younger than this may belong to a write that is still running.
-constexpr time_t staleAfterSeconds = 2;
 constexpr int maxLinkHops = 40;
 
 std::string osError(const std::string& op, const std::string& path, int err)
@@ -71,11 +69,18 @@ std::string createTemp(const std::string& dir, const std::string& finalName, Tem
         const std::string name = prefix + std::to_string(digits(rng));
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            // Held while the bytes go in, so tidying up never takes a file that is being written.
-            ::flock(fd, LOCK_EX | LOCK_NB);
-            temp.path = name;
-            temp.fd = fd;
-            return {};
+            // Held from here until the rename is done, so tidying up never takes a file that is
+            // being written. A tidy-up may have taken the name between the open and the lock:
+            // then the file is no longer there and another name is tried.
+            struct stat opened {}, named {};
+            if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0
+                && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
+                temp.path = name;
+                temp.fd = fd;
+                return {};
+            }
+            ::close(fd);
+            continue;
         }
         if (errno != EEXIST)
             return osError("open", name, errno);
@@ -224,15 +229,14 @@ std::string writeFileAtomically(const std::string& path, std::string_view bytes,
             err = osError("write", temp.path, code);
     if (err.empty() && ::fsync(temp.fd) != 0)
         err = osError("sync", temp.path, errno);
-    const int closed = ::close(temp.fd);
-    const int closeErrno = errno;
-    temp.fd = -1;
-    if (err.empty() && closed != 0)
-        err = osError("close", temp.path, closeErrno);
     if (!err.empty())
         return err;
+    // Renamed while still open and locked: closed first, the file would look abandoned to a
+    // tidy-up starting at that moment. The bytes are synced already, so closing cannot lose them.
     if (::rename(temp.path.c_str(), target.c_str()) != 0)
         return "rename " + temp.path + " " + target + ": " + std::strerror(errno);
+    ::close(temp.fd);
+    temp.fd = -1;
     // The rename itself must survive a crash too.
     if (const int dirFd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dirFd >= 0) {
         ::fsync(dirFd);
@@ -268,15 +272,15 @@ int removeStaleTemporaries(const std::string& path)
         return 0;
     const int dirFd = ::dirfd(folder);
     const uid_t me = ::geteuid();
-    const time_t now = std::time(nullptr);
     int removed = 0;
     while (const dirent* entry = ::readdir(folder)) {
         const char* name = entry->d_name;
         if (!isTemporaryName(name, finalName))
             continue;
         struct stat info {};
-        if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) ||
-            info.st_uid != me || info.st_mtime > now - staleAfterSeconds)
+        // No age rule: the writer holds the lock from creation to rename, so a free lock means
+        // the write is over, whichever way it ended.
+        if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) || info.st_uid != me)
             continue;
         const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)

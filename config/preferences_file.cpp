@@ -33,6 +33,9 @@ base::Result<> parseBytes(std::string bytes, nlohmann::json& out, DecodedLists& 
     // write back, and without its per-value callbacks, which cost more than the parse itself.
     if (base::jsonTextNesting(bytes, base::maxJsonNesting) > base::maxJsonNesting)
         return base::fail("嵌套超过 " + std::to_string(base::maxJsonNesting) + " 层");
+    // The parser takes a NUL for the end of the text, which would drop whatever follows it.
+    if (const auto nul = bytes.find('\0'); nul != std::string::npos)
+        return base::fail(syntaxError(bytes, nul + 1));
     // Stray bytes in a hand-edited file read as U+FFFD instead of failing the whole file.
     std::string text = validUtf8(bytes);
     bytes = std::string();

@@ -1,4 +1,5 @@
 // tabulo: process start, single instance, shell handlers and the main loop.
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <pwd.h>
@@ -13,6 +14,7 @@
 #include "host/bridge.h"
 #include "host/desktop.h"
 #include "host/shell/qt_shell.h"
+#include "host/shell/session_bus.h"
 
 namespace {
 
@@ -34,6 +36,8 @@ std::string userHomeDir(std::string* error)
 
 int main(int argc, char** argv)
 {
+    // Before any thread starts: the check reads and may change the environment.
+    host::startSessionBusCheck();
     std::string homeError;
     const std::string home = userHomeDir(&homeError);
     if (home.empty()) {
@@ -82,6 +86,9 @@ int main(int argc, char** argv)
         .beforeQuit = [&] { desktop.beforeQuit(); },
         .willQuit = [&] { desktop.willQuit(); },
     });
+    // The strip's first window reaches the session bus; only a bus that answered is used. Half a
+    // second from start is ample for a bus on this machine and short beside a start that hangs.
+    host::settleSessionBus(std::chrono::milliseconds(500));
     const std::string loopError = shell.run();
     if (!loopError.empty()) {
         std::cerr << loopError << std::endl;

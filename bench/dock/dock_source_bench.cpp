@@ -22,7 +22,7 @@ void readOnce(benchmark::State& state, DockKind kind)
     // Hidden first, so each iteration is the keeper's quiet path: one read, no write.
     dock::maintainDock(true, false, error, nullptr, *source.domain, *source.restarter);
     for (auto _ : state) {
-        bool hidden = dock::dockIsHidden(dock::dockRead(*source.domain));
+        bool hidden = dock::dockIsHidden(dock::dockRead(*source.domain).value());
         benchmark::DoNotOptimize(hidden);
     }
 }

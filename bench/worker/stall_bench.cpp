@@ -68,13 +68,13 @@ void StallWhileScanningAndRestarting(benchmark::State& state)
                     scanned = n;
                     --pending;
                 };
-            });
+            }, [&pending](const std::string&) { --pending; });
             worker->submit([&pending] {
                 tabulo::dock::SignalRestarter restarter;
                 const auto status = restarter.restart();
                 benchmark::DoNotOptimize(status);
                 return [&pending] { --pending; };
-            });
+            }, [&pending](const std::string&) { --pending; });
         }
         double longest = 0;
         auto last = Clock::now();

@@ -1,9 +1,17 @@
 // The desktop application shell realised with Qt Widgets and X11.
 #include "host/shell/qt_shell.h"
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <condition_variable>
+#include <deque>
+#include <exception>
 #include <filesystem>
+#include <mutex>
+#include <pthread.h>
+#include <thread>
 #include <unistd.h>
 
 #include <QApplication>
@@ -17,7 +25,6 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSocketNotifier>
-#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -36,12 +43,35 @@ namespace host {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+int watchdogPipe[2] = {-1, -1};
 
 void onTerminationSignal(int)
 {
-    // Only async-signal-safe work here: the loop picks the byte up and quits normally.
+    // Only async-signal-safe work here: the loop picks the byte up and quits normally; the
+    // watchdog makes sure the process ends even when the loop is held elsewhere.
     const char byte = 1;
     [[maybe_unused]] ssize_t n = ::write(signalPipe[1], &byte, 1);
+    [[maybe_unused]] ssize_t m = ::write(watchdogPipe[1], &byte, 1);
+}
+
+// A signal to end must end the process within a second, whatever the main thread waits on (a
+// session bus that never answers, a hung file system): the normal quit gets 800 ms, then the
+// signal's default action ends the process.
+void startTerminationWatchdog()
+{
+    if (::pipe2(watchdogPipe, O_CLOEXEC) != 0)
+        return;
+    std::thread([] {
+        char byte = 0;
+        ssize_t n = 0;
+        while ((n = ::read(watchdogPipe[0], &byte, 1)) < 0 && errno == EINTR) {
+        }
+        if (n != 1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(800));
+        ::signal(SIGTERM, SIG_DFL);
+        ::kill(::getpid(), SIGTERM);
+    }).detach();
 }
 
 // The standard Edit menu: each entry replays its standard key on the focused widget, so
@@ -127,24 +157,18 @@ void QtShell::setActivationPolicy(const std::string& policy)
 
 bool QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd, std::string* error)
 {
-    std::string problems;
-    for (const auto& folder : SingleInstance::defaultDirectories()) {
-        auto instance = std::make_unique<SingleInstance>(folder);
-        const auto result = instance->acquire(args, cwd);
-        if (result == SingleInstance::LockResult::handedOver)
-            return false;
-        if (result == SingleInstance::LockResult::acquired) {
-            singleInstance_ = instance.release();
-            singleInstance_->setParent(this);
-            break;
-        }
-        problems += (problems.empty() ? "" : "；") + instance->error();
-    }
-    if (!singleInstance_) {
-        // Running unguarded would let two instances save over each other and both keep the Dock.
-        *error = "单实例锁不可用：" + problems;
+    auto instance = std::make_unique<SingleInstance>(SingleInstance::defaultDirectory());
+    const auto result = instance->acquire(args, cwd);
+    if (result == SingleInstance::LockResult::handedOver)
+        return false;
+    if (result != SingleInstance::LockResult::acquired) {
+        // Running unguarded, or guarded by a second lock elsewhere, would let two instances save
+        // over each other and both keep the Dock.
+        *error = "单实例锁不可用：" + instance->error();
         return false;
     }
+    singleInstance_ = instance.release();
+    singleInstance_->setParent(this);
     singleInstance_->setHandler([this](const std::vector<std::string>& a, const std::string& d) {
         // A launch that arrives before the ready handler finished is answered after it.
         if (!readyDone_) {
@@ -229,6 +253,8 @@ void QtShell::installSignalHandlers()
         logError("无法安装退出信号处理");
         return;
     }
+    if (watchdogPipe[0] < 0)
+        startTerminationWatchdog();
     signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
         char buf[16];
@@ -378,18 +404,54 @@ void QtShell::openExternal(const std::string& url)
 
 bool QtShell::runOnMainAndWait(const std::function<void()>& work) { return mainQueue_->runAndWait(work); }
 
+struct QtShell::Background {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<std::function<void()>> tasks;
+    bool stopping = false;
+    bool finished = false;
+    std::thread thread;
+
+    void run()
+    {
+        for (;;) {
+            std::function<void()> task;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return stopping || !tasks.empty(); });
+                if (tasks.empty()) {
+                    finished = true;
+                    wake.notify_all();
+                    return;
+                }
+                task = std::move(tasks.front());
+                tasks.pop_front();
+            }
+            try {
+                task();
+            } catch (const std::exception& error) {
+                logError(std::string("后台任务失败：") + error.what());
+            } catch (...) {
+                logError("后台任务失败");
+            }
+        }
+    }
+};
+
 void QtShell::runInBackground(std::function<void()> task)
 {
-    std::erase_if(background_, [](QThread* t) {
-        if (!t->isFinished())
-            return false;
-        delete t;
-        return true;
-    });
-    QThread* thread = QThread::create(std::move(task));
-    thread->setObjectName(QStringLiteral("tabulo-background"));
-    background_.push_back(thread);
-    thread->start();
+    if (!background_) {
+        background_ = std::make_shared<Background>();
+        background_->thread = std::thread([state = background_] { state->run(); });
+        pthread_setname_np(background_->thread.native_handle(), "tabulo-backgrnd");
+    }
+    {
+        std::lock_guard lock(background_->mutex);
+        if (background_->stopping)
+            return;
+        background_->tasks.push_back(std::move(task));
+    }
+    background_->wake.notify_all();
 }
 
 std::unique_ptr<Ticker> QtShell::startTicker(int periodMs, std::function<void()> tick)
@@ -399,14 +461,22 @@ std::unique_ptr<Ticker> QtShell::startTicker(int periodMs, std::function<void()>
 
 void QtShell::joinBackground()
 {
-    for (QThread* t : background_) {
-        // Tasks wait only on the main queue (closed by now) or the stop signal (raised).
-        if (t->wait(QDeadlineTimer(5000)))
-            delete t;
-        else
-            logError("后台任务未能按时结束");
+    if (!background_)
+        return;
+    // Tasks wait only on the main queue (closed by now) or the stop signal (raised); the ones
+    // queued behind still run, and see the same.
+    std::unique_lock lock(background_->mutex);
+    background_->stopping = true;
+    background_->wake.notify_all();
+    const bool done = background_->wake.wait_for(lock, std::chrono::seconds(5), [this] { return background_->finished; });
+    lock.unlock();
+    if (done) {
+        background_->thread.join();
+    } else {
+        logError("后台任务未能按时结束");
+        background_->thread.detach();
     }
-    background_.clear();
+    background_.reset();
 }
 
 base::Result<std::string> QtShell::executablePath() { return runningExecutable(); }

@@ -14,7 +14,6 @@
 class QApplication;
 class QMenuBar;
 class QSocketNotifier;
-class QThread;
 
 namespace host {
 
@@ -83,7 +82,9 @@ private:
     QMenuBar* menuBar_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
     std::vector<std::pair<QKeyCombination, std::function<void()>>> accelerators_;
-    std::vector<QThread*> background_;
+    // One owned thread runs the background tasks in order.
+    struct Background;
+    std::shared_ptr<Background> background_;
     ShellHandlers handlers_;
     std::string userData_;
     bool quitting_ = false;

@@ -11,8 +11,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <QDir>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <nlohmann/json.hpp>
 
@@ -61,17 +61,32 @@ SingleInstance::~SingleInstance()
     ::unlink((directory_ + "/tolvane.sock").c_str());
 }
 
-std::vector<std::string> SingleInstance::defaultDirectories()
+namespace {
+
+// A runtime folder fit to hold the lock: this user's own, and nobody else may add or swap entries.
+bool usableRuntime(const std::string& path, uid_t uid)
 {
-    std::vector<std::string> folders;
-    std::string runtime = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    while (runtime.size() > 1 && runtime.back() == '/')
-        runtime.pop_back();
-    if (runtime.starts_with('/'))
-        folders.push_back((runtime == "/" ? "" : runtime) + "/tolvane");
-    folders.push_back(QDir::tempPath().toStdString() + "/tolvane-" + std::to_string(::geteuid()));
-    return folders;
+    struct stat st {};
+    return path.starts_with('/') && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid
+           && (st.st_mode & 022) == 0;
 }
+
+} // namespace
+
+std::string SingleInstance::lockDirectory(const char* runtime, uid_t uid, const std::string& runUser, const std::string& tmp)
+{
+    std::string folder = runtime ? runtime : "";
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    if (usableRuntime(folder, uid))
+        return (folder == "/" ? "" : folder) + "/tolvane";
+    const std::string derived = runUser + "/" + std::to_string(uid);
+    if (usableRuntime(derived, uid))
+        return derived + "/tolvane";
+    return tmp + "/tolvane-" + std::to_string(uid);
+}
+
+std::string SingleInstance::defaultDirectory() { return lockDirectory(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()); }
 
 bool SingleInstance::privateFolder(const std::string& path, std::string* why)
 {
@@ -180,10 +195,12 @@ bool SingleInstance::handOver(const std::vector<std::string>& args, const std::s
         return false;
     // The first instance takes the lock a moment before it listens; retry for a short while.
     for (int attempt = 0; attempt < 30; ++attempt) {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // Not blocking: with the first instance's queue full a blocking connect waits for good.
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         if (fd < 0)
             return false;
         if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+            ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
             const timeval limit {1, 0};
             ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
             size_t sent = 0;
@@ -208,8 +225,24 @@ void SingleInstance::accept()
 {
     for (;;) {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The waiting launch stays queued; asking again at once would spin on it.
+                listener_->setEnabled(false);
+                QTimer::singleShot(1000, this, [this] {
+                    if (listener_)
+                        listener_->setEnabled(true);
+                });
+            }
             return;
+        }
+        // Only this user's launches may open the window; the folder keeps others out, this too.
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         auto buffer = std::make_shared<std::string>();
         connect(notifier, &QSocketNotifier::activated, this, [this, fd, notifier, buffer] { receive(fd, notifier, buffer); });
@@ -238,20 +271,22 @@ void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::share
     ::close(fd);
     if (buffer->size() > kMaxMessage)
         return;
+    // Only what a later launch sends opens the window: {"args": [texts], "cwd": text}.
     const auto message = nlohmann::json::parse(buffer->begin(), buffer->end(), nullptr, false);
+    if (!message.is_object())
+        return;
+    const auto argsIt = message.find("args");
+    const auto cwdIt = message.find("cwd");
+    if (argsIt == message.end() || !argsIt->is_array() || cwdIt == message.end() || !cwdIt->is_string())
+        return;
     std::vector<std::string> args;
-    std::string cwd;
-    if (message.is_object()) {
-        if (auto it = message.find("args"); it != message.end() && it->is_array())
-            for (const auto& a : *it)
-                if (a.is_string())
-                    args.push_back(a.get<std::string>());
-        if (auto it = message.find("cwd"); it != message.end() && it->is_string())
-            cwd = it->get<std::string>();
+    for (const auto& a : *argsIt) {
+        if (!a.is_string())
+            return;
+        args.push_back(a.get<std::string>());
     }
-    // Any connection on our private socket is a later launch, even a garbled one.
     if (handler_)
-        handler_(args, cwd);
+        handler_(args, cwdIt->get<std::string>());
 }
 
 } // namespace host

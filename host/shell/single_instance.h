@@ -9,6 +9,8 @@
 
 #include <QObject>
 
+#include <sys/types.h>
+
 class QSocketNotifier;
 
 namespace host {
@@ -34,9 +36,14 @@ public:
     // Called on this object's thread for each later launch.
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
-    // The folders to try in order: "tolvane" in $XDG_RUNTIME_DIR when that is set, then
-    // "tolvane-<uid>" in the temporary folder.
-    static std::vector<std::string> defaultDirectories();
+    // The one folder for this user's lock, so that launches from different environments meet:
+    // "tolvane" in $XDG_RUNTIME_DIR when that is usable (absolute, a folder of this user that
+    // nobody else may write to); otherwise derived from the uid alone, "tolvane" in
+    // "<runUser>/<uid>" when that is usable, else "<tmp>/tolvane-<uid>". There is no second
+    // choice: a folder that is not private refuses the lock rather than let a second one run.
+    static std::string lockDirectory(const char* runtime, uid_t uid, const std::string& runUser = "/run/user",
+                                     const std::string& tmp = "/tmp");
+    static std::string defaultDirectory();
     // Makes `path` when missing and checks it; false with the reason in `why` when it is not
     // a folder of this user closed to everyone else. Never changes a folder that exists.
     static bool privateFolder(const std::string& path, std::string* why);

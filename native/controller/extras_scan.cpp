@@ -39,6 +39,10 @@ void NativeController::Impl::scanExtras()
             self->detections = self->trusted() ? std::move(found) : Detections {};
             self->refresh(false);
         };
+    }, [owner = std::weak_ptr<int>(lifetime), self = this](const std::string&) {
+        // The entries hidden so far stay as they were; the next tick scans again.
+        if (!owner.expired())
+            self->scanning = false;
     });
 }
 

@@ -240,7 +240,7 @@ void NativeController::Impl::capture(const std::string& directory)
             if (!writePng(QDir(dir).filePath("settings.png"), shot.image))
                 writeFile(QDir(dir).filePath("capture-error.txt"), QByteArrayLiteral("无法写入 settings.png"));
         };
-    });
+    }, [dir](const std::string& error) { writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(error)); });
 }
 
 } // namespace tabulo

@@ -178,7 +178,9 @@ void NativeController::Impl::maintainDock()
         return;
     auto services = std::make_shared<dock::DockServices>(platform.openDock());
     auto report = [this](const std::string& message) { emitError(message); };
-    if (dock::dockIsHidden(dock::dockRead(*services->domain)) || !platform.worker) {
+    // An unreadable Dock is reported by the keeper and never written.
+    auto current = dock::dockRead(*services->domain);
+    if (!current || dock::dockIsHidden(*current) || !platform.worker) {
         dock::maintainDock(dockPersistent, qaMode, dockError, report, *services->domain, *services->restarter);
         return;
     }
@@ -195,6 +197,12 @@ void NativeController::Impl::maintainDock()
             dockCalibrating = false;
             dock::keeperOutcome(written, dockError, [this](const std::string& message) { emitError(message); });
         };
+    }, [alive, epoch, this](const std::string& error) {
+        if (!alive.lock() || epoch != dockEpoch)
+            return;
+        // Reported like any failed write; the next tick tries again.
+        dockCalibrating = false;
+        dock::keeperOutcome(Result<nlohmann::json>(fail(2, error)), dockError, [this](const std::string& message) { emitError(message); });
     });
 }
 
@@ -378,7 +386,7 @@ nlohmann::json NativeController::Impl::snapshot() const
     if (qaMode)
         dockStatus = "验收模式 · 禁用系统写入";
     else if (dockPersistent)
-        dockStatus = platform.openDock && dock::dockIsHidden(dock::dockRead(*platform.openDock().domain)) ? "已隐藏 · 自动保持" : "正在校准";
+        dockStatus = platform.openDock && dock::dockIsHidden(dock::dockRead(*platform.openDock().domain).value_or(nullptr)) ? "已隐藏 · 自动保持" : "正在校准";
 
     const ScreenCaptureAccess* capture = platform.screenAccess;
     json out = {
@@ -454,7 +462,12 @@ NativeController::NativeController() : d(std::make_unique<Impl>(ControllerPlatfo
 NativeController::NativeController(ControllerPlatform platform) : d(std::make_unique<Impl>(std::move(platform))) {}
 NativeController::~NativeController() = default;
 
-void NativeController::setQaMode(bool qaMode) { d->qaMode = qaMode; }
+void NativeController::setQaMode(bool qaMode)
+{
+    d->qaMode = qaMode;
+    // An acceptance run leaves nothing of its own in the user's files.
+    d->settings.setFrameKept(!qaMode);
+}
 bool NativeController::qaMode() const { return d->qaMode; }
 void NativeController::start() { d->start(); }
 void NativeController::stop() { d->stop(); }

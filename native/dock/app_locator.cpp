@@ -1,8 +1,8 @@
-// Application lookup by identifier: GIO's desktop-entry index, then the application folders.
+// Application lookup by identifier: the desktop-entry folders, then the application folders.
 #include "native/dock/app_locator.h"
 
 #include "native/dock/app_scan.h"
-#include "native/platform/gio_library.h"
+#include "native/platform/desktop_files.h"
 
 namespace tabulo::dock {
 
@@ -31,15 +31,11 @@ std::optional<std::string> SystemAppLocator::locate(const std::string& identifie
         return std::nullopt;
     if (identifier.find('/') != std::string::npos)
         return folders_.locate(identifier);
-    const gio::Library* gio = gio::library();
-    if (GDesktopAppInfo* info = gio ? gio->desktop_app_info_new(identifier.c_str()) : nullptr) {
-        std::optional<std::string> path;
-        if (const char* file = gio->desktop_app_info_get_filename(info))
-            path = file;
-        gio->object_unref(info);
-        if (path)
-            return path;
-    }
+    // One walk of the folders serves every lookup of this locator.
+    if (!entries_)
+        entries_ = desktopEntriesById(applicationFolders());
+    if (auto found = entries_->find(identifier); found != entries_->end())
+        return found->second;
     return folders_.locate(identifier);
 }
 

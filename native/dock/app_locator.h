@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tabulo::dock {
@@ -35,6 +36,7 @@ public:
 
 private:
     RootsAppLocator folders_;
+    std::optional<std::unordered_map<std::string, std::string>> entries_;
 };
 
 } // namespace tabulo::dock

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "native/dock/app_files.h"
+#include "native/platform/desktop_files.h"
 
 namespace tabulo::dock {
 
@@ -113,18 +114,6 @@ private:
     std::string root_;
 };
 
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
-
-std::string homeDirectory()
-{
-    std::string home = environment("HOME");
-    return home.empty() ? "/" : home;
-}
-
 } // namespace
 
 void enumerateApplications(const std::vector<std::string>& roots,
@@ -135,37 +124,7 @@ void enumerateApplications(const std::vector<std::string>& roots,
         walker.walkRoot(root);
 }
 
-std::vector<std::string> applicationRoots()
-{
-    std::vector<std::string> dataDirs;
-    // Relative entries are invalid in the XDG variables and are ignored.
-    std::string dataHome = environment("XDG_DATA_HOME");
-    if (dataHome.empty() || dataHome.front() != '/')
-        dataHome = homeDirectory() + "/.local/share";
-    dataDirs.push_back(dataHome);
-
-    std::string systemDirs = environment("XDG_DATA_DIRS");
-    if (systemDirs.empty())
-        systemDirs = "/usr/local/share/:/usr/share/";
-    size_t start = 0;
-    while (start <= systemDirs.size()) {
-        size_t end = systemDirs.find(':', start);
-        if (end == std::string::npos)
-            end = systemDirs.size();
-        std::string dir = systemDirs.substr(start, end - start);
-        if (!dir.empty() && dir.front() == '/')
-            dataDirs.push_back(dir);
-        start = end + 1;
-    }
-
-    std::vector<std::string> roots;
-    for (const auto& dir : dataDirs) {
-        std::string root = standardizedPath(dir) + "/applications";
-        if (std::find(roots.begin(), roots.end(), root) == roots.end())
-            roots.push_back(root);
-    }
-    return roots;
-}
+std::vector<std::string> applicationRoots() { return applicationFolders(); }
 
 std::vector<std::string> bundleRoots(const std::string& root, const std::string& home)
 {

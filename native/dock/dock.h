@@ -19,8 +19,9 @@ class AppLocator;
 inline constexpr double hiddenDelay = dockHiddenDelay;
 using tabulo::dockIsHidden;
 
-// {"autohide": value|null, "autohide-delay": value|null}; never fails.
-nlohmann::json dockRead();
+// {"autohide": value|null, "autohide-delay": value|null}; fails when the Dock's settings exist but
+// cannot be read, so that nothing takes their values for "not set".
+Result<nlohmann::json> dockRead();
 // Writes both keys, saves, restarts the Dock; the value is the settings read back afterwards.
 Result<nlohmann::json> dockWrite(const nlohmann::json& settings);
 
@@ -35,7 +36,7 @@ nlohmann::json installedApps();
 
 // The same operations on given services (the ones above use the current user's Dock domain,
 // the real Dock restart, this machine's application folders and application lookup).
-nlohmann::json dockRead(PreferenceDomain& domain);
+Result<nlohmann::json> dockRead(PreferenceDomain& domain);
 Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomain& domain,
                                  DockRestarter& restarter);
 void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,

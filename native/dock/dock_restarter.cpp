@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -32,10 +33,34 @@ bool namedDock(const std::string& processes, const char* pid)
     return comm == dockName;
 }
 
+// The real user of the process, from the "Uid:" line of its status; false when unreadable.
+bool realUser(const std::string& processes, const char* pid, uid_t& user)
+{
+    const std::string path = processes + "/" + pid + "/status";
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    char text[4096] = {};
+    const ssize_t n = ::read(fd, text, sizeof text - 1);
+    ::close(fd);
+    if (n <= 0)
+        return false;
+    const char* line = std::strstr(text, "\nUid:");
+    if (!line)
+        return false;
+    char* end = nullptr;
+    const unsigned long value = std::strtoul(line + 5, &end, 10);
+    if (end == line + 5)
+        return false;
+    user = static_cast<uid_t>(value);
+    return true;
+}
+
 } // namespace
 
-SignalRestarter::SignalRestarter(std::string processes, Send send)
-    : processes_(std::move(processes)), send_(send ? std::move(send) : Send([](pid_t pid, int signal) { return ::kill(pid, signal); }))
+SignalRestarter::SignalRestarter(std::string processes, Send send, uid_t user)
+    : processes_(std::move(processes)), send_(send ? std::move(send) : Send([](pid_t pid, int signal) { return ::kill(pid, signal); })),
+      user_(user)
 {
 }
 
@@ -53,6 +78,9 @@ Result<int> SignalRestarter::restart()
         char* end = nullptr;
         const long pid = std::strtol(entry->d_name, &end, 10);
         if (pid <= 0 || *end != '\0' || pid == self || !namedDock(processes_, entry->d_name))
+            continue;
+        uid_t owner = 0;
+        if (!realUser(processes_, entry->d_name, owner) || owner != user_)
             continue;
         if (send_(static_cast<pid_t>(pid), SIGTERM) == 0) {
             running = signalled = true;

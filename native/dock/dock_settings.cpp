@@ -15,9 +15,11 @@ constexpr std::array<const char*, 2> dockKeys{"autohide", "autohide-delay"};
 
 } // namespace
 
-nlohmann::json dockRead(PreferenceDomain& domain)
+Result<nlohmann::json> dockRead(PreferenceDomain& domain)
 {
     domain.synchronize();
+    if (!domain.readable())
+        return fail(5, "未能读取当前 Dock 配置，原设置保持不变。");
     auto settings = nlohmann::json::object();
     for (const char* key : dockKeys) {
         auto value = domain.copyValue(key).value_or(nullptr);
@@ -39,6 +41,9 @@ Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomai
     for (const char* key : dockKeys)
         if (!settings.is_object() || !settings.contains(key))
             return fail(1, "Dock 设置缺少备份字段");
+    // Values set over a file that could not be read would be saved as the whole file.
+    if (!domain.readable())
+        return fail(5, "未能读取当前 Dock 配置，原设置保持不变。");
     for (const char* key : dockKeys)
         domain.setValue(key, settings.at(key));
     // Only a domain that keeps such a state is handed one (a property-list file gets no stray key).
@@ -61,7 +66,12 @@ void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
 {
     if (!dockPersistent || qaMode)
         return;
-    if (dockIsHidden(dockRead(domain))) {
+    auto current = dockRead(domain);
+    if (!current) {
+        keeperOutcome(current, dockError, emitError);
+        return;
+    }
+    if (dockIsHidden(*current)) {
         dockError.clear();
         return;
     }
@@ -83,7 +93,7 @@ void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError
     dockError = std::move(text);
 }
 
-nlohmann::json dockRead()
+Result<nlohmann::json> dockRead()
 {
     return dockRead(*openDockSource().domain);
 }

@@ -171,6 +171,13 @@ void InstalledCatalog::walkAhead()
                 walkAhead();
             }
         };
+    }, [alive, this](const std::string&) {
+        if (!alive.lock())
+            return;
+        // Nothing was kept: the next change or question walks again.
+        walking_ = false;
+        walkAgain_ = false;
+        changed();
     });
 }
 

@@ -14,6 +14,12 @@ namespace {
 
 constexpr uint64_t maxNesting = 256;
 
+// Sums that stop at the top instead of wrapping, for counts of shared subtrees.
+uint64_t saturatingAdd(uint64_t a, uint64_t b)
+{
+    return a > ~uint64_t{0} - b ? ~uint64_t{0} : a + b;
+}
+
 // The objects of a binary property list, from its trailer and offset table.
 class BinaryPlist {
 public:
@@ -24,6 +30,8 @@ public:
         if (!readTrailer())
             return false;
         depth_.assign(objectCount_, 0);
+        values_.assign(objectCount_, 0);
+        payload_.assign(objectCount_, 0);
         for (uint64_t i = 0; i < objectCount_; ++i)
             if (!textFreeOfNul(i))
                 return false;
@@ -65,7 +73,7 @@ private:
         kind = marker >> 4;
         count = marker & 0xF;
         start = at + 1;
-        if (count == 0xF && (kind == 0x5 || kind == 0x6 || kind == 0xA || kind == 0xC || kind == 0xD)) {
+        if (count == 0xF && (kind == 0x4 || kind == 0x5 || kind == 0x6 || kind == 0xA || kind == 0xC || kind == 0xD)) {
             if (start >= end_ || (static_cast<unsigned char>(bytes_[start]) >> 4) != 0x1)
                 return false;
             const unsigned lengthSize = 1u << (bytes_[start] & 0x3);
@@ -95,6 +103,24 @@ private:
                 return false;
         }
         return true;
+    }
+
+    // Bytes the object's own value takes once read (texts as UTF-8, at most three per UTF-16 unit).
+    uint64_t ownBytes(uint64_t index) const
+    {
+        unsigned kind = 0;
+        uint64_t start = 0, length = 0;
+        if (!header(index, kind, start, length))
+            return 0;
+        switch (kind) {
+        case 0x4:
+        case 0x5:
+            return length;
+        case 0x6:
+            return saturatingAdd(length, saturatingAdd(length, length));
+        default:
+            return 0;
+        }
     }
 
     // Children of a container, or none for anything else; false when the refs run off the end.
@@ -133,12 +159,20 @@ private:
             auto& [node, pending] = stack.back();
             if (pending.empty()) {
                 uint64_t deepest = 0;
+                // Every reference is read as a copy of its object, so shared objects count
+                // once per reference: a few hundred bytes can stand for gigabytes.
+                uint64_t values = 1, payload = ownBytes(node);
                 std::vector<uint64_t> all;
                 children(node, all);
-                for (uint64_t child : all)
+                for (uint64_t child : all) {
                     deepest = std::max(deepest, depth_[child]);
+                    values = saturatingAdd(values, values_[child]);
+                    payload = saturatingAdd(payload, payload_[child]);
+                }
                 depth_[node] = deepest + 1;
-                if (depth_[node] > maxNesting)
+                values_[node] = values;
+                payload_[node] = payload;
+                if (depth_[node] > maxNesting || values > maxPlistValues || payload > maxPlistBytes)
                     return false;
                 stack.pop_back();
                 continue;
@@ -163,6 +197,8 @@ private:
     uint64_t end_ = 0, objectCount_ = 0, top_ = 0, tableOffset_ = 0;
     unsigned offsetSize_ = 0, refSize_ = 0;
     std::vector<uint64_t> depth_;
+    // Values and payload bytes of each finished object's whole subtree, as read.
+    std::vector<uint64_t> values_, payload_;
 };
 
 // XML may hold no NUL at all, neither raw nor as a character reference.
@@ -185,10 +221,15 @@ bool xmlSafe(const std::string& bytes)
         if (digits && !nonZero)
             return false;
     }
-    // Counting container tags overestimates (tags inside comments count too), never under.
-    uint64_t depth = 0;
+    // XML has no references: what it holds is at most its own size. Counting tags overestimates
+    // (tags inside comments count too), never under.
+    if (bytes.size() > maxPlistBytes)
+        return false;
+    uint64_t depth = 0, values = 0;
     for (size_t at = bytes.find('<'); at != std::string::npos; at = bytes.find('<', at + 1)) {
         std::string_view tag(bytes.data() + at, std::min<size_t>(8, bytes.size() - at));
+        if (tag.size() > 1 && tag[1] != '/' && tag[1] != '?' && tag[1] != '!' && ++values > maxPlistValues)
+            return false;
         if (tag.starts_with("<array>") || tag.starts_with("<dict>")) {
             if (++depth > maxNesting)
                 return false;

@@ -31,6 +31,11 @@ void PlistFileDomain::load()
     unreadable_ = false;
     format_ = PlistFormat::Binary;
     root_ = PlistNode(plist_new_dict());
+    // Temporary files of saves cut short are removed at the first read, not only by a next save.
+    if (!tidied_) {
+        tidied_ = true;
+        base::removeStaleTemporaries(path_);
+    }
 
     base::FileRead file = base::readRegularFile(path_);
     if (file.status == base::ReadStatus::missing)
@@ -87,6 +92,13 @@ bool PlistFileDomain::save()
         return false;
     base::removeStaleTemporaries(path_);
     return base::writeFileAtomically(path_, bytes, {.mode = 0600, .keepExistingMode = true}).empty();
+}
+
+bool PlistFileDomain::readable()
+{
+    if (!loaded_)
+        load();
+    return !unreadable_;
 }
 
 bool PlistFileDomain::synchronize()

@@ -20,6 +20,8 @@ public:
     virtual void setValue(const std::string& key, const nlohmann::json& value) = 0;
     // Saves pending changes and re-reads the store; false when the changes could not be saved.
     virtual bool synchronize() = 0;
+    // False while the store exists but could not be read: its values are then unknown, not unset.
+    virtual bool readable() { return true; }
 };
 
 // The domain as a property-list file, kept in the format it already has (binary when new).
@@ -30,6 +32,7 @@ public:
     std::optional<nlohmann::json> copyValue(const std::string& key) override;
     void setValue(const std::string& key, const nlohmann::json& value) override;
     bool synchronize() override;
+    bool readable() override;
 
     const std::string& path() const { return path_; }
 
@@ -39,6 +42,7 @@ private:
 
     std::string path_;
     bool loaded_ = false;
+    bool tidied_ = false;
     bool dirty_ = false;
     // A file that exists but is not a property-list dictionary is never overwritten.
     bool unreadable_ = false;

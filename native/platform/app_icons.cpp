@@ -1,4 +1,4 @@
-// Application icons from desktop entries through GIO, with the theme's and a drawn fallback.
+// Application icons from desktop entries, with the theme's and a drawn fallback.
 #include "native/platform/app_icons.h"
 
 #include <QFileInfo>
@@ -7,45 +7,31 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "native/platform/gio_library.h"
+#include "native/platform/desktop_files.h"
 
 namespace tabulo {
 
 namespace {
 
-QIcon iconFromGIcon(const gio::Library& gio, GIcon* gicon) {
-    if (!gicon) return {};
-    if (gio.isA(gicon, gio.themed_icon_get_type())) {
-        const gchar* const* names = gio.themed_icon_get_names(reinterpret_cast<GThemedIcon*>(gicon));
-        for (int i = 0; names && names[i]; ++i) {
-            QIcon icon = QIcon::fromTheme(QString::fromUtf8(names[i]));
-            if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
-        }
-        return {};
-    }
-    if (gio.isA(gicon, gio.file_icon_get_type())) {
-        GFile* file = gio.file_icon_get_file(reinterpret_cast<GFileIcon*>(gicon));
-        gchar* path = file ? gio.file_get_path(file) : nullptr;
-        QIcon icon;
-        if (path) {
-            QString qpath = QString::fromUtf8(path);
-            if (QFileInfo(qpath).isFile()) icon = QIcon(qpath);
-            g_free(path);
-        }
-        return icon;
-    }
-    return {};
-}
-
+// The entry's Icon key as GIO would read it: a file when absolute, else a theme name without
+// the image extension some entries add. Read directly: GIO's reader first indexes every
+// application folder, without end on a folder link loop.
 QIcon desktopEntryIcon(const std::string& path) {
     if (!QString::fromStdString(path).endsWith(QStringLiteral(".desktop")) || !QFileInfo(QString::fromStdString(path)).isFile())
         return {};
-    const gio::Library* gio = gio::library();
-    GDesktopAppInfo* info = gio ? gio->desktop_app_info_new_from_filename(path.c_str()) : nullptr;
-    if (!info) return {};
-    QIcon icon = iconFromGIcon(*gio, gio->app_info_get_icon(reinterpret_cast<GAppInfo*>(info)));
-    gio->object_unref(info);
-    return icon;
+    auto file = readDesktopFile(path);
+    if (!file || file->icon.empty()) return {};
+    QString name = QString::fromStdString(file->icon);
+    if (name.startsWith(QLatin1Char('/')))
+        return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
+    for (const char* extension : {".png", ".xpm", ".svg"})
+        if (name.endsWith(QLatin1String(extension))) {
+            name.chop(4);
+            break;
+        }
+    QIcon icon = QIcon::fromTheme(name);
+    if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+    return {};
 }
 
 QPixmap genericAppPixmap(int size) {

@@ -1,11 +1,12 @@
-// Desktop entry index over GIO's application list, with each entry's folder in XDG order.
+// Desktop entry index over the XDG application folders, with each entry's folder in XDG order.
 #include "native/platform/desktop_index.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <tuple>
+#include <set>
 
-#include "native/platform/gio_library.h"
+#include <glib.h>
+
+#include "native/platform/desktop_files.h"
 #include "native/platform/process_table.h"
 
 namespace tabulo {
@@ -38,75 +39,40 @@ std::string execProgram(const std::string& exec)
     return program;
 }
 
-std::vector<std::string> applicationFolders()
-{
-    std::vector<std::string> folders;
-    const char* dataHome = getenv("XDG_DATA_HOME");
-    const char* home = getenv("HOME");
-    if (dataHome && *dataHome)
-        folders.push_back(std::string(dataHome) + "/applications/");
-    else if (home && *home)
-        folders.push_back(std::string(home) + "/.local/share/applications/");
-    const char* dirs = getenv("XDG_DATA_DIRS");
-    std::string list = dirs && *dirs ? dirs : "/usr/local/share:/usr/share";
-    size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
-        std::string dir = list.substr(start, end - start);
-        while (dir.size() > 1 && dir.ends_with('/'))
-            dir.pop_back();
-        if (!dir.empty())
-            folders.push_back(dir + "/applications/");
-        start = end + 1;
-    }
-    return folders;
-}
-
 int folderOf(const std::string& path, const std::vector<std::string>& folders)
 {
-    for (size_t i = 0; i < folders.size(); ++i)
-        if (path.starts_with(folders[i]))
+    for (size_t i = 0; i < folders.size(); ++i) {
+        const std::string& f = folders[i];
+        if (path.starts_with(f) && (f.ends_with('/') || (path.size() > f.size() && path[f.size()] == '/')))
             return static_cast<int>(i);
+    }
     return static_cast<int>(folders.size());
 }
 
 DesktopIndex DesktopIndex::load()
 {
+    // GIO's own index would follow a folder link loop without end, so the folders are walked here.
     std::vector<DesktopEntryFacts> entries;
-    const gio::Library* gio = gio::library();
-    if (!gio)
-        return DesktopIndex(std::move(entries));
+    std::set<std::string> claimed;
     const std::vector<std::string> folders = applicationFolders();
-    GList* all = gio->app_info_get_all();
-    for (GList* l = all; l; l = l->next) {
-        auto* info = static_cast<GAppInfo*>(l->data);
-        if (!gio->isA(info, gio->desktop_app_info_get_type()))
-            continue;
-        auto* desktop = reinterpret_cast<GDesktopAppInfo*>(info);
-        const char* id = gio->app_info_get_id(info);
-        const char* file = gio->desktop_app_info_get_filename(desktop);
-        if (!id || !file)
-            continue;
-        DesktopEntryFacts e;
-        e.id = id;
-        e.path = file;
-        if (const char* name = gio->app_info_get_name(info))
-            e.name = name;
-        if (const char* wm = gio->desktop_app_info_get_startup_wm_class(desktop))
-            e.startupWMClass = wm;
-        if (const char* exec = gio->app_info_get_commandline(info))
-            e.program = execProgram(exec);
-        e.folder = folderOf(e.path, folders);
-        e.noDisplay = gio->desktop_app_info_get_nodisplay(desktop);
-        entries.push_back(std::move(e));
-    }
-    g_list_free_full(all, gio->object_unref);
-    // GIO lists in a hash order: sorting makes everything built on the list repeatable.
-    std::sort(entries.begin(), entries.end(), [](const DesktopEntryFacts& a, const DesktopEntryFacts& b) {
-        return std::tie(a.folder, a.id) < std::tie(b.folder, b.id);
-    });
+    for (size_t folder = 0; folder < folders.size(); ++folder)
+        walkDesktopEntries({folders[folder]}, [&](const std::string& id, const std::string& path) {
+            // The first file of an id hides the same id in later folders, usable or not.
+            if (!claimed.insert(id).second)
+                return;
+            auto file = readDesktopFile(path);
+            if (!file || file->type != G_KEY_FILE_DESKTOP_TYPE_APPLICATION || file->hidden || !desktopFileRunnable(*file))
+                return;
+            DesktopEntryFacts e;
+            e.id = id;
+            e.path = path;
+            e.name = file->name;
+            e.startupWMClass = file->startupWMClass;
+            e.program = execProgram(file->exec);
+            e.folder = static_cast<int>(folder);
+            e.noDisplay = file->noDisplay;
+            entries.push_back(std::move(e));
+        });
     return DesktopIndex(std::move(entries));
 }
 

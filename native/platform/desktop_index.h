@@ -1,4 +1,4 @@
-// The installed desktop entries as the window matching rule sees them, read through GIO.
+// The installed desktop entries as the window matching rule sees them, read from the XDG application folders.
 #pragma once
 
 #include <string>
@@ -10,7 +10,7 @@ namespace tabulo {
 
 class DesktopIndex {
 public:
-    // Loaded from the XDG application folders through GIO.
+    // Loaded from the XDG application folders, the user's first.
     static DesktopIndex load();
     explicit DesktopIndex(std::vector<DesktopEntryFacts> entries) : catalog_(std::move(entries)) {}
 
@@ -25,9 +25,7 @@ private:
 // interpreter runs); empty when the line cannot be parsed.
 std::string execProgram(const std::string& exec);
 
-// The application folders in XDG order, the user's first; `folderOf` gives a file's place among
-// them (their count when it lies in none).
-std::vector<std::string> applicationFolders();
+// A file's place among the application folders (their count when it lies in none).
 int folderOf(const std::string& path, const std::vector<std::string>& folders);
 
 } // namespace tabulo

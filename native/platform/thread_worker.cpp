@@ -9,6 +9,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <mutex>
 #include <thread>
 
@@ -35,13 +36,13 @@ public:
         *alive_ = false;
     }
 
-    void submit(Work work) override
+    void submit(Work work, Failure failed) override
     {
         {
             std::lock_guard lock(mutex_);
             if (stopping_)
                 return;
-            queue_.push_back(std::move(work));
+            queue_.push_back({std::move(work), std::move(failed)});
         }
         wake_.notify_one();
     }
@@ -50,22 +51,16 @@ private:
     void run()
     {
         for (;;) {
-            Work work;
+            Job job;
             {
                 std::unique_lock lock(mutex_);
                 wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
                 if (stopping_)
                     return;
-                work = std::move(queue_.front());
+                job = std::move(queue_.front());
                 queue_.pop_front();
             }
-            Completion done;
-            try {
-                done = work();
-            } catch (...) {
-                // A throwing job must not take the thread (and the process) down with it.
-                continue;
-            }
+            Completion done = job.run();
             if (!done)
                 continue;
             QCoreApplication* app = QCoreApplication::instance();
@@ -83,13 +78,37 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<Work> queue_;
+    std::deque<Job> queue_;
     bool stopping_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread thread_;
 };
 
+std::string currentExceptionText()
+{
+    try {
+        throw;
+    } catch (const std::exception& error) {
+        return error.what();
+    } catch (...) {
+        return "后台任务异常结束";
+    }
+}
+
 } // namespace
+
+Worker::Completion Worker::Job::run()
+{
+    try {
+        return work();
+    } catch (...) {
+        // A throwing job must not take the thread (and the process) down with it, nor leave its
+        // feature waiting for a result that never comes.
+        if (!failed)
+            return {};
+        return [failed = std::move(failed), text = currentExceptionText()] { failed(text); };
+    }
+}
 
 std::unique_ptr<Worker> makeThreadWorker(const std::string& name)
 {

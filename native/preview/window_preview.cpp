@@ -76,7 +76,7 @@ void WindowPreview::stop()
         services_.worker->submit([server = services_.windowServer]() -> Worker::Completion {
             server->release();
             return {};
-        });
+        }, nullptr);
 }
 
 void WindowPreview::wait(uint64_t task, double seconds)
@@ -98,6 +98,10 @@ void WindowPreview::pass(uint64_t task)
             if (self && self->task_ == task && !self->stopped_)
                 self->listed(task, std::move(list));
         };
+    }, [self, task](const std::string&) {
+        // Shown as no window for now; the next pass lists again.
+        if (self && self->task_ == task && !self->stopped_)
+            self->listed(task, {});
     });
 }
 
@@ -140,6 +144,9 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
             if (self && self->task_ == task && !self->stopped_)
                 self->captured(task, target, std::move(capture));
         };
+    }, [self, task, target](const std::string& error) {
+        if (self && self->task_ == task && !self->stopped_)
+            self->captured(task, target, WindowCapture {QImage(), CaptureError {error, false}});
     });
 }
 

@@ -11,6 +11,7 @@ struct SettingsController::Impl {
     SettingsModel model;
     std::unique_ptr<SettingsWindow> window;
     std::optional<bool> appearance;
+    bool frameKept = true;
 };
 
 SettingsController::SettingsController() : d(std::make_unique<Impl>()) {}
@@ -27,6 +28,7 @@ void SettingsController::update(const nlohmann::json& payload) {
 void SettingsController::show() {
     if (!d->window) {
         d->window = std::make_unique<SettingsWindow>(d->model);
+        d->window->setFrameKept(d->frameKept);
         d->window->root().setAppearance(d->appearance);
         d->window->place();
     }
@@ -48,6 +50,11 @@ bool SettingsController::isVisible() const { return d->window && d->window->isVi
 void SettingsController::setAppearance(std::optional<bool> dark) {
     d->appearance = dark;
     if (d->window) d->window->root().setAppearance(dark);
+}
+
+void SettingsController::setFrameKept(bool kept) {
+    d->frameKept = kept;
+    if (d->window) d->window->setFrameKept(kept);
 }
 
 SettingsModel& SettingsController::model() { return d->model; }

@@ -37,6 +37,8 @@ public:
     bool isVisible() const;
     // Forced appearance for acceptance screenshots; nullopt follows the system.
     void setAppearance(std::optional<bool> dark);
+    // Whether the window's frame is restored from and saved to the user's settings (kept by default).
+    void setFrameKept(bool kept);
 
     // For tests and screenshots: the model the window shows, and the window once it exists.
     SettingsModel& model();

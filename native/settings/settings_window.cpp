@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QCloseEvent>
+#include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QScrollArea>
@@ -58,13 +59,15 @@ void SettingsWindow::place() {
     const QRect area = screen ? screen->availableGeometry() : QRect();
     const QSize room = area.marginsRemoved(decorationAllowance).size();
     if (screen) setMinimumSize(preferredMinimum.boundedTo(room));
-    QSettings store = frameStore();
-    const QByteArray saved = store.value(QString::fromLatin1(autosaveName)).toByteArray();
-    if (!saved.isEmpty() && restoreGeometry(saved)) {
-        // A frame saved on another screen or scale must still fit, title bar on screen.
-        if (screen && (!area.contains(frameGeometry()) || geometry().top() < area.top() + decorationAllowance.top()))
-            fitInto(area);
-        return;
+    if (frameKept_) {
+        QSettings store = frameStore();
+        const QByteArray saved = store.value(QString::fromLatin1(autosaveName)).toByteArray();
+        if (!saved.isEmpty() && restoreGeometry(saved)) {
+            // A frame saved on another screen or scale must still fit, title bar on screen.
+            if (screen && (!area.contains(frameGeometry()) || geometry().top() < area.top() + decorationAllowance.top()))
+                fitInto(area);
+            return;
+        }
     }
     if (!screen) return;
     resize(preferredSize.boundedTo(room));
@@ -83,9 +86,15 @@ void SettingsWindow::fitInto(const QRect& area) {
 }
 
 void SettingsWindow::saveFrame() const {
+    if (!frameKept_) return;
     QSettings store = frameStore();
     store.setValue(QString::fromLatin1(autosaveName), saveGeometry());
+    store.sync();
+    // Where the user's windows sit is theirs alone; Qt writes with the process's umask.
+    QFile::setPermissions(store.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
+
+QString SettingsWindow::frameFile() { return frameStore().fileName(); }
 
 void SettingsWindow::closeEvent(QCloseEvent* event) {
     // The window is kept for the program's life: closing only orders it out, and tells no one.

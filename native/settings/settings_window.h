@@ -17,6 +17,10 @@ public:
     // Restores the frame saved by an earlier run, or centres the window on first placement.
     void place();
     void saveFrame() const;
+    // Without it the frame is neither restored nor saved (an acceptance run).
+    void setFrameKept(bool kept) { frameKept_ = kept; }
+    // The file the frame is kept in.
+    static QString frameFile();
 
     static constexpr const char* autosaveName = "Tabulo.NativeSettings";
 
@@ -33,6 +37,7 @@ private:
     SettingsRoot* root_;
     // Frames are written shortly after the user stops moving or resizing, not on every step.
     QTimer saveSoon_;
+    bool frameKept_ = true;
 };
 
 } // namespace tabulo

@@ -126,6 +126,10 @@ TEST(Load, AppliesTheReadingRules) {
         {"malformed", R"({"version":1,)", bad, nullptr},
         {"empty file", "", bad, nullptr},
         {"trailing garbage", R"({} x)", bad, nullptr},
+        // The parser stops at a NUL as at the end: the tail would be dropped by the next save.
+        {"a NUL and more text after the object", std::string("{\"version\":1}\0{\"pinned\":[]}", 27), bad, nullptr},
+        {"a NUL inside the object", std::string("{\"version\":1\0,\"maxIcons\":3}", 27), bad, nullptr},
+        {"a NUL at the very end", std::string("{}\0", 3), bad, nullptr},
         {"not an object", "[1]", bad, nullptr},
         {"string for an integer", R"({"maxIcons":"5"})", bad, nullptr},
         {"fraction for an integer", R"({"maxIcons":5.5})", bad, nullptr},
@@ -433,7 +437,7 @@ TEST(Save, WritesThroughASymlink) {
 }
 
 // A save cut short by a kill leaves its temporary file; the next load or save removes such
-// files, but never one still being written, one of another name, or a fresh one.
+// files, even one of a kill a moment ago, but never one still being written or of another name.
 TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved) {
     for (const bool bySave : {false, true}) {
         SCOPED_TRACE(bySave ? "by a save" : "by a load");
@@ -453,13 +457,13 @@ TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved) {
         aged(".config-");
         aged("config-123");
         aged(".other-123");
-        dir.write(".config-999", "just created");
+        dir.write(".config-999", "cut short a moment ago");
         if (bySave)
             ASSERT_EQ(errorText(config::Save(dir.file("config.json"), sample())), "");
         else
             ASSERT_EQ(errorText(config::Load(dir.file("config.json"))), "");
-        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{".config-", ".config-12a", ".config-555", ".config-999",
-                                                                 ".other-123", "config-123", "config.json"}));
+        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{".config-", ".config-12a", ".config-555", ".other-123",
+                                                                 "config-123", "config.json"}));
         ::close(writing);
     }
 }

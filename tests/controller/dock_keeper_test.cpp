@@ -1,4 +1,6 @@
 // Keeping the Dock hidden: the write and restart run on the worker and report back once.
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "native/controller/native_controller.h"
@@ -13,25 +15,26 @@ namespace {
 // Holds submitted work until the test runs it, so the test sees what happens in between.
 class HeldWorker final : public Worker {
 public:
-    void submit(Work work) override { queue.push_back(std::move(work)); }
+    void submit(Work work, Failure failed) override { queue.push_back({std::move(work), std::move(failed)}); }
     void runAll()
     {
-        auto work = std::move(queue);
+        auto jobs = std::move(queue);
         queue.clear();
         std::vector<Completion> completions;
-        for (auto& w : work)
-            completions.push_back(w());
+        for (auto& job : jobs)
+            completions.push_back(job.run());
         for (auto& c : completions)
             if (c)
                 c();
     }
-    std::vector<Work> queue;
+    std::vector<Job> queue;
 };
 
 struct DockStore {
     std::map<std::string, json> saved;
     int restarts = 0;
     int exitStatus = 0;
+    int throws = 0; // restarts that throw first
 };
 
 class StoreDomain final : public dock::PreferenceDomain {
@@ -62,6 +65,10 @@ public:
     Result<int> restart() override
     {
         ++store_->restarts;
+        if (store_->throws > 0) {
+            --store_->throws;
+            throw std::runtime_error("restart blew up");
+        }
         return store_->exitStatus;
     }
 
@@ -141,6 +148,21 @@ TEST_F(DockKeeperTest, AFailingRestartIsReportedOnceAndALateAnswerAfterStopIsDro
     controller.stop();
     worker->runAll();
     EXPECT_EQ(errors(), json::array());
+}
+
+TEST_F(DockKeeperTest, AWriteThatThrowsIsReportedAndTheNextTickWritesAgain)
+{
+    store->throws = 1;
+    controller.configure({{"dockPersistent", true}});
+    worker->runAll();
+    EXPECT_EQ(errors(), json::array({"Dock 隐藏校准失败：restart blew up"}));
+    // The settings were saved before the restart threw; they read as hidden now.
+    store->saved.clear();
+    fake.scheduler->advance(5);
+    ASSERT_EQ(worker->queue.size(), 1u) << "the keeper stayed marked as calibrating";
+    worker->runAll();
+    EXPECT_EQ(snapshot()["dockStatus"], "已隐藏 · 自动保持");
+    EXPECT_EQ(snapshot()["dockError"], "");
 }
 
 } // namespace

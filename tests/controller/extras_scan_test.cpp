@@ -179,5 +179,24 @@ TEST_F(ExtrasScanTest, ATrayThatDoesNotAnswerLeavesTheIconShown)
     EXPECT_TRUE(aVisible());
 }
 
+TEST_F(ExtrasScanTest, AScanThatThrowsEndsTheScanAndTheNextTickScansAgain)
+{
+    startWithAutoApp();
+    iconShows();
+    worker->runAll();
+    ASSERT_FALSE(aVisible());
+    tray->throws = 1;
+    fake.workspace->setApps({"10|a|/apps/a|A"});
+    fiveSeconds();
+    worker->runAll();
+    EXPECT_FALSE(snapshot()["scanning"].get<bool>()) << "the failed scan left the flag set";
+    EXPECT_FALSE(aVisible()) << "what was hidden stays hidden until a scan says otherwise";
+    tray->icons.clear();
+    fiveSeconds();
+    ASSERT_EQ(worker->pending(), 1u) << "the next tick did not scan again";
+    worker->runAll();
+    EXPECT_TRUE(aVisible());
+}
+
 } // namespace
 } // namespace tabulo::testing

@@ -1,11 +1,20 @@
 // Attributing windows to processes and processes to desktop entries, and the GIO they read through.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
+#include <optional>
+#include <vector>
 
 #include <unistd.h>
-#include <vector>
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "native/platform/app_icons.h"
+#include "native/platform/desktop_files.h"
 #include "native/platform/desktop_index.h"
 #include "native/platform/gio_library.h"
 #include "native/platform/process_table.h"
@@ -116,6 +125,95 @@ TEST(DesktopIndex, LoadsOnlyTheSandboxedEntries)
     EXPECT_EQ(e.name, "探针");
     EXPECT_EQ(e.startupWMClass, "TolvaneProbe");
     EXPECT_FALSE(e.noDisplay);
+}
+
+// Sets an environment variable for one test.
+class Env {
+public:
+    Env(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            previous_ = old;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~Env()
+    {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+template <typename T> T within10Seconds(std::future<T> answer, const char* what)
+{
+    if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // The hung thread cannot be stopped; leaving at once is the only way to report it.
+        std::fprintf(stderr, "%s did not finish within 10 s\n", what);
+        std::_Exit(1);
+    }
+    return answer.get();
+}
+
+TEST(DesktopFiles, AFolderLinkLoopNeitherHangsTheIndexNorTheIconNorTheLookup)
+{
+    const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("link-loop-" + std::to_string(::getpid()));
+    const auto apps = home / "applications";
+    std::filesystem::create_directories(apps / "sub");
+    std::filesystem::create_directory_symlink(".", apps / "d1");
+    std::filesystem::create_directory_symlink(".", apps / "d2");
+    QImage image(16, 16, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(QString::fromStdString((home / "icon.png").string())));
+    std::ofstream(apps / "sub" / "loop-app.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Loop\nExec=true %U\nIcon=" << (home / "icon.png").string() << "\n";
+    Env dataHome("XDG_DATA_HOME", home.string());
+    Env dataDirs("XDG_DATA_DIRS", (home / "none").string());
+
+    auto index = within10Seconds(std::async(std::launch::async, [] { return DesktopIndex::load(); }), "the index");
+    ASSERT_EQ(index.entries().size(), 1u);
+    EXPECT_EQ(index.entries()[0].identity.id, "sub-loop-app.desktop");
+    EXPECT_EQ(index.entries()[0].program, "true");
+    const std::string entry = (apps / "sub" / "loop-app.desktop").string();
+    EXPECT_EQ(within10Seconds(std::async(std::launch::async, [] { return findDesktopEntry("sub-loop-app.desktop", applicationFolders()); }),
+                              "the lookup"),
+              entry);
+    EXPECT_FALSE(within10Seconds(std::async(std::launch::async, [&] { return applicationIcon(entry).isNull(); }), "the icon"));
+    std::filesystem::remove_all(home);
+}
+
+TEST(DesktopFiles, LaunchArgumentsExpandOrDropTheFieldCodes)
+{
+    struct Case {
+        const char* exec;
+        bool terminal;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"editor %U", false, {"editor"}},
+        {"editor --name=%c %f", false, {"editor", "--name=Ed"}},
+        {"editor %i --file %k", false, {"editor", "--icon", "ed-icon", "--file", "/apps/ed.desktop"}},
+        {"'my editor' \"a b\" 100%%", false, {"my editor", "a b", "100%"}},
+        {"top", true, {"xterm", "-e", "top"}},
+        {"\"unclosed", false, {}},
+        {"%F", false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exec);
+        DesktopFile file;
+        file.name = "Ed";
+        file.icon = "ed-icon";
+        file.exec = c.exec;
+        file.terminal = c.terminal;
+        auto args = launchArguments(file, "/apps/ed.desktop");
+        if (c.terminal && !args.empty())
+            args.front() = "xterm"; // whichever terminal this machine has
+        EXPECT_EQ(args, c.expected);
+    }
 }
 
 TEST(GioLibrary, OpensOnceWhicheverThreadsAskFirstAndTellsIconKindsApart)

@@ -183,9 +183,9 @@ TEST_F(WindowPreviewTest, ACaptureCompletingAfterStopIsDropped)
     server->add(1, appPid, 800, 600, "A");
     auto preview = make();
     preview->start();
-    Worker::Work listing = std::move(worker.queue.front());
+    Worker::Job listing = std::move(worker.queue.front());
     worker.queue.pop_front();
-    Worker::Completion done = listing();
+    Worker::Completion done = listing.run();
     preview->stop();
     done();
     run(1);
@@ -221,6 +221,20 @@ TEST_F(WindowPreviewTest, FailuresBecomePlaceholderStates)
         EXPECT_FALSE(preview->report().contains("displayedWindowID")) << c.name;
         server->captures.clear();
     }
+}
+
+TEST_F(WindowPreviewTest, AListingThatThrowsIsTriedAgainOnTheNextPass)
+{
+    server->add(1, appPid, 800, 600, "A");
+    server->listingThrows = 1;
+    auto preview = make();
+    preview->start();
+    run();
+    EXPECT_TRUE(server->captures.empty());
+    run(3);
+    EXPECT_GE(server->listings, 2) << "the card stopped listing after the failure";
+    EXPECT_FALSE(server->captures.empty());
+    EXPECT_GE(preview->report()["frames"].get<int>(), 1);
 }
 
 TEST_F(WindowPreviewTest, NotRunningAndMissingPermissionAskNothing)

@@ -25,22 +25,34 @@ TEST(SignalRestarter, OutcomesOverAProcessTable)
         const char* name;
         std::map<std::string, std::string> comms; // pid -> process name
         std::map<pid_t, int> refusals;            // pid -> errno of its kill
+        std::map<std::string, uid_t> others;      // pid -> real user, when not this user
         int status;
         std::vector<pid_t> signalled;
     };
     const Case cases[] = {
-        {"no Dock runs", {{"10", "Finder"}, {"11", "Docker"}, {"12", "dock"}}, {}, 0, {}},
-        {"a Dock among others", {{"10", "Finder"}, {"20", "Dock"}, {"self", "Dock"}}, {}, 0, {20}},
-        {"two Docks", {{"20", "Dock"}, {"21", "Dock"}}, {}, 0, {20, 21}},
-        {"the only Dock refuses", {{"20", "Dock"}}, {{20, EPERM}}, 1, {20}},
-        {"one of two refuses", {{"20", "Dock"}, {"21", "Dock"}}, {{20, EPERM}}, 0, {20, 21}},
-        {"the Dock ended meanwhile", {{"20", "Dock"}}, {{20, ESRCH}}, 0, {20}},
+        {"no Dock runs", {{"10", "Finder"}, {"11", "Docker"}, {"12", "dock"}}, {}, {}, 0, {}},
+        {"a Dock among others", {{"10", "Finder"}, {"20", "Dock"}, {"self", "Dock"}}, {}, {}, 0, {20}},
+        {"two Docks", {{"20", "Dock"}, {"21", "Dock"}}, {}, {}, 0, {20, 21}},
+        {"the only Dock refuses", {{"20", "Dock"}}, {{20, EPERM}}, {}, 1, {20}},
+        {"one of two refuses", {{"20", "Dock"}, {"21", "Dock"}}, {{20, EPERM}}, {}, 0, {20, 21}},
+        {"the Dock ended meanwhile", {{"20", "Dock"}}, {{20, ESRCH}}, {}, 0, {20}},
+        // Another user's process of that name is neither signalled nor a Dock left running.
+        {"only another user's Dock", {{"30", "Dock"}}, {{30, EPERM}}, {{"30", 4242}}, 0, {}},
+        {"ours and another user's", {{"20", "Dock"}, {"30", "Dock"}}, {{30, EPERM}}, {{"30", 4242}}, 0, {20}},
+        {"a process whose owner cannot be read", {{"40", "Dock"}}, {}, {{"40", uid_t(-1)}}, 0, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ScratchDir table;
-        for (const auto& [pid, comm] : c.comms)
+        for (const auto& [pid, comm] : c.comms) {
             writeText(table / (pid + "/comm"), comm + "\n");
+            auto other = c.others.find(pid);
+            if (other != c.others.end() && other->second == uid_t(-1))
+                continue;
+            const uid_t user = other != c.others.end() ? other->second : 4000;
+            const std::string id = std::to_string(user);
+            writeText(table / (pid + "/status"), "Name:\t" + comm + "\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t" + id + "\t" + id + "\t" + id + "\t" + id + "\n");
+        }
         std::vector<pid_t> sent;
         SignalRestarter restarter(table.path(), [&](pid_t pid, int signal) {
             EXPECT_EQ(signal, SIGTERM);
@@ -50,7 +62,7 @@ TEST(SignalRestarter, OutcomesOverAProcessTable)
                 return -1;
             }
             return 0;
-        });
+        }, 4000);
         auto status = restarter.restart();
         ASSERT_TRUE(status) << status.error().description;
         EXPECT_EQ(*status, c.status);

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,58 +29,101 @@ json withoutHideKeys(json contents)
     return contents;
 }
 
-TEST(DockRead, ReportsStoredValuesAndNullForAnythingUnreadable)
+const std::string unreadableDock = "未能读取当前 Dock 配置，原设置保持不变。";
+
+TEST(DockRead, ReportsStoredValuesNullWhenUnsetAndRefusesWhatCannotBeRead)
 {
     struct Case {
         const char* name;
         const char* fixture; // nullptr: no file at all
-        json expected;
+        std::optional<json> expected; // nothing: refused as unreadable
         bool hidden;
     };
     const Case cases[] = {
-        {"binary hidden state", "hidden.plist", {{"autohide", true}, {"autohide-delay", 315360000.0}}, true},
-        {"delay never set", "shown.xml", {{"autohide", false}, {"autohide-delay", nullptr}}, false},
-        {"integer delay", "integer-delay.xml", {{"autohide", true}, {"autohide-delay", 315360000}}, true},
+        {"binary hidden state", "hidden.plist", json{{"autohide", true}, {"autohide-delay", 315360000.0}}, true},
+        {"delay never set", "shown.xml", json{{"autohide", false}, {"autohide-delay", nullptr}}, false},
+        {"integer delay", "integer-delay.xml", json{{"autohide", true}, {"autohide-delay", 315360000}}, true},
         {"texts are passed on as they are", "wrong-types.xml",
-         {{"autohide", "yes"}, {"autohide-delay", "315360000"}}, false},
-        {"truncated binary file", "truncated.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
-        {"broken XML", "broken.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
-        {"root is not a dictionary", "array-root.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
-        // libplist cuts such texts short or aborts on them, so the files count as unreadable
-        // (and are never rewritten).
-        {"binary key holding a NUL", "nul-key.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
-        {"binary text holding a NUL", "nul-text.plist", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
-        {"XML text holding a NUL", "nul-text.xml", {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
-        {"no file", nullptr, {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+         json{{"autohide", "yes"}, {"autohide-delay", "315360000"}}, false},
+        {"no file", nullptr, json{{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+        // Unknown values are not unset ones: a backup of them would delete the user's own.
+        {"truncated binary file", "truncated.plist", std::nullopt, false},
+        {"broken XML", "broken.xml", std::nullopt, false},
+        {"root is not a dictionary", "array-root.xml", std::nullopt, false},
+        // libplist cuts such texts short or aborts on them.
+        {"binary key holding a NUL", "nul-key.plist", std::nullopt, false},
+        {"binary text holding a NUL", "nul-text.plist", std::nullopt, false},
+        {"XML text holding a NUL", "nul-text.xml", std::nullopt, false},
+        // 26 arrays each holding the next one twice: 579 bytes that read as 3.4 GB.
+        {"shared references expanding past the limit", "shared-references.plist", std::nullopt, false},
         // JSON has no such numbers: they read as absent rather than fail the whole read.
-        {"delay not a number", "nan-delay.xml", {{"autohide", true}, {"autohide-delay", nullptr}}, false},
-        {"infinite delay", "inf-delay.xml", {{"autohide", true}, {"autohide-delay", nullptr}}, false},
-        {"negative infinite delay", "negative-inf-delay.xml", {{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"delay not a number", "nan-delay.xml", json{{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"infinite delay", "inf-delay.xml", json{{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"negative infinite delay", "negative-inf-delay.xml", json{{"autohide", true}, {"autohide-delay", nullptr}},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DockHome home;
         if (c.fixture)
             home.install(c.fixture);
-        json settings = dockRead();
-        EXPECT_EQ(settings, c.expected);
-        EXPECT_NO_THROW(settings.dump());
-        EXPECT_EQ(dockIsHidden(settings), c.hidden);
+        auto settings = dockRead();
+        if (!c.expected) {
+            ASSERT_FALSE(settings);
+            EXPECT_EQ(settings.error().description, unreadableDock);
+            continue;
+        }
+        ASSERT_TRUE(settings) << settings.error().description;
+        EXPECT_EQ(*settings, *c.expected);
+        EXPECT_NO_THROW(settings->dump());
+        EXPECT_EQ(dockIsHidden(*settings), c.hidden);
     }
 }
 
-TEST(DockRead, AFifoInPlaceOfTheFileNeitherBlocksNorGetsReplaced)
+TEST(DockRead, AFileThatCannotBeOpenedIsRefusedAndNeverWritten)
 {
-    DockHome home;
-    std::filesystem::create_directories(std::filesystem::path(home.plistPath()).parent_path());
-    ASSERT_EQ(::mkfifo(home.plistPath().c_str(), 0600), 0);
-    EXPECT_EQ(dockRead(), json({{"autohide", nullptr}, {"autohide-delay", nullptr}}));
-    FlakyDomain domain(home.plistPath());
-    FakeRestarter restarter;
-    auto written = dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter);
-    ASSERT_FALSE(written);
-    EXPECT_EQ(written.error().code, 2);
-    EXPECT_EQ(std::filesystem::status(home.plistPath()).type(), std::filesystem::file_type::fifo);
+    struct Case {
+        const char* name;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a FIFO, which must not block either", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+        {"a file of mode 000",
+         [](const std::string& path) {
+             testing::writeText(path, testing::readText(testing::dataPath("dock/shown.xml")));
+             ::chmod(path.c_str(), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DockHome home;
+        std::filesystem::create_directories(std::filesystem::path(home.plistPath()).parent_path());
+        c.make(home.plistPath());
+        // Root reads a mode-000 file anyway; that case then proves nothing.
+        if (::geteuid() == 0 && std::string(c.name).find("000") != std::string::npos)
+            continue;
+        const auto before = std::filesystem::status(home.plistPath()).type();
+        auto read = dockRead();
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().description, unreadableDock);
+
+        FlakyDomain domain(home.plistPath());
+        FakeRestarter restarter;
+        auto written = dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter);
+        ASSERT_FALSE(written);
+        EXPECT_EQ(written.error().description, unreadableDock);
+        EXPECT_EQ(restarter.calls, 0);
+
+        // The keeper reports it once and writes nothing.
+        std::string dockError;
+        std::vector<std::string> events;
+        for (int pass = 0; pass < 2; ++pass)
+            maintainDock(true, false, dockError, [&](const std::string& e) { events.push_back(e); }, domain, restarter);
+        EXPECT_EQ(events, std::vector<std::string>{"Dock 隐藏校准失败：" + unreadableDock});
+        EXPECT_EQ(restarter.calls, 0);
+        EXPECT_EQ(std::filesystem::status(home.plistPath()).type(), before);
+    }
 }
 
 std::string nestedArrays(int depth, PlistFormat format)
@@ -107,24 +152,40 @@ TEST(DockRead, DeeplyNestedOrCyclicFilesAreRefusedBeforeParsing)
     cycle += std::string(7, '\0') + "\x01";            // one object
     cycle += std::string(8, '\0');                     // the top object is object 0
     cycle += std::string(7, '\0') + "\x0A";            // the offset table starts at byte 10
+    const auto xmlOfTrues = [](int count) {
+        std::string bytes = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>autohide</key><true/><key>a</key><array>";
+        for (int i = 0; i < count; ++i)
+            bytes += "<true/>";
+        return bytes + "</array></dict></plist>";
+    };
     struct Case {
         const char* name;
         std::string bytes;
-        json autohide;
+        bool read;
     };
     const Case cases[] = {
         {"binary, 200 levels", nestedArrays(200, PlistFormat::Binary), true},
         {"XML, 200 levels", nestedArrays(200, PlistFormat::Xml), true},
-        {"binary, 300 levels", nestedArrays(300, PlistFormat::Binary), nullptr},
-        {"XML, 300 levels", nestedArrays(300, PlistFormat::Xml), nullptr},
-        {"XML, 100000 unclosed levels", unclosedXmlArrays(100000), nullptr},
-        {"array holding itself", cycle, nullptr},
+        {"binary, 300 levels", nestedArrays(300, PlistFormat::Binary), false},
+        {"XML, 300 levels", nestedArrays(300, PlistFormat::Xml), false},
+        {"XML, 100000 unclosed levels", unclosedXmlArrays(100000), false},
+        {"array holding itself", cycle, false},
+        // Counted as read, every shared reference once per use: values, and bytes of texts.
+        {"shared references, 16,387 values and 2,088,983 text bytes", testing::sharedReferenceChain(13, 255), true},
+        {"shared references, one level more: 32,771 values", testing::sharedReferenceChain(14, 8), false},
+        {"shared references, 2,105,367 text bytes", testing::sharedReferenceChain(13, 257), false},
+        {"XML, 19,990 values", xmlOfTrues(19990), true},
+        {"XML, 20,001 values", xmlOfTrues(20001), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DockHome home;
         home.installBytes(c.bytes);
-        EXPECT_EQ(dockRead()["autohide"], c.autohide);
+        auto read = dockRead();
+        EXPECT_EQ(bool(read), c.read);
+        if (read) {
+            EXPECT_EQ((*read)["autohide"], true);
+        }
     }
 }
 
@@ -160,35 +221,40 @@ TEST(DockWrite, RefusesValuesTheReaderCouldNotReadBack)
         auto written = dockWrite({{"autohide", false}, {"autohide-delay", c.delay}}, domain, restarter);
         EXPECT_EQ(bool(written), c.written);
         if (c.written) {
-            EXPECT_EQ(dockRead()["autohide-delay"], c.delay);
+            EXPECT_EQ(dockRead().value()["autohide-delay"], c.delay);
             continue;
         }
         EXPECT_EQ(written.error().description, "无法保存 Dock 设置");
         EXPECT_EQ(home.bytes(), before);
         EXPECT_EQ(restarter.calls, 0);
-        EXPECT_TRUE(dockIsHidden(dockRead()));
+        EXPECT_TRUE(dockIsHidden(dockRead().value()));
         EXPECT_TRUE(dockWrite({{"autohide", false}, {"autohide-delay", nullptr}}, domain, restarter));
     }
 }
 
-// Writes cut short leave ".com.apple.dock-<digits>" beside the file; the next save removes them.
+// Writes cut short leave ".com.apple.dock-<digits>" beside the file; the first read removes
+// them, however fresh, and so does every save.
 TEST(DockWrite, RemovesTemporaryFilesOfInterruptedSaves)
 {
-    DockHome home;
-    home.install("shown.xml");
-    const std::string folder = std::filesystem::path(home.plistPath()).parent_path();
-    for (const char* name : {".com.apple.dock-4711", ".com.apple.dock-12", "com.apple.dock.plist.bak", ".com.apple.finder-1"}) {
-        testing::writeText(folder + "/" + name, "partial");
-        std::filesystem::last_write_time(folder + "/" + name, std::filesystem::file_time_type::clock::now() - std::chrono::minutes(5));
+    for (const bool bySave : {false, true}) {
+        SCOPED_TRACE(bySave ? "by a save" : "by the first read");
+        DockHome home;
+        home.install("shown.xml");
+        const std::string folder = std::filesystem::path(home.plistPath()).parent_path();
+        for (const char* name : {".com.apple.dock-4711", ".com.apple.dock-12", "com.apple.dock.plist.bak", ".com.apple.finder-1"})
+            testing::writeText(folder + "/" + name, "partial");
+        FlakyDomain domain(home.plistPath());
+        FakeRestarter restarter;
+        if (bySave)
+            ASSERT_TRUE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter));
+        else
+            ASSERT_TRUE(dockRead(domain));
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            names.push_back(entry.path().filename());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string>{".com.apple.finder-1", "com.apple.dock.plist", "com.apple.dock.plist.bak"}));
     }
-    FlakyDomain domain(home.plistPath());
-    FakeRestarter restarter;
-    ASSERT_TRUE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter));
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{".com.apple.finder-1", "com.apple.dock.plist", "com.apple.dock.plist.bak"}));
 }
 
 TEST(DockIsHidden, OnlyTrueWithTenYearsDelay)
@@ -289,7 +355,7 @@ TEST(DockWrite, FailedSaveIsReportedAndTheDockIsNotRestarted)
         EXPECT_EQ(written.error().code, 2);
         EXPECT_EQ(written.error().description, "无法保存 Dock 设置");
         EXPECT_EQ(restarter.calls, 0);
-        EXPECT_EQ(dockRead(domain)["autohide"], false) << "the failed values must not linger";
+        EXPECT_EQ(dockRead(domain).value()["autohide"], false) << "the failed values must not linger";
     }
     for (const char* corrupt : {"truncated.plist", "array-root.xml"}) {
         SCOPED_TRACE(std::string("a file that is not a dictionary is never overwritten: ") + corrupt);
@@ -300,7 +366,7 @@ TEST(DockWrite, FailedSaveIsReportedAndTheDockIsNotRestarted)
         FakeRestarter restarter;
         auto written = dockWrite(hidden, domain, restarter);
         ASSERT_FALSE(written);
-        EXPECT_EQ(written.error().code, 2);
+        EXPECT_EQ(written.error().description, unreadableDock);
         EXPECT_EQ(home.bytes(), before);
         EXPECT_EQ(restarter.calls, 0);
     }
@@ -332,7 +398,7 @@ TEST(DockWrite, RestartFailuresAfterTheValuesAreSaved)
 
         ASSERT_FALSE(written);
         EXPECT_EQ(written.error().description, c.description);
-        EXPECT_TRUE(dockIsHidden(dockRead()));
+        EXPECT_TRUE(dockIsHidden(dockRead().value()));
     }
 }
 
@@ -348,7 +414,7 @@ TEST(DockWrite, CreatesAPrivatePreferencesFolderAndABinaryFile)
     struct stat info {};
     ASSERT_EQ(::stat(std::filesystem::path(home.plistPath()).parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(dockIsHidden(dockRead()));
+    EXPECT_TRUE(dockIsHidden(dockRead().value()));
 }
 
 TEST(DockWrite, WritesThroughASymlinkedPreferencesFile)
@@ -366,7 +432,7 @@ TEST(DockWrite, WritesThroughASymlinkedPreferencesFile)
 
     EXPECT_TRUE(std::filesystem::is_symlink(home.plistPath()));
     EXPECT_TRUE(testing::readText(target).starts_with("<?xml"));
-    EXPECT_TRUE(dockIsHidden(dockRead()));
+    EXPECT_TRUE(dockIsHidden(dockRead().value()));
 }
 
 // No Dock runs on this machine, so the real restart finds nothing to signal: the next
@@ -382,7 +448,7 @@ TEST(DockWrite, RealRestartWithoutARunningDockCountsAsDone)
 
     auto restored = dockWrite({{"autohide", false}, {"autohide-delay", nullptr}});
     ASSERT_TRUE(restored) << restored.error().description;
-    EXPECT_EQ(dockRead(), json({{"autohide", false}, {"autohide-delay", nullptr}}));
+    EXPECT_EQ(dockRead().value(), json({{"autohide", false}, {"autohide-delay", nullptr}}));
 }
 
 class Keeper : public ::testing::Test {
@@ -444,7 +510,7 @@ TEST_F(Keeper, UndoesAHandMadeChangeWithOneRestart)
     tick();
     tick();
     EXPECT_EQ(restarter.calls, 1);
-    EXPECT_TRUE(dockIsHidden(dockRead()));
+    EXPECT_TRUE(dockIsHidden(dockRead().value()));
 }
 
 TEST_F(Keeper, ReportsARepeatingFailureOnceAndAgainAfterASuccess)

@@ -164,6 +164,19 @@ TEST(InstalledApps, SymlinkLoopsDanglingLinksAndMissingRootsAreSkipped)
                           app("sub-linked.desktop", "Real", root + "/sub/linked.desktop")}));
 }
 
+TEST(InstalledApps, AnInfoPlistThatExpandsPastTheLimitLeavesTheBundleNamedByItsPath)
+{
+    // Shared references that read as gigabytes: the walk must neither crash nor swell.
+    ScratchDir dir;
+    std::filesystem::create_directories(dir / "Apps/Shared.app/Contents");
+    testing::writeText(dir / "Apps/Shared.app/Contents/Info.plist",
+                       testing::readText(dataPath("dock/shared-references-info.plist")));
+    MapLocator locator;
+    EXPECT_EQ(bundleIdentifierAt(dir / "Apps/Shared.app"), std::nullopt);
+    EXPECT_EQ(installedApps({dir / "Apps"}, locator, "en_US"),
+              json::array({app(dir / "Apps/Shared.app", "Shared", dir / "Apps/Shared.app")}));
+}
+
 TEST(InstalledApps, EqualNamesKeepTheOrderTheyWereFoundIn)
 {
     ScratchDir dir;

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "native/dock/dock.h"
@@ -25,14 +27,14 @@ using testing::writeText;
 // Jobs run when the test says; completions too, as the main loop would run them later.
 class HeldWorker final : public Worker {
 public:
-    void submit(Work work) override { jobs.push_back(std::move(work)); }
+    void submit(Work work, Failure failed) override { jobs.push_back({std::move(work), std::move(failed)}); }
     Completion walk()
     {
-        Work next = std::move(jobs.front());
+        Job next = std::move(jobs.front());
         jobs.pop_front();
-        return next();
+        return next.run();
     }
-    std::deque<Work> jobs;
+    std::deque<Job> jobs;
 };
 
 // Time moves only when the test says so.
@@ -121,6 +123,10 @@ struct Fixture {
         InstalledCatalog::Services s;
         s.scan = [this](const std::vector<std::string>& r, const std::function<void(const std::string&)>& dependsOn) {
             ++walks;
+            if (throwsLeft > 0) {
+                --throwsLeft;
+                throw std::runtime_error("walk blew up");
+            }
             MapLocator nothing;
             return installedApps(r, nothing, "en_US", dependsOn);
         };
@@ -136,6 +142,7 @@ struct Fixture {
     std::shared_ptr<HeldWorker> worker = std::make_shared<HeldWorker>();
     ManualScheduler scheduler;
     int walks = 0;
+    int throwsLeft = 0;
 };
 
 TEST(InstalledCatalog, AnswersWhatAFreshWalkGivesAfterEachKindOfChange)
@@ -213,6 +220,25 @@ TEST(InstalledCatalog, WalksOnTheWorkerAfterTheDelayAndAnswersWithoutWalkingWhil
     EXPECT_EQ(f.walks, 2);
     EXPECT_EQ(catalog.answer(), f.freshWalk());
     EXPECT_EQ(f.walks, 2);
+}
+
+TEST(InstalledCatalog, AWalkThatThrowsIsWalkedAgain)
+{
+    Fixture f;
+    f.throwsLeft = 1;
+    InstalledCatalog catalog(f.services());
+    catalog.keepCurrent(0);
+    f.scheduler.advance(0);
+    ASSERT_EQ(f.worker->jobs.size(), 1u);
+    Worker::Completion failed = f.worker->walk();
+    ASSERT_TRUE(failed) << "the error did not reach the main thread";
+    failed();
+    EXPECT_FALSE(catalog.current());
+    f.scheduler.advance(1);
+    ASSERT_EQ(f.worker->jobs.size(), 1u) << "the catalog stayed marked as walking";
+    f.worker->walk()();
+    EXPECT_TRUE(catalog.current());
+    EXPECT_EQ(catalog.answer(), f.freshWalk());
 }
 
 TEST(InstalledCatalog, DistrustsAWalkThatAChangeOverlapped)

@@ -103,7 +103,7 @@ TEST(PlankDock, HidesEveryDockAndRestoresEachOneExactlyWithDefaultsReset)
     const json dock1Before = userValues(plankDock("dock1").get(), {"hide-mode", "unhide-delay"});
 
     DockSource plank = openDockSource(DockKind::Plank);
-    const json backup = dockRead(*plank.domain);
+    const json backup = dockRead(*plank.domain).value();
     EXPECT_EQ(backup["autohide"], false);
     EXPECT_EQ(backup["autohide-delay"], 0.0);
     EXPECT_FALSE(dockIsHidden(backup));
@@ -117,15 +117,15 @@ TEST(PlankDock, HidesEveryDockAndRestoresEachOneExactlyWithDefaultsReset)
                   json({{"hide-mode", "auto"}, {"unhide-delay", INT_MAX}}));
     }
     // The clamped delay reads back as the hidden one, so the keeper rests.
-    const json hidden = dockRead(*plank.domain);
+    const json hidden = dockRead(*plank.domain).value();
     EXPECT_EQ(hidden["autohide-delay"], hiddenDelay);
     EXPECT_TRUE(dockIsHidden(hidden));
 
     // A hand change to one dock is put back at the next tick.
     g_settings_set_string(plankDock("dock2").get(), "hide-mode", "none");
-    EXPECT_FALSE(dockIsHidden(dockRead(*plank.domain)));
+    EXPECT_FALSE(dockIsHidden(dockRead(*plank.domain).value()));
     keeper.tick();
-    EXPECT_TRUE(dockIsHidden(dockRead(*plank.domain)));
+    EXPECT_TRUE(dockIsHidden(dockRead(*plank.domain).value()));
 
     // The backup passes through the host's file, where numbers become doubles.
     json stored = json::parse(backup.dump());
@@ -171,14 +171,14 @@ TEST(LinuxDocks, ValuesThatDoNotFitAreNotSavedAndChangeNothing)
     for (DockKind kind : {DockKind::Plank, DockKind::Gnome}) {
         resetAll();
         DockSource source = openDockSource(kind);
-        const json before = dockRead(*source.domain);
+        const json before = dockRead(*source.domain).value();
         for (const json& bad : {json{{"autohide", "yes"}, {"autohide-delay", 1.0}},
                                 json{{"autohide", true}, {"autohide-delay", "10"}}}) {
             auto written = dockWrite(bad, *source.domain, *source.restarter);
             ASSERT_FALSE(written);
             EXPECT_EQ(written.error().code, 2);
             EXPECT_EQ(written.error().description, "无法保存 Dock 设置");
-            EXPECT_EQ(dockRead(*source.domain), before);
+            EXPECT_EQ(dockRead(*source.domain).value(), before);
         }
     }
 }
@@ -192,7 +192,7 @@ TEST(GnomeDock, HidesAndRestoresTheFourKeysExactly)
     const json before = userValues(dock.get(), {"dock-fixed", "autohide", "intellihide", "show-delay"});
 
     DockSource gnome = openDockSource(DockKind::Gnome);
-    const json backup = dockRead(*gnome.domain);
+    const json backup = dockRead(*gnome.domain).value();
     EXPECT_EQ(backup["autohide"], false);
     EXPECT_EQ(backup["autohide-delay"], 0.25);
 
@@ -201,11 +201,11 @@ TEST(GnomeDock, HidesAndRestoresTheFourKeysExactly)
     EXPECT_EQ(keeper.error, "");
     EXPECT_EQ(userValues(dock.get(), {"dock-fixed", "autohide", "intellihide", "show-delay"}),
               json({{"dock-fixed", false}, {"autohide", true}, {"intellihide", false}, {"show-delay", hiddenDelay}}));
-    EXPECT_TRUE(dockIsHidden(dockRead(*gnome.domain)));
+    EXPECT_TRUE(dockIsHidden(dockRead(*gnome.domain).value()));
 
     g_settings_set_boolean(dock.get(), "intellihide", TRUE); // by hand
     keeper.tick();
-    EXPECT_TRUE(dockIsHidden(dockRead(*gnome.domain)));
+    EXPECT_TRUE(dockIsHidden(dockRead(*gnome.domain).value()));
 
     auto restored = dockWrite(json::parse(backup.dump()), *gnome.domain, *gnome.restarter);
     ASSERT_TRUE(restored) << restored.error().description;

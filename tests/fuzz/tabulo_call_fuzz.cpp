@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -33,6 +36,40 @@ bool reachesOutside(const char* request)
     return false;
 }
 
+// 26 arrays each holding the next one twice, 191 bytes in binary form: read naively, 2^26 texts.
+std::string sharedReferencePlist()
+{
+    std::string bytes = "bplist00";
+    std::vector<uint64_t> offsets;
+    // Object 0: the top dictionary {"autohide": true, "persistent-apps": object 4}.
+    offsets.push_back(bytes.size());
+    bytes += "\xD2\x01\x02\x03\x04";
+    offsets.push_back(bytes.size());
+    bytes += "\x58" "autohide";
+    offsets.push_back(bytes.size());
+    bytes += "\x5F\x10\x0Fpersistent-apps";
+    offsets.push_back(bytes.size());
+    bytes += "\x09";
+    // Objects 4..29: each array holds the next one twice; object 30 is the text at the bottom.
+    for (int i = 0; i < 26; ++i) {
+        offsets.push_back(bytes.size());
+        bytes += "\xA2";
+        bytes += char(5 + i);
+        bytes += char(5 + i);
+    }
+    offsets.push_back(bytes.size());
+    bytes += "\x58xxxxxxxx";
+    const uint64_t table = bytes.size();
+    for (uint64_t offset : offsets)
+        bytes += char(offset);
+    std::string trailer(32, '\0');
+    trailer[6] = 1; // offset size
+    trailer[7] = 1; // reference size
+    trailer[15] = char(offsets.size());
+    trailer[31] = char(table);
+    return bytes + trailer;
+}
+
 // No windows on a real display, nothing read from or written to the user's home.
 void prepareOnce()
 {
@@ -44,6 +81,15 @@ void prepareOnce()
         setenv("XDG_DATA_HOME", (path + "/share").c_str(), 1);
         setenv("XDG_DATA_DIRS", (path + "/system-share").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (path + "/config").c_str(), 1);
+        // Folder links that loop, and a Dock file whose shared references expand past the
+        // reader's limit: every walk, icon lookup and Dock read meets them.
+        const std::string apps = path + "/share/applications";
+        std::filesystem::create_directories(apps);
+        std::filesystem::create_directory_symlink(".", apps + "/d1");
+        std::filesystem::create_directory_symlink(".", apps + "/d2");
+        std::ofstream(apps + "/loop.desktop") << "[Desktop Entry]\nType=Application\nName=Loop\nExec=true\n";
+        std::filesystem::create_directories(path + "/Library/Preferences");
+        std::ofstream(path + "/Library/Preferences/com.apple.dock.plist", std::ios::binary) << sharedReferencePlist();
         return true;
     }();
     (void)prepared;

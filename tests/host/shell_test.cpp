@@ -1,16 +1,25 @@
 // The Qt/X11 shell's pieces: run-on-main-and-wait, dialogs, accelerators, the autostart entry
 // and the single-instance hand-over.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <thread>
 #include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -20,6 +29,7 @@
 #include "host/shell/autostart.h"
 #include "host/shell/main_queue.h"
 #include "host/shell/message_box.h"
+#include "host/shell/session_bus.h"
 #include "host/shell/single_instance.h"
 #include "tests/config/support/temp_dir.h"
 
@@ -194,6 +204,80 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
     EXPECT_FALSE(blocked.setEnabled(true));
 }
 
+// A Unix socket that accepts and then either answers the handshake or stays silent.
+class BusStandIn {
+public:
+    BusStandIn(const std::string& path, bool answers) : path_(path)
+    {
+        fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(fd_, 8), 0);
+        thread_ = std::thread([this, answers] {
+            const int client = ::accept(fd_, nullptr, nullptr);
+            if (client < 0)
+                return;
+            if (answers) {
+                char buffer[256];
+                if (::recv(client, buffer, sizeof buffer, 0) > 0)
+                    ::send(client, "OK 0123456789abcdef\r\n", 21, MSG_NOSIGNAL);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(600));
+            ::close(client);
+        });
+    }
+    ~BusStandIn()
+    {
+        ::shutdown(fd_, SHUT_RDWR);
+        thread_.join();
+        ::close(fd_);
+        ::unlink(path_.c_str());
+    }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    std::thread thread_;
+};
+
+TEST(SessionBus, OnlyABusThatAnswersInTimeCounts)
+{
+    using namespace std::chrono;
+    TempDir dir;
+    {
+        BusStandIn silent(dir.file("silent"), false);
+        const auto start = steady_clock::now();
+        EXPECT_FALSE(host::sessionBusAnswers("unix:path=" + dir.file("silent"), milliseconds(300)));
+        const auto took = duration_cast<milliseconds>(steady_clock::now() - start).count();
+        EXPECT_GE(took, 250);
+        EXPECT_LT(took, 2000);
+    }
+    {
+        BusStandIn answering(dir.file("bus"), true);
+        EXPECT_TRUE(host::sessionBusAnswers("unix:path=" + dir.file("nothing-here") + ";unix:path=" + dir.file("bus"),
+                                            milliseconds(2000)));
+    }
+    EXPECT_FALSE(host::sessionBusAnswers("unix:path=" + dir.file("nothing-here"), milliseconds(300)));
+    EXPECT_FALSE(host::sessionBusAnswers(host::noSessionBusAddress, milliseconds(300)));
+    EXPECT_FALSE(host::sessionBusAnswers("", milliseconds(300)));
+    EXPECT_TRUE(host::sessionBusAnswers("tcp:host=localhost,port=1", milliseconds(300))) << "not ours to judge";
+}
+
+TEST(SessionBus, WithNoBusAnywhereTheAddressFailsAtOnceInsteadOfStartingADaemon)
+{
+    TempDir dir;
+    const QByteArray address = qgetenv("DBUS_SESSION_BUS_ADDRESS"), runtime = qgetenv("XDG_RUNTIME_DIR");
+    qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir.path()));
+    host::startSessionBusCheck();
+    EXPECT_EQ(host::settleSessionBus(std::chrono::milliseconds(500)), host::SessionBusState::none);
+    EXPECT_EQ(qgetenv("DBUS_SESSION_BUS_ADDRESS").toStdString(), host::noSessionBusAddress);
+    address.isNull() ? qunsetenv("DBUS_SESSION_BUS_ADDRESS") : qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+    runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+}
+
 TEST(SingleInstance, ALaterLaunchHandsOverItsArgumentsAndYields)
 {
     TempDir dir;
@@ -213,6 +297,69 @@ TEST(SingleInstance, ALaterLaunchHandsOverItsArgumentsAndYields)
     ASSERT_TRUE(spinUntil([&] { return !received.empty(); }));
     EXPECT_EQ(received[0], (std::vector<std::string>{"--hide-dock", "名字 with space"}));
     EXPECT_EQ(dirs[0], "/home/u");
+}
+
+// Sends raw bytes to the instance's socket, as any program of this user could.
+void sendRaw(const std::string& socketPath, const std::string& bytes)
+{
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, socketPath.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+TEST(SingleInstance, OnlyAWellFormedLaunchMessageOpensTheWindow)
+{
+    TempDir dir;
+    host::SingleInstance first(dir.file("run"));
+    int calls = 0;
+    first.setHandler([&](const std::vector<std::string>&, const std::string&) { ++calls; });
+    ASSERT_EQ(first.acquire({}, "/"), Lock::acquired);
+    for (const char* garbage : {"", "garbage", "[1,2]", R"({"args":["x"]})", R"({"args":[1],"cwd":"/"})",
+                                R"({"args":"x","cwd":"/"})", R"({"args":[],"cwd":7})"})
+        sendRaw(dir.file("run/tolvane.sock"), garbage);
+    sendRaw(dir.file("run/tolvane.sock"), R"({"args":[],"cwd":"/"})");
+    ASSERT_TRUE(spinUntil([&] { return calls > 0; }));
+    spinUntil([] { return false; }, 200);
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(SingleInstance, WithNoDescriptorLeftTheListenerWaitsInsteadOfSpinning)
+{
+    TempDir dir;
+    host::SingleInstance first(dir.file("run"));
+    int calls = 0;
+    first.setHandler([&](const std::vector<std::string>&, const std::string&) { ++calls; });
+    ASSERT_EQ(first.acquire({}, "/"), Lock::acquired);
+    sendRaw(dir.file("run/tolvane.sock"), R"({"args":[],"cwd":"/"})");
+
+    rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit low = saved;
+    low.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &low), 0);
+    std::vector<int> taken;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+        taken.push_back(fd);
+    rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    {
+        QEventLoop loop;
+        QTimer::singleShot(500, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    ::getrusage(RUSAGE_SELF, &after);
+    for (int fd : taken)
+        ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    const auto cpuMs = [](const rusage& r) { return r.ru_utime.tv_sec * 1000.0 + r.ru_utime.tv_usec / 1000.0 + r.ru_stime.tv_sec * 1000.0 + r.ru_stime.tv_usec / 1000.0; };
+    EXPECT_LT(cpuMs(after) - cpuMs(before), 250) << "the listener spun on the waiting launch";
+    EXPECT_EQ(calls, 0);
+    // Once descriptors are free again the waiting launch is heard.
+    EXPECT_TRUE(spinUntil([&] { return calls == 1; }, 3000));
 }
 
 TEST(SingleInstance, ALockLeftByAGoneProcessIsTakenOver)
@@ -289,20 +436,50 @@ TEST(SingleInstance, OnlyAFolderItMadeOrOneClosedToOthersHoldsTheLock)
     EXPECT_EQ(mode(open), 0777u);
 }
 
-TEST(SingleInstance, TheRuntimeFolderComesFirstThenTheTemporaryOne)
+TEST(SingleInstance, OneLockFolderPerUserWhateverTheRuntimeVariableSays)
 {
+    namespace fs = std::filesystem;
     TempDir scratch;
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), tmp = qgetenv("TMPDIR");
-    qputenv("XDG_RUNTIME_DIR", "/run/user/42/");
-    qputenv("TMPDIR", QByteArray::fromStdString(scratch.path()));
-    const std::string mine = scratch.path() + "/tolvane-" + std::to_string(::geteuid());
-    EXPECT_EQ(host::SingleInstance::defaultDirectories(), (std::vector<std::string>{"/run/user/42/tolvane", mine}));
-    qunsetenv("XDG_RUNTIME_DIR");
-    EXPECT_EQ(host::SingleInstance::defaultDirectories(), (std::vector<std::string>{mine}));
-    qputenv("XDG_RUNTIME_DIR", runtime);
-    qputenv("TMPDIR", tmp);
-    if (runtime.isNull())
-        qunsetenv("XDG_RUNTIME_DIR");
-    if (tmp.isNull())
-        qunsetenv("TMPDIR");
+    const uid_t me = ::geteuid();
+    const std::string runUser = scratch.path() + "/run-user", tmp = scratch.path() + "/tmp";
+    const std::string mine = runUser + "/" + std::to_string(me);
+    fs::create_directories(mine);
+    ::chmod(mine.c_str(), 0700);
+    const std::string shared = scratch.path() + "/shared";
+    fs::create_directory(shared);
+    ::chmod(shared.c_str(), 01777);
+    const std::string loose = scratch.path() + "/loose";
+    fs::create_directory(loose);
+    ::chmod(loose.c_str(), 0755);
+    const std::string theirs = scratch.path() + "/theirs";
+    fs::create_directory(theirs);
+    ::chmod(theirs.c_str(), 0700);
+    const bool canChown = ::chown(theirs.c_str(), 65534, 65534) == 0;
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> runtime;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"the runtime folder, trailing slash and all", mine + "/", mine + "/tolvane"},
+        {"unset: derived from the uid, the same folder", std::nullopt, mine + "/tolvane"},
+        {"relative", std::string("run"), mine + "/tolvane"},
+        {"world-writable", shared, mine + "/tolvane"},
+        {"readable by others, writable by nobody else", loose, loose + "/tolvane"},
+        {"missing", scratch.path() + "/none", mine + "/tolvane"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(host::SingleInstance::lockDirectory(c.runtime ? c.runtime->c_str() : nullptr, me, runUser, tmp), c.expected);
+    }
+    if (canChown) {
+        EXPECT_EQ(host::SingleInstance::lockDirectory(theirs.c_str(), me, runUser, tmp), mine + "/tolvane");
+    }
+    // Without a runtime folder of its own the user's folder in the temporary folder is the one,
+    // whatever TMPDIR says.
+    EXPECT_EQ(host::SingleInstance::lockDirectory(nullptr, me, scratch.path() + "/no-run-user", tmp),
+              tmp + "/tolvane-" + std::to_string(me));
+    EXPECT_EQ(host::SingleInstance::lockDirectory(shared.c_str(), me, scratch.path() + "/no-run-user", tmp),
+              tmp + "/tolvane-" + std::to_string(me));
 }

@@ -1,5 +1,6 @@
 // The settings window: its frame, tabs, toolbar, banner and the pinned-applications page.
 #include <QComboBox>
+#include <QFile>
 #include <QCloseEvent>
 #include <QEnterEvent>
 #include <QLineEdit>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "native/settings/settings_window.h"
 #include "support/settings_fixture.h"
 
 using nlohmann::json;
@@ -62,6 +64,22 @@ TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController) {
     tabulo::SettingsController later;
     later.show();
     EXPECT_EQ(later.window()->geometry(), frame);
+    // Where the user's windows sit is nobody else's business.
+    const auto permissions = QFile::permissions(tabulo::SettingsWindow::frameFile());
+    EXPECT_TRUE(permissions & QFileDevice::WriteOwner);
+    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    later.hide();
+
+    // An acceptance run neither restores nor saves the frame.
+    tabulo::SettingsController acceptance;
+    acceptance.setFrameKept(false);
+    acceptance.show();
+    EXPECT_NE(acceptance.window()->geometry(), frame);
+    acceptance.window()->setGeometry(QRect(QPoint(70, 80), QSize(920, 650)));
+    acceptance.hide();
+    tabulo::SettingsController after;
+    after.show();
+    EXPECT_EQ(after.window()->geometry(), frame);
 }
 
 TEST_F(SettingsWindowTest, TabSelectionAndTheNonTextFallback) {

@@ -1,14 +1,15 @@
-// Launching through GIO's desktop entries, an imported bundle's program, or an executable.
+// Launching through desktop entries, an imported bundle's program, or an executable.
 #include "native/platform/x11/app_launcher.h"
 
 #include <filesystem>
+#include <vector>
 
 #include <QProcess>
 #include <QString>
 
 #include <unistd.h>
 
-#include "native/platform/gio_library.h"
+#include "native/platform/desktop_files.h"
 
 namespace tabulo {
 namespace fs = std::filesystem;
@@ -38,25 +39,20 @@ std::string launchApplication(const std::string& path)
     std::error_code ec;
     const fs::path file(path);
     if (file.extension() == ".desktop" && fs::is_regular_file(file, ec)) {
-        const gio::Library* gio = gio::library();
-        if (!gio)
-            return gio::openError();
-        GDesktopAppInfo* info = gio->desktop_app_info_new_from_filename(path.c_str());
-        if (!info)
+        // Read directly: GIO's launcher first indexes every application folder, without end on
+        // a folder link loop.
+        auto entry = readDesktopFile(path);
+        const std::vector<std::string> args = entry ? launchArguments(*entry, path) : std::vector<std::string>{};
+        if (args.empty())
             return "无法读取应用描述 " + path;
-        GAppLaunchContext* context = gio->app_launch_context_new();
-        GError* error = nullptr;
-        // Without DO_NOT_REAP_CHILD GLib double-forks, so no child is left for us to reap.
-        const gboolean ok = gio->desktop_app_info_launch_uris_as_manager(info, nullptr, context, G_SPAWN_SEARCH_PATH,
-                                                                         nullptr, nullptr, nullptr, nullptr, &error);
-        std::string message;
-        if (!ok)
-            message = error && error->message ? error->message : "无法启动 " + path;
-        if (error)
-            g_error_free(error);
-        gio->object_unref(context);
-        gio->object_unref(info);
-        return message;
+        QStringList rest;
+        for (size_t i = 1; i < args.size(); ++i)
+            rest << QString::fromStdString(args[i]);
+        const QString program = QString::fromStdString(args.front());
+        const QString folder = QString::fromStdString(entry->workingDirectory);
+        if (!QProcess::startDetached(program, rest, folder))
+            return "无法启动 " + path;
+        return {};
     }
     std::string program;
     if (fs::is_directory(file, ec))
@@ -70,19 +66,6 @@ std::string launchApplication(const std::string& path)
     return {};
 }
 
-std::string desktopEntryPath(const std::string& identifier)
-{
-    if (identifier.empty())
-        return {};
-    const gio::Library* gio = gio::library();
-    GDesktopAppInfo* info = gio ? gio->desktop_app_info_new(identifier.c_str()) : nullptr;
-    if (!info)
-        return {};
-    std::string path;
-    if (const char* file = gio->desktop_app_info_get_filename(info))
-        path = file;
-    gio->object_unref(info);
-    return path;
-}
+std::string desktopEntryPath(const std::string& identifier) { return findDesktopEntry(identifier, applicationFolders()); }
 
 } // namespace tabulo

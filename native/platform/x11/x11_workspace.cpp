@@ -117,6 +117,10 @@ void X11Workspace::loadIndexIfStale()
             self->regroup_ = true;
             self->scheduleRescan();
         };
+    }, [self](const std::string&) {
+        // The old index keeps answering; the next question tries again.
+        if (self)
+            self->indexLoading_ = false;
     });
 }
 
@@ -372,7 +376,16 @@ bool X11Workspace::activate(int32_t processIdentifier)
     return true;
 }
 
-std::string X11Workspace::pathForIdentifier(const std::string& identifier) { return desktopEntryPath(identifier); }
+std::string X11Workspace::pathForIdentifier(const std::string& identifier)
+{
+    // The index is walked on the worker; the main thread walks no folders of its own.
+    if (!worker_)
+        return desktopEntryPath(identifier);
+    for (const auto& entry : index().entries())
+        if (entry.identity.id == identifier)
+            return entry.identity.path;
+    return {};
+}
 
 void X11Workspace::openApplication(const std::string& path, std::function<void(const std::string&)> done)
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -15,18 +16,18 @@ namespace tabulo::testing {
 // Work waits until the test runs it; completions then run right after their work.
 class ManualWorker final : public Worker {
 public:
-    void submit(Work work) override { queue.push_back(std::move(work)); }
+    void submit(Work work, Failure failed) override { queue.push_back({std::move(work), std::move(failed)}); }
     // Runs everything queued, including work queued by the completions.
     void drain()
     {
         while (!queue.empty()) {
-            Work work = std::move(queue.front());
+            Job job = std::move(queue.front());
             queue.pop_front();
-            if (Completion done = work())
+            if (Completion done = job.run())
                 done();
         }
     }
-    std::deque<Work> queue;
+    std::deque<Job> queue;
 };
 
 class FakeWindowServer final : public WindowServer {
@@ -53,6 +54,10 @@ public:
     WindowList windows() override
     {
         ++listings;
+        if (listingThrows > 0) {
+            --listingThrows;
+            throw std::runtime_error("window list could not be read");
+        }
         return list;
     }
     WindowCapture capture(uint32_t window, int width, int height) override
@@ -71,6 +76,7 @@ public:
     std::vector<uint32_t> captures;
     int listings = 0;
     int releases = 0;
+    int listingThrows = 0;
 };
 
 } // namespace tabulo::testing

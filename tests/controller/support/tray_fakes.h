@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <vector>
 
 #include "native/platform/tray_items.h"
@@ -31,6 +32,8 @@ public:
     std::map<int32_t, std::vector<TrayItem>> icons;
     std::set<int32_t> silent;
     bool trayRuns = true;
+    // Reads throw this many times first, as a broken reply decoder would.
+    int throws = 0;
     std::vector<int32_t> asked;
     std::vector<double> timeouts;
 
@@ -39,6 +42,10 @@ public:
     {
         asked.push_back(pid);
         timeouts.push_back(timeout);
+        if (throws > 0) {
+            --throws;
+            throw std::runtime_error("tray reply could not be decoded");
+        }
         if (!trayRuns || silent.count(pid))
             return std::nullopt;
         auto it = icons.find(pid);
@@ -49,14 +56,14 @@ public:
 // Jobs run when the test says; their completions too, as the main loop would run them later.
 class ManualWorker final : public Worker {
 public:
-    void submit(Work work) override { queue.push_back(std::move(work)); }
+    void submit(Work work, Failure failed) override { queue.push_back({std::move(work), std::move(failed)}); }
     size_t pending() const { return queue.size(); }
     // The next job's work, done now; its completion is handed back to run when the test likes.
     Completion work()
     {
-        Work next = std::move(queue.front());
+        Job next = std::move(queue.front());
         queue.pop_front();
-        return next();
+        return next.run();
     }
     void runAll()
     {
@@ -65,7 +72,7 @@ public:
                 done();
     }
 
-    std::deque<Work> queue;
+    std::deque<Job> queue;
 };
 
 } // namespace tabulo::testing

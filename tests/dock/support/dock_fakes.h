@@ -20,6 +20,40 @@ std::string dataPath(const std::string& relative);
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 
+// A binary property list {"autohide": true, "persistent-apps": chain} whose chain is `levels`
+// arrays each holding the next one twice, ending in one ASCII text of `leaf` bytes: a few hundred
+// bytes that read as 2^(levels+1) - 1 values.
+inline std::string sharedReferenceChain(int levels, size_t leaf)
+{
+    std::string bytes = "bplist00";
+    std::vector<uint64_t> offsets;
+    const auto ref = [](size_t r) { return std::string{char(r >> 8), char(r & 0xFF)}; };
+    const auto object = [&](const std::string& body) {
+        offsets.push_back(bytes.size());
+        bytes += body;
+    };
+    object("\xD2" + ref(1) + ref(2) + ref(3) + ref(4));
+    object(std::string("\x58") + "autohide");
+    object(std::string("\x5F\x10\x0F") + "persistent-apps");
+    object("\x09");
+    for (int i = 0; i < levels; ++i)
+        object("\xA2" + ref(5 + size_t(i)) + ref(5 + size_t(i)));
+    object(std::string("\x5F\x12") + char(leaf >> 24) + char(leaf >> 16 & 0xFF) + char(leaf >> 8 & 0xFF) + char(leaf & 0xFF)
+           + std::string(leaf, 'x'));
+    const uint64_t table = bytes.size();
+    for (uint64_t offset : offsets)
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char(offset >> shift & 0xFF);
+    std::string trailer(32, '\0');
+    trailer[6] = 4;
+    trailer[7] = 2;
+    for (int i = 0; i < 8; ++i) {
+        trailer[15 - i] = char(offsets.size() >> (8 * i) & 0xFF);
+        trailer[31 - i] = char(table >> (8 * i) & 0xFF);
+    }
+    return bytes + trailer;
+}
+
 // A fresh folder, removed again at the end of the test.
 class ScratchDir {
 public:
@@ -100,6 +134,7 @@ public:
         pending = false;
         return file.synchronize();
     }
+    bool readable() override { return file.readable(); }
     PlistFileDomain file;
     bool failSaves = false;
     bool pending = false;

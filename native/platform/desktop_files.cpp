@@ -1,0 +1,245 @@
+// Desktop entries through GLib's key-file reader and a folder walk that ends on link loops.
+#include "native/platform/desktop_files.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <dirent.h>
+#include <set>
+#include <string_view>
+#include <sys/stat.h>
+#include <utility>
+
+#include <glib.h>
+
+#include "native/model/path_names.h"
+
+namespace tabulo {
+
+namespace {
+
+constexpr int maxDepth = 64;
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+bool programInstalled(const std::string& program)
+{
+    gchar* found = g_find_program_in_path(program.c_str());
+    const bool installed = found != nullptr;
+    g_free(found);
+    return installed;
+}
+
+class EntryWalk {
+public:
+    explicit EntryWalk(const std::function<void(const std::string&, const std::string&)>& visit) : visit_(visit) {}
+
+    void walkRoot(const std::string& root)
+    {
+        struct stat info {};
+        if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return;
+        root_ = standardizedPath(root);
+        walk(root_, info, 0);
+    }
+
+private:
+    void walk(const std::string& dir, const struct stat& info, int depth)
+    {
+        if (depth > maxDepth || !visited_.insert({info.st_dev, info.st_ino}).second)
+            return;
+        DIR* handle = ::opendir(dir.c_str());
+        if (!handle)
+            return;
+        std::vector<std::string> names;
+        while (dirent* item = ::readdir(handle))
+            if (item->d_name[0] != '.')
+                names.emplace_back(item->d_name);
+        ::closedir(handle);
+        std::sort(names.begin(), names.end());
+        const std::string prefix = dir == "/" ? dir : dir + "/";
+        for (const auto& name : names) {
+            const std::string path = prefix + name;
+            struct stat child {};
+            if (::stat(path.c_str(), &child) != 0)
+                continue;
+            if (S_ISDIR(child.st_mode)) {
+                walk(path, child, depth + 1);
+            } else if (S_ISREG(child.st_mode) && name.size() > 8 && name.ends_with(".desktop")) {
+                std::string id = path.substr(root_ == "/" ? 1 : root_.size() + 1);
+                std::replace(id.begin(), id.end(), '/', '-');
+                visit_(id, path);
+            }
+        }
+    }
+
+    const std::function<void(const std::string&, const std::string&)>& visit_;
+    std::set<std::pair<dev_t, ino_t>> visited_;
+    std::string root_;
+};
+
+// A field code inside a longer argument expands in place; %f and its kind name no file here.
+std::string expandInline(const std::string& arg, const DesktopFile& file, const std::string& path)
+{
+    std::string out;
+    for (size_t i = 0; i < arg.size(); ++i) {
+        if (arg[i] != '%' || i + 1 == arg.size()) {
+            out += arg[i];
+            continue;
+        }
+        switch (arg[++i]) {
+        case '%': out += '%'; break;
+        case 'c': out += file.name; break;
+        case 'k': out += path; break;
+        case 'i': out += file.icon; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::optional<DesktopFile> readDesktopFile(const std::string& path)
+{
+    constexpr const char* group = G_KEY_FILE_DESKTOP_GROUP;
+    GKeyFile* keys = g_key_file_new();
+    if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr) || !g_key_file_has_group(keys, group)) {
+        g_key_file_unref(keys);
+        return std::nullopt;
+    }
+    auto text = [&](const char* key, bool localized) {
+        gchar* value = localized ? g_key_file_get_locale_string(keys, group, key, nullptr, nullptr)
+                                 : g_key_file_get_string(keys, group, key, nullptr);
+        std::string result = value ? value : "";
+        g_free(value);
+        return result;
+    };
+    auto flag = [&](const char* key) { return g_key_file_get_boolean(keys, group, key, nullptr) != FALSE; };
+    DesktopFile file;
+    file.type = text(G_KEY_FILE_DESKTOP_KEY_TYPE, false);
+    file.name = text(G_KEY_FILE_DESKTOP_KEY_NAME, true);
+    file.exec = text(G_KEY_FILE_DESKTOP_KEY_EXEC, false);
+    file.tryExec = text(G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, false);
+    file.icon = text(G_KEY_FILE_DESKTOP_KEY_ICON, true);
+    file.startupWMClass = text(G_KEY_FILE_DESKTOP_KEY_STARTUP_WM_CLASS, false);
+    file.workingDirectory = text(G_KEY_FILE_DESKTOP_KEY_PATH, false);
+    file.terminal = flag(G_KEY_FILE_DESKTOP_KEY_TERMINAL);
+    file.noDisplay = flag(G_KEY_FILE_DESKTOP_KEY_NO_DISPLAY);
+    file.hidden = flag(G_KEY_FILE_DESKTOP_KEY_HIDDEN);
+    g_key_file_unref(keys);
+    return file;
+}
+
+bool desktopFileRunnable(const DesktopFile& file)
+{
+    if (!file.tryExec.empty() && !programInstalled(file.tryExec))
+        return false;
+    if (file.exec.empty())
+        return true;
+    gint argc = 0;
+    gchar** argv = nullptr;
+    const bool ok = g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr) && argc > 0 && programInstalled(argv[0]);
+    g_strfreev(argv);
+    return ok;
+}
+
+std::vector<std::string> applicationFolders()
+{
+    std::vector<std::string> dataDirs;
+    // Relative entries are invalid in the XDG variables and are ignored.
+    std::string dataHome = environment("XDG_DATA_HOME");
+    if (dataHome.empty() || dataHome.front() != '/') {
+        std::string home = environment("HOME");
+        dataHome = (home.empty() ? std::string("/") : home) + "/.local/share";
+    }
+    dataDirs.push_back(dataHome);
+    std::string systemDirs = environment("XDG_DATA_DIRS");
+    if (systemDirs.empty())
+        systemDirs = "/usr/local/share/:/usr/share/";
+    size_t start = 0;
+    while (start <= systemDirs.size()) {
+        size_t end = systemDirs.find(':', start);
+        if (end == std::string::npos)
+            end = systemDirs.size();
+        std::string dir = systemDirs.substr(start, end - start);
+        if (!dir.empty() && dir.front() == '/')
+            dataDirs.push_back(dir);
+        start = end + 1;
+    }
+    std::vector<std::string> roots;
+    for (const auto& dir : dataDirs) {
+        std::string root = standardizedPath(dir) + "/applications";
+        if (std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
+    }
+    return roots;
+}
+
+void walkDesktopEntries(const std::vector<std::string>& folders,
+                        const std::function<void(const std::string& id, const std::string& path)>& visit)
+{
+    for (const auto& folder : folders)
+        EntryWalk(visit).walkRoot(folder);
+}
+
+std::unordered_map<std::string, std::string> desktopEntriesById(const std::vector<std::string>& folders)
+{
+    std::unordered_map<std::string, std::string> entries;
+    std::set<std::string> claimed;
+    walkDesktopEntries(folders, [&](const std::string& id, const std::string& path) {
+        // The first file of an id claims it, even when it cannot be used.
+        if (!claimed.insert(id).second)
+            return;
+        auto file = readDesktopFile(path);
+        if (file && file->type == G_KEY_FILE_DESKTOP_TYPE_APPLICATION && !file->hidden && desktopFileRunnable(*file))
+            entries.emplace(id, path);
+    });
+    return entries;
+}
+
+std::string findDesktopEntry(const std::string& id, const std::vector<std::string>& folders)
+{
+    if (id.empty() || id.find('/') != std::string::npos)
+        return {};
+    const auto entries = desktopEntriesById(folders);
+    const auto found = entries.find(id);
+    return found == entries.end() ? std::string() : found->second;
+}
+
+std::vector<std::string> launchArguments(const DesktopFile& file, const std::string& path)
+{
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (file.exec.empty() || !g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr))
+        return {};
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "%i") {
+            if (!file.icon.empty()) {
+                args.emplace_back("--icon");
+                args.push_back(file.icon);
+            }
+            continue;
+        }
+        // A code that stands alone for files, URLs or a deprecated field leaves no argument.
+        if (arg.size() == 2 && arg[0] == '%' && std::string_view("fFuUdDnNvm").find(arg[1]) != std::string_view::npos)
+            continue;
+        args.push_back(expandInline(arg, file, path));
+    }
+    g_strfreev(argv);
+    if (args.empty())
+        return {};
+    if (file.terminal) {
+        std::vector<std::string> wrapped = {programInstalled("x-terminal-emulator") ? "x-terminal-emulator" : "xterm", "-e"};
+        wrapped.insert(wrapped.end(), args.begin(), args.end());
+        return wrapped;
+    }
+    return args;
+}
+
+} // namespace tabulo

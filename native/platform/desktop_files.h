@@ -1,0 +1,52 @@
+// Desktop entries read, found and started without GIO's application index, whose folder scan
+// follows symbolic-link loops without end (two links "d1 -> ." and "d2 -> ." froze it for good).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace tabulo {
+
+struct DesktopFile {
+    std::string type;
+    std::string name; // localized
+    std::string exec;
+    std::string tryExec;
+    std::string icon;
+    std::string startupWMClass;
+    std::string workingDirectory; // Path=
+    bool terminal = false;
+    bool noDisplay = false;
+    bool hidden = false;
+};
+
+// The [Desktop Entry] group of the file; nothing when it cannot be read as one.
+std::optional<DesktopFile> readDesktopFile(const std::string& path);
+
+// Whether the entry's TryExec and Exec programs are installed, as GIO requires of an application.
+bool desktopFileRunnable(const DesktopFile& file);
+
+// $XDG_DATA_HOME/applications first, then each of $XDG_DATA_DIRS/applications.
+std::vector<std::string> applicationFolders();
+
+// Visits each ".desktop" file beneath the folders with its desktop-file id (the path below its
+// folder with "/" turned into "-"), folders in order and each folder's items sorted by name.
+// Hidden files are skipped; each folder is entered once (by device and inode) and at most 64
+// deep, so symbolic-link loops end.
+void walkDesktopEntries(const std::vector<std::string>& folders,
+                        const std::function<void(const std::string& id, const std::string& path)>& visit);
+
+// Each usable application entry by its desktop-file id: the first file of an id in the folders
+// claims it, and counts only when it is an application, not marked Hidden, and runnable.
+std::unordered_map<std::string, std::string> desktopEntriesById(const std::vector<std::string>& folders);
+// The entry registered under `id`, by the rule above; empty when there is none.
+std::string findDesktopEntry(const std::string& id, const std::vector<std::string>& folders);
+
+// The command that starts the entry with no files: Exec split as a shell would, its field codes
+// expanded (%i, %c, %k) or dropped. Empty when Exec cannot be parsed.
+std::vector<std::string> launchArguments(const DesktopFile& file, const std::string& path);
+
+} // namespace tabulo
