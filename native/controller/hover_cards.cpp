@@ -1,14 +1,19 @@
 // Hover cards: the delayed opening and closing, the card panel and its placement, and `capture`.
+#include <chrono>
+#include <thread>
+
 #include <QBuffer>
 #include <QCursor>
 #include <QDir>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
+#include <QToolTip>
 
 #include "native/controller/card_placement.h"
 #include "native/controller/controller_impl.h"
 #include "native/platform/appearance.h"
+#include "native/platform/x11/window_type.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
@@ -83,11 +88,22 @@ void NativeController::Impl::leaveHover()
 {
     hoverJob.reset();
     cardHideJob.reset();
+    scheduleCardHide();
+}
+
+void NativeController::Impl::scheduleCardHide()
+{
     if (!platform.scheduler)
         return;
     cardHideJob = platform.scheduler->after(closeGrace, [this] {
-        if (card && card->isVisible() && card->frameGeometry().contains(QCursor::pos()))
+        const QPoint pointer = QCursor::pos();
+        if (card && card->isVisible() && card->frameGeometry().contains(pointer))
             return;
+        // Still where the card was before it shrank: looked at again until the pointer moves off.
+        if (card && cardHold && cardHold->contains(pointer)) {
+            scheduleCardHide();
+            return;
+        }
         closeCard();
     });
 }
@@ -107,7 +123,11 @@ void NativeController::Impl::placeCard(PointSize size)
     if (!card || !platform.screens)
         return;
     const Rect frame = cardFrame(anchor, size.width, size.height);
-    card->setGeometry(qtFromModel(frame, platform.screens->primaryHeight()).toRect());
+    const QRect next = qtFromModel(frame, platform.screens->primaryHeight()).toRect();
+    const QRect before = card->frameGeometry();
+    if (card->isVisible() && next.height() < before.height() && before.contains(QCursor::pos()))
+        cardHold = cardHold ? cardHold->united(before) : before;
+    card->setGeometry(next);
     card->update();
 }
 
@@ -126,11 +146,15 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
         pid = match->processIdentifier;
         active = appRunning(entry).value_or(StripRunningApp {}).active;
     }
-    PreviewServices services {platform.windowServer, platform.worker.get(), platform.scheduler.get(), platform.screenAccess, reduceMotion()};
+    PreviewServices services {platform.windowServer, platform.worker.get(), platform.scheduler.get(), platform.screenAccess,
+                              reduceMotion(), &windowImages};
     PreviewCallbacks callbacks;
     // The controller owns the card, so the card's callbacks never outlive it.
     callbacks.open = [this, entry] { launchEntry(entry); };
-    callbacks.entered = [this] { cardHideJob.reset(); };
+    callbacks.entered = [this] {
+        cardHideJob.reset();
+        cardHold.reset();
+    };
     callbacks.left = [this] { leaveHover(); };
     callbacks.requestPermission = [this] { emit({{"kind", "screenPermission"}}); };
     callbacks.relaunch = [this] { emit({{"kind", "relaunch"}}); };
@@ -144,11 +168,14 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
     preview->setParent(panel.get());
     preview->move(0, 0);
 
+    preview->setOpaque(!compositingManagerRunning());
     applyAppearance(panel.get(), appearance);
     card = panel.release();
     cardPreview = preview;
     cardID = entry.id;
     placeCard({double(preview->width()), double(preview->height())});
+    // The icon's tool tip would cover the card's header.
+    QToolTip::hideText();
     card->show();
     card->raise();
     preview->start();
@@ -168,6 +195,7 @@ void NativeController::Impl::closeCard()
     card = nullptr;
     cardPreview = nullptr;
     cardID.reset();
+    cardHold.reset();
 }
 
 void NativeController::Impl::hoverAt(int64_t index)
@@ -226,7 +254,14 @@ void NativeController::Impl::capture(const std::string& directory)
     const int h = settingsWindow->height() * 2;
     platform.worker->submit([server = platform.windowServer, id, w, h, dir]() -> Worker::Completion {
         WindowCapture shot = server->capture(id, w, h);
+        // Just redirected off screen, the window is drawn anew first: waited for, a second at most.
+        for (int i = 0; i < 20 && !shot.error && shot.noImage == NoImage::notReady; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            shot = server->capture(id, w, h);
+        }
         server->release();
+        if (!shot.error && shot.noImage == NoImage::hidden)
+            shot.error = CaptureError {"窗口不在屏幕上，无法读取", false};
         return [shot = std::move(shot), dir] {
             if (shot.error) {
                 writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));
