@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QCursor>
 #include <QDir>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
@@ -29,12 +31,15 @@ nlohmann::json rectJson(double x, double y, double width, double height)
     return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
 }
 
-// A floating, never-activating panel; its only child is the preview, which sizes it.
+// A floating, never-activating panel; its only child is the preview, which sizes it. With a
+// compositing manager it draws its own soft shadow in a margin around the card (compositors
+// leave translucent windows unshadowed); without one it has no margin and a rounded mask.
 class CardPanel final : public QWidget {
 public:
-    CardPanel()
+    explicit CardPanel(bool composited)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                               | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+                               | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
+          margin_(composited ? 12 : 0)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -42,10 +47,45 @@ public:
         setGeometry(0, 0, int(PreviewLayout::width), 162);
     }
 
+    int margin() const { return margin_; }
+    // The card itself, in screen coordinates: the panel without its shadow margin.
+    QRect cardRect() const { return frameGeometry().adjusted(margin_, margin_, -margin_, -margin_); }
+    void setCardRect(const QRect& r) { setGeometry(r.adjusted(-margin_, -margin_, margin_, margin_)); }
+
 protected:
     // Without a compositing manager the translucent corners would show black: cut them off.
-    void resizeEvent(QResizeEvent*) override { setMask(roundedRegion(rect(), 13)); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (!margin_)
+            setMask(roundedRegion(rect(), 13));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!margin_)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(margin_, margin_, -margin_, -margin_);
+        QPainterPath inside;
+        inside.addRoundedRect(card, 13, 13);
+        QPainterPath all;
+        all.addRect(QRectF(rect()));
+        painter.setClipPath(all.subtracted(inside));
+        painter.setPen(Qt::NoPen);
+        // Rings of faint black, darker towards the card and a little lower, read as a soft shadow.
+        for (int i = margin_; i >= 1; --i) {
+            QPainterPath ring;
+            ring.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 13 + i, 13 + i);
+            painter.setBrush(QColor(0, 0, 0, 5));
+            painter.drawPath(ring);
+        }
+    }
+
+private:
+    int margin_;
 };
+
+CardPanel* panelOf(const QPointer<QWidget>& card) { return static_cast<CardPanel*>(card.data()); }
 
 // Screenshots can show other applications' windows: they are the owner's alone.
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -97,7 +137,7 @@ void NativeController::Impl::scheduleCardHide()
         return;
     cardHideJob = platform.scheduler->after(closeGrace, [this] {
         const QPoint pointer = QCursor::pos();
-        if (card && card->isVisible() && card->frameGeometry().contains(pointer))
+        if (card && card->isVisible() && panelOf(card)->cardRect().contains(pointer))
             return;
         // Still where the card was before it shrank: looked at again until the pointer moves off.
         if (card && cardHold && cardHold->contains(pointer)) {
@@ -124,10 +164,10 @@ void NativeController::Impl::placeCard(PointSize size)
         return;
     const Rect frame = cardFrame(anchor, size.width, size.height);
     const QRect next = qtFromModel(frame, platform.screens->primaryHeight()).toRect();
-    const QRect before = card->frameGeometry();
+    const QRect before = panelOf(card)->cardRect();
     if (card->isVisible() && next.height() < before.height() && before.contains(QCursor::pos()))
         cardHold = cardHold ? cardHold->united(before) : before;
-    card->setGeometry(next);
+    panelOf(card)->setCardRect(next);
     card->update();
 }
 
@@ -138,7 +178,7 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
         return;
     anchor = *a;
 
-    auto panel = std::make_unique<CardPanel>();
+    auto panel = std::make_unique<CardPanel>(compositingManagerRunning());
     const RunningApp* match = runningMatch(entry);
     std::optional<int32_t> pid;
     bool active = false;
@@ -166,9 +206,9 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
     auto* preview = new WindowPreview(std::move(services), QString::fromStdString(entry.name), icon(entry), pid, active,
                                       std::move(callbacks));
     preview->setParent(panel.get());
-    preview->move(0, 0);
+    preview->move(panel->margin(), panel->margin());
 
-    preview->setOpaque(!compositingManagerRunning());
+    preview->setOpaque(panel->margin() == 0);
     applyAppearance(panel.get(), appearance);
     card = panel.release();
     cardPreview = preview;
@@ -226,7 +266,7 @@ void NativeController::Impl::cardSnapshot(nlohmann::json& out) const
     out["preview"] = nlohmann::json::object();
     if (!card)
         return;
-    const QRect g = card->geometry();
+    const QRect g = panelOf(card)->cardRect();
     const QScreen* screen = card->screen();
     const double screenTop = screen ? screen->geometry().top() : 0;
     out["cardWindowID"] = card->internalWinId() ? uint64_t(card->internalWinId()) : 0;
