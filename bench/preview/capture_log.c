@@ -15,6 +15,14 @@ xcb_shm_get_image_cookie_t xcb_shm_get_image(xcb_connection_t* c, xcb_drawable_t
     static __typeof__(&xcb_shm_get_image) real;
     if (!real)
         real = (__typeof__(&xcb_shm_get_image))dlsym(RTLD_NEXT, "xcb_shm_get_image");
+    if (!real) {
+        // The program's library is loaded locally, and with it libxcb-shm: not in the global scope.
+        void* shm = dlopen("libxcb-shm.so.0", RTLD_NOW | RTLD_NOLOAD);
+        if (shm)
+            real = (__typeof__(&xcb_shm_get_image))dlsym(shm, "xcb_shm_get_image");
+    }
+    if (!real)
+        abort();
     const char* path = getenv("CAPTURE_LOG");
     if (path) {
         FILE* log = fopen(path, "a");

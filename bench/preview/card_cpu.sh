@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # CPU of the running bundle while a hover card stays open on a full-screen 1440x900 window, under a
-# private Xvfb: once on a still window (xlogo), once on one that changes every second
+# private Xvfb: once on a still window (an analogue xclock redrawn hourly), once on one that changes every second
 # (xclock -update 1). Every build given is measured in the same run, one after the other, so two
 # builds (e.g. main's and a branch's) meet the same machine load. Window reads are counted by a
 # preloaded logger (capture_log.c): how many full-size images were read, and the longest gap.
@@ -81,6 +81,6 @@ ENTRY
 
 echo "card open ${seconds} s on a full-screen 1440x900 window (CPU ticks at $hz Hz)"
 for build in "$@"; do
-  measure "$build" "still (xlogo)" xlogo
+  measure "$build" "still (xclock -u 3600)" xclock -update 3600
   measure "$build" "changing (xclock -u 1)" xclock -update 1
 done
