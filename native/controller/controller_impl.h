@@ -23,6 +23,7 @@
 #include "native/model/running_app.h"
 #include "native/model/running_match.h"
 #include "native/platform/status_item.h"
+#include "native/preview/window_image_cache.h"
 #include "native/settings/settings_controller.h"
 #include "native/strip/strip_action_button.h"
 #include "native/strip/strip_owner.h"
@@ -88,6 +89,11 @@ struct NativeController::Impl final : StripOwner {
     std::unique_ptr<ScheduledJob> hoverJob;
     std::unique_ptr<ScheduledJob> cardHideJob;
     CardAnchor anchor;
+    // Where the card was before it shrank away from under the pointer: the pointer there still
+    // counts as on the card.
+    std::optional<QRect> cardHold;
+    // Last images of windows shown by cards, for those that cannot be read later.
+    WindowImageCache windowImages;
 
     // The menu on screen; replaced by the next one.
     QPointer<QMenu> menu;
@@ -129,6 +135,7 @@ struct NativeController::Impl final : StripOwner {
     std::optional<CardAnchor> anchorFor(const Rect& slot) const;
     void showCard(const AppEntry& entry, const Rect& slot);
     void placeCard(PointSize size);
+    void scheduleCardHide();
     void hoverAt(int64_t index);
     void previewStep(int64_t step);
     void screenAccessConfirmed();
@@ -148,6 +155,7 @@ struct NativeController::Impl final : StripOwner {
     void beginHover(const AppEntry& entry, const Rect& slot) override;
     void leaveHover() override;
     void closeCard() override;
+    bool cardOpen(const std::string& id) const override { return card && cardID && *cardID == id; }
     void allMenu() override { showAllMenu(); }
     void refresh(bool force) override;
     void contextMenu(const AppEntry& entry, const QPoint& globalPosition) override;

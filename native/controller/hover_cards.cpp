@@ -1,14 +1,21 @@
 // Hover cards: the delayed opening and closing, the card panel and its placement, and `capture`.
+#include <chrono>
+#include <thread>
+
 #include <QBuffer>
 #include <QCursor>
 #include <QDir>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScreen>
+#include <QToolTip>
 
 #include "native/controller/card_placement.h"
 #include "native/controller/controller_impl.h"
 #include "native/platform/appearance.h"
+#include "native/platform/x11/window_type.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
@@ -24,12 +31,15 @@ nlohmann::json rectJson(double x, double y, double width, double height)
     return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
 }
 
-// A floating, never-activating panel; its only child is the preview, which sizes it.
+// A floating, never-activating panel; its only child is the preview, which sizes it. With a
+// compositing manager it draws its own soft shadow in a margin around the card (compositors
+// leave translucent windows unshadowed); without one it has no margin and a rounded mask.
 class CardPanel final : public QWidget {
 public:
-    CardPanel()
+    explicit CardPanel(bool composited)
         : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                               | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+                               | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
+          margin_(composited ? 12 : 0)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -37,10 +47,45 @@ public:
         setGeometry(0, 0, int(PreviewLayout::width), 162);
     }
 
+    int margin() const { return margin_; }
+    // The card itself, in screen coordinates: the panel without its shadow margin.
+    QRect cardRect() const { return frameGeometry().adjusted(margin_, margin_, -margin_, -margin_); }
+    void setCardRect(const QRect& r) { setGeometry(r.adjusted(-margin_, -margin_, margin_, margin_)); }
+
 protected:
     // Without a compositing manager the translucent corners would show black: cut them off.
-    void resizeEvent(QResizeEvent*) override { setMask(roundedRegion(rect(), 13)); }
+    void resizeEvent(QResizeEvent*) override
+    {
+        if (!margin_)
+            setMask(roundedRegion(rect(), 13));
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!margin_)
+            return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF card = QRectF(rect()).adjusted(margin_, margin_, -margin_, -margin_);
+        QPainterPath inside;
+        inside.addRoundedRect(card, 13, 13);
+        QPainterPath all;
+        all.addRect(QRectF(rect()));
+        painter.setClipPath(all.subtracted(inside));
+        painter.setPen(Qt::NoPen);
+        // Rings of faint black, darker towards the card and a little lower, read as a soft shadow.
+        for (int i = margin_; i >= 1; --i) {
+            QPainterPath ring;
+            ring.addRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 13 + i, 13 + i);
+            painter.setBrush(QColor(0, 0, 0, 5));
+            painter.drawPath(ring);
+        }
+    }
+
+private:
+    int margin_;
 };
+
+CardPanel* panelOf(const QPointer<QWidget>& card) { return static_cast<CardPanel*>(card.data()); }
 
 // Screenshots can show other applications' windows: they are the owner's alone.
 bool writeFile(const QString& path, const QByteArray& bytes)
@@ -83,11 +128,22 @@ void NativeController::Impl::leaveHover()
 {
     hoverJob.reset();
     cardHideJob.reset();
+    scheduleCardHide();
+}
+
+void NativeController::Impl::scheduleCardHide()
+{
     if (!platform.scheduler)
         return;
     cardHideJob = platform.scheduler->after(closeGrace, [this] {
-        if (card && card->isVisible() && card->frameGeometry().contains(QCursor::pos()))
+        const QPoint pointer = QCursor::pos();
+        if (card && card->isVisible() && panelOf(card)->cardRect().contains(pointer))
             return;
+        // Still where the card was before it shrank: looked at again until the pointer moves off.
+        if (card && cardHold && cardHold->contains(pointer)) {
+            scheduleCardHide();
+            return;
+        }
         closeCard();
     });
 }
@@ -107,7 +163,11 @@ void NativeController::Impl::placeCard(PointSize size)
     if (!card || !platform.screens)
         return;
     const Rect frame = cardFrame(anchor, size.width, size.height);
-    card->setGeometry(qtFromModel(frame, platform.screens->primaryHeight()).toRect());
+    const QRect next = qtFromModel(frame, platform.screens->primaryHeight()).toRect();
+    const QRect before = panelOf(card)->cardRect();
+    if (card->isVisible() && next.height() < before.height() && before.contains(QCursor::pos()))
+        cardHold = cardHold ? cardHold->united(before) : before;
+    panelOf(card)->setCardRect(next);
     card->update();
 }
 
@@ -118,7 +178,7 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
         return;
     anchor = *a;
 
-    auto panel = std::make_unique<CardPanel>();
+    auto panel = std::make_unique<CardPanel>(compositingManagerRunning());
     const RunningApp* match = runningMatch(entry);
     std::optional<int32_t> pid;
     bool active = false;
@@ -127,6 +187,7 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
         active = appRunning(entry).value_or(StripRunningApp {}).active;
     }
     PreviewServices services {platform.windowServer, platform.worker.get(), platform.scheduler.get(), platform.screenAccess, reduceMotion()};
+    services.images = &windowImages;
     if (pid && platform.workspace) {
         Workspace* workspace = platform.workspace.get();
         // The card lists exactly the windows the strip counts for the application.
@@ -135,7 +196,10 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
     PreviewCallbacks callbacks;
     // The controller owns the card, so the card's callbacks never outlive it.
     callbacks.open = [this, entry] { launchEntry(entry); };
-    callbacks.entered = [this] { cardHideJob.reset(); };
+    callbacks.entered = [this] {
+        cardHideJob.reset();
+        cardHold.reset();
+    };
     callbacks.left = [this] { leaveHover(); };
     callbacks.requestPermission = [this] { emit({{"kind", "screenPermission"}}); };
     callbacks.relaunch = [this] { emit({{"kind", "relaunch"}}); };
@@ -147,13 +211,16 @@ void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
     auto* preview = new WindowPreview(std::move(services), QString::fromStdString(entry.name), icon(entry), pid, active,
                                       std::move(callbacks));
     preview->setParent(panel.get());
-    preview->move(0, 0);
+    preview->move(panel->margin(), panel->margin());
 
+    preview->setOpaque(panel->margin() == 0);
     applyAppearance(panel.get(), appearance);
     card = panel.release();
     cardPreview = preview;
     cardID = entry.id;
     placeCard({double(preview->width()), double(preview->height())});
+    // The icon's tool tip would cover the card's header.
+    QToolTip::hideText();
     card->show();
     card->raise();
     preview->start();
@@ -173,6 +240,7 @@ void NativeController::Impl::closeCard()
     card = nullptr;
     cardPreview = nullptr;
     cardID.reset();
+    cardHold.reset();
 }
 
 void NativeController::Impl::hoverAt(int64_t index)
@@ -203,7 +271,7 @@ void NativeController::Impl::cardSnapshot(nlohmann::json& out) const
     out["preview"] = nlohmann::json::object();
     if (!card)
         return;
-    const QRect g = card->geometry();
+    const QRect g = panelOf(card)->cardRect();
     const QScreen* screen = card->screen();
     const double screenTop = screen ? screen->geometry().top() : 0;
     out["cardWindowID"] = card->internalWinId() ? uint64_t(card->internalWinId()) : 0;
@@ -231,7 +299,14 @@ void NativeController::Impl::capture(const std::string& directory)
     const int h = settingsWindow->height() * 2;
     platform.worker->submit([server = platform.windowServer, id, w, h, dir]() -> Worker::Completion {
         WindowCapture shot = server->capture(id, w, h);
+        // Just redirected off screen, the window is drawn anew first: waited for, a second at most.
+        for (int i = 0; i < 20 && !shot.error && shot.noImage == NoImage::notReady; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            shot = server->capture(id, w, h);
+        }
         server->release();
+        if (!shot.error && shot.noImage == NoImage::hidden)
+            shot.error = CaptureError {"窗口不在屏幕上，无法读取", false};
         return [shot = std::move(shot), dir] {
             if (shot.error) {
                 writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));

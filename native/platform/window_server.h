@@ -20,6 +20,7 @@ struct ServerWindow {
     int32_t layer = 0;       // 0 for normal application windows
     std::optional<int32_t> process;
     bool onScreen = false;   // mapped and not minimised
+    bool minimised = false;  // iconified; off screen for that reason rather than another desktop's
 };
 
 struct CaptureError {
@@ -28,9 +29,18 @@ struct CaptureError {
     bool userDeclined = false;
 };
 
+// Why a capture that is no failure brought no image.
+enum class NoImage {
+    none,
+    unchanged, // nothing was drawn in the window since the last image
+    notReady,  // the off-screen copy has not been drawn into yet: a capture now would be black
+    hidden,    // the window is not on screen (minimised, another desktop)
+};
+
 struct WindowCapture {
-    QImage image;            // empty when `error` is set
+    QImage image;            // empty when `error` is set or `noImage` says why not
     std::optional<CaptureError> error;
+    NoImage noImage = NoImage::none;
 };
 
 // Every operation may block on the server: call them on the worker thread only, one at a time.
@@ -45,8 +55,16 @@ public:
     };
     virtual WindowList windows() = 0;
     // One window's own content scaled to width x height pixels; a window that vanished or any
-    // server error is a capture error.
-    virtual WindowCapture capture(uint32_t window, int width, int height) = 0;
+    // server error is a capture error. With `onlyIfChanged`, a window known not to have changed
+    // since its last capture gives no image (NoImage::unchanged).
+    virtual WindowCapture capture(uint32_t window, int width, int height, bool onlyIfChanged = false) = 0;
+    // The window's own icon, about `size` pixels square; empty when it has none.
+    virtual QImage icon(uint32_t window, int size)
+    {
+        (void)window;
+        (void)size;
+        return {};
+    }
     // Windows held for capture (e.g. redirected off screen) are let go.
     virtual void release() = 0;
 };

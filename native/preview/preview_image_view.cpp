@@ -29,15 +29,22 @@ void PreviewImageView::resizeEvent(QResizeEvent*)
         scaled_ = QImage();
 }
 
+QImage PreviewImageView::shownImage()
+{
+    const qreal ratio = devicePixelRatioF();
+    if (scaled_.isNull() && !image_.isNull()) {
+        scaled_ = image_.scaled((QSizeF(size()) * ratio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        scaled_.setDevicePixelRatio(ratio);
+    }
+    return scaled_;
+}
+
 void PreviewImageView::paintEvent(QPaintEvent*)
 {
     if (image_.isNull() || opacity_ <= 0)
         return;
     const qreal ratio = devicePixelRatioF();
-    if (scaled_.isNull()) {
-        scaled_ = image_.scaled((QSizeF(size()) * ratio).toSize(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        scaled_.setDevicePixelRatio(ratio);
-    }
+    shownImage();
     const QSizeF shown = QSizeF(scaled_.size()) / ratio;
     QPainter painter(this);
     painter.setOpacity(opacity_);

@@ -14,6 +14,8 @@ public:
 
     const QImage& image() const { return image_; }
     void setImage(const QImage& image);
+    // The image as drawn: fitted into the view at its device pixel ratio.
+    QImage shownImage();
     double opacity() const { return opacity_; }
     void setOpacity(double opacity);
 

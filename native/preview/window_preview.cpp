@@ -10,6 +10,7 @@
 
 #include "native/preview/preview_image_view.h"
 #include "native/preview/screen_capture_access.h"
+#include "native/preview/window_image_cache.h"
 
 namespace tabulo {
 namespace {
@@ -23,6 +24,13 @@ const QString noWindowText = QStringLiteral("当前没有可读取的应用窗�
 
 constexpr double passInterval = 0.75;
 constexpr double noWindowInterval = 1.0;
+// A window just redirected off screen is looked at again this soon for its first drawn image.
+constexpr double notReadyInterval = 0.05;
+
+QString hiddenMark(const ServerWindow& w)
+{
+    return w.minimised ? QStringLiteral("已最小化") : QStringLiteral("在其他桌面");
+}
 
 } // namespace
 
@@ -65,6 +73,7 @@ void WindowPreview::start()
 
 void WindowPreview::stop()
 {
+    rememberShown();
     stopped_ = true;
     ++task_;
     running_ = false;
@@ -107,6 +116,13 @@ void WindowPreview::pass(uint64_t task)
 
 void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
 {
+    // An empty list means the server could not be read, not that every window closed.
+    if (services_.images && !list.windows.empty()) {
+        std::vector<uint32_t> existing;
+        for (const auto& w : list.windows)
+            existing.push_back(w.id);
+        services_.images->retain(existing);
+    }
     const std::optional<std::vector<uint32_t>> counted = services_.applicationWindows ? services_.applicationWindows() : std::nullopt;
     const auto theirs = [&](const ServerWindow& w) {
         return counted ? std::find(counted->begin(), counted->end(), w.id) != counted->end() : w.process && *w.process == *pid_;
@@ -135,11 +151,17 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
     if (!selectedID_ || std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == *selectedID_; }))
         selectedID_ = windows_.front().id;
     const ServerWindow target = windows_[static_cast<size_t>(index())];
+    if (!target.onScreen) {
+        showHidden(task, target);
+        return;
+    }
     const PixelSize px = WindowPreviewGeometry::pixelSize({target.frame.width, target.frame.height});
+    // Only the live image of this very window makes an unchanged window's capture unnecessary.
+    const bool onlyIfChanged = displayedID_ == target.id && previewState_ == "live";
 
     QPointer<WindowPreview> self(this);
-    services_.worker->submit([server = services_.windowServer, self, task, target, px]() -> Worker::Completion {
-        WindowCapture capture = server->capture(target.id, px.width, px.height);
+    services_.worker->submit([server = services_.windowServer, self, task, target, px, onlyIfChanged]() -> Worker::Completion {
+        WindowCapture capture = server->capture(target.id, px.width, px.height, onlyIfChanged);
         return [self, task, target, capture = std::move(capture)]() mutable {
             if (self && self->task_ == task && !self->stopped_)
                 self->captured(task, target, std::move(capture));
@@ -152,6 +174,27 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
 
 void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCapture capture)
 {
+    if (!capture.error && capture.noImage == NoImage::unchanged) {
+        updateCaption(target, {});
+        if (!isSwitching_)
+            updateStepButtons();
+        wait(task, passInterval);
+        return;
+    }
+    if (!capture.error && capture.noImage == NoImage::hidden) {
+        showHidden(task, target);
+        return;
+    }
+    if (!capture.error && capture.noImage == NoImage::notReady) {
+        // Rather than a black image: this window's last image if another one is on display, else
+        // whatever is on display, until the window has drawn itself.
+        if (displayedID_ != target.id && services_.images) {
+            if (const QImage last = services_.images->get(target.id); !last.isNull())
+                display(last, target, "loading", {});
+        }
+        wait(task, notReadyInterval);
+        return;
+    }
     if (capture.error || capture.image.isNull()) {
         const CaptureError error = capture.error.value_or(CaptureError {"窗口图像为空", false});
         running_ = false;
@@ -171,6 +214,47 @@ void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCa
     if (!isSwitching_)
         updateStepButtons();
     wait(task, passInterval);
+}
+
+void WindowPreview::showHidden(uint64_t task, const ServerWindow& target)
+{
+    rememberShown();
+    const bool shown = displayedID_ == target.id && previewState_ == "hidden";
+    const bool haveImage = services_.images && !services_.images->get(target.id).isNull();
+    if (shown || haveImage) {
+        if (shown)
+            updateCaption(target, hiddenMark(target));
+        else
+            presentHidden(target, QImage());
+        if (!isSwitching_)
+            updateStepButtons();
+        wait(task, passInterval);
+        return;
+    }
+    QPointer<WindowPreview> self(this);
+    services_.worker->submit([server = services_.windowServer, self, task, target]() -> Worker::Completion {
+        QImage icon = server->icon(target.id, 96);
+        return [self, task, target, icon = std::move(icon)] {
+            if (!self || self->task_ != task || self->stopped_)
+                return;
+            self->presentHidden(target, icon);
+            if (!self->isSwitching_)
+                self->updateStepButtons();
+            self->wait(task, passInterval);
+        };
+    }, [self, task, target](const std::string&) {
+        // Without its icon the hidden window still shows its title; the next pass asks again.
+        if (!self || self->task_ != task || self->stopped_)
+            return;
+        self->presentHidden(target, QImage());
+        self->wait(task, passInterval);
+    });
+}
+
+void WindowPreview::rememberShown()
+{
+    if (services_.images && displayedID_ && previewState_ == "live" && showsImage())
+        services_.images->put(*displayedID_, imageView_->shownImage());
 }
 
 void WindowPreview::updateStepButtons()
@@ -194,6 +278,7 @@ void WindowPreview::select(int64_t step)
 
 void WindowPreview::unavailable(const std::string& state, const QString& message)
 {
+    rememberShown();
     previewState_ = state;
     ++animationEpoch_;
     clearImages();

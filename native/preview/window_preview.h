@@ -28,6 +28,7 @@ namespace tabulo {
 
 class ScreenCaptureAccess;
 class PreviewImageView;
+class WindowImageCache;
 
 // What the preview reaches outside itself; all of it outlives the preview.
 struct PreviewServices {
@@ -39,6 +40,8 @@ struct PreviewServices {
     // The windows the strip counts for the application, front-most first, read on the main
     // thread; unset or none means the windows of the process.
     std::function<std::optional<std::vector<uint32_t>>()> applicationWindows {};
+    // The last images of windows shown by earlier cards; optional.
+    WindowImageCache* images = nullptr;
 };
 
 struct PreviewCallbacks {
@@ -88,9 +91,14 @@ public:
     QToolButton* nextButton() const { return next_; }
     QWidget* viewport() const { return viewport_; }
     bool showsImage() const;
+    // Without a compositing manager translucent pixels show black: the card is then painted opaque
+    // up to its window's (coarser) rounded mask.
+    void setOpaque(bool opaque);
 
     void updateLayout();
     void present(const QImage& image, const ServerWindow& window);
+    // A window that cannot be read now: its last image dimmed, or its icon and title.
+    void presentHidden(const ServerWindow& window, const QImage& windowIcon);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -102,6 +110,11 @@ private:
     void pass(uint64_t task);
     void listed(uint64_t task, WindowServer::WindowList list);
     void captured(uint64_t task, const ServerWindow& target, WindowCapture capture);
+    void showHidden(uint64_t task, const ServerWindow& target);
+    void display(const QImage& image, const ServerWindow& window, const std::string& state, const QString& mark);
+    void updateCaption(const ServerWindow& window, const QString& mark);
+    // Keeps the live image on display for when its window cannot be read.
+    void rememberShown();
     void wait(uint64_t task, double seconds);
     void updateStepButtons();
     void clearImages();
@@ -109,6 +122,7 @@ private:
     static QRect qtRect(const Rect& r, double parentHeight);
 
     PreviewServices services_;
+    QIcon icon_;
     std::optional<int32_t> pid_;
     PreviewCallbacks callbacks_;
 
@@ -145,6 +159,7 @@ private:
     QToolButton* previous_ = nullptr;
     QToolButton* next_ = nullptr;
     QParallelAnimationGroup* transition_ = nullptr;
+    bool opaque_ = false;
 };
 
 } // namespace tabulo

@@ -13,6 +13,7 @@
 
 #include "native/platform/geometry.h"
 #include "native/preview/preview_image_view.h"
+#include "native/preview/window_image_cache.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
 
@@ -93,7 +94,7 @@ private:
 
 WindowPreview::WindowPreview(PreviewServices services, const QString& name, const QIcon& icon, std::optional<int32_t> pid,
                              bool active, PreviewCallbacks callbacks)
-    : services_(std::move(services)), pid_(pid), callbacks_(std::move(callbacks))
+    : services_(std::move(services)), icon_(icon), pid_(pid), callbacks_(std::move(callbacks))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     buildViews(name, icon, active);
@@ -202,18 +203,81 @@ void WindowPreview::clearImages()
     }
 }
 
-void WindowPreview::present(const QImage& image, const ServerWindow& window)
+void WindowPreview::present(const QImage& image, const ServerWindow& window) { display(image, window, "live", {}); }
+
+void WindowPreview::updateCaption(const ServerWindow& window, const QString& mark)
+{
+    const QString title = window.title.empty() ? QStringLiteral("应用窗口") : QString::fromStdString(window.title);
+    const QString suffix = mark.isEmpty() ? QString() : QStringLiteral(" · ") + mark;
+    const int room = 200 - (suffix.isEmpty() ? 0 : caption_->fontMetrics().horizontalAdvance(suffix));
+    caption_->setText(QStringLiteral("%1/%2 · ").arg(index() + 1).arg(windows_.size())
+                      + caption_->fontMetrics().elidedText(title, Qt::ElideMiddle, std::max(room, 60)) + suffix);
+}
+
+void WindowPreview::presentHidden(const ServerWindow& window, const QImage& windowIcon)
+{
+    const QString mark = window.minimised ? QStringLiteral("已最小化") : QStringLiteral("在其他桌面");
+    const qreal ratio = devicePixelRatioF();
+    const QImage last = services_.images ? services_.images->get(window.id) : QImage();
+    QImage picture;
+    if (!last.isNull()) {
+        // The last image, dimmed, with the reason it is not live in its middle.
+        picture = last.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QSizeF size = QSizeF(picture.size()) / ratio;
+        p.fillRect(QRectF(QPointF(0, 0), size), QColor(0, 0, 0, 110));
+        QFont font;
+        font.setPixelSize(12);
+        p.setFont(font);
+        const double w = p.fontMetrics().horizontalAdvance(mark) + 20;
+        const QRectF badge((size.width() - w) / 2, (size.height() - 24) / 2, w, 24);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 150));
+        p.drawRoundedRect(badge, 12, 12);
+        p.setPen(Qt::white);
+        p.drawText(badge, Qt::AlignCenter, mark);
+    } else {
+        // Never shown: the window's icon (else the application's) and title fill the image area.
+        const Rect vp = PreviewLayout(true, {window.frame.width, window.frame.height}).viewport();
+        picture = QImage((QSizeF(vp.width, vp.height) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        picture.setDevicePixelRatio(ratio);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF iconRect((vp.width - 48) / 2, vp.height / 2 - 44, 48, 48);
+        if (!windowIcon.isNull())
+            p.drawImage(iconRect, windowIcon);
+        else
+            p.drawPixmap(iconRect.toRect(), icon_.pixmap(QSize(48, 48), ratio));
+        QFont font;
+        font.setPixelSize(12);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::WindowText));
+        const QString title = window.title.empty() ? QStringLiteral("应用窗口") : QString::fromStdString(window.title);
+        p.drawText(QRectF(12, vp.height / 2 + 10, vp.width - 24, 18), Qt::AlignCenter,
+                   p.fontMetrics().elidedText(title, Qt::ElideMiddle, int(vp.width - 24)));
+        font.setPixelSize(10);
+        p.setFont(font);
+        p.setPen(palette().color(QPalette::PlaceholderText));
+        p.drawText(QRectF(12, vp.height / 2 + 30, vp.width - 24, 16), Qt::AlignCenter, mark);
+    }
+    display(picture, window, "hidden", mark);
+}
+
+void WindowPreview::display(const QImage& image, const ServerWindow& window, const std::string& state, const QString& mark)
 {
     const std::optional<uint32_t> previousID = displayedID_;
+    if (previousID != window.id)
+        rememberShown();
     const QImage previousImage = imageView_->image();
 
     displayedSize_ = {window.frame.width, window.frame.height};
     displayedID_ = window.id;
     imageView_->setImage(image);
-    previewState_ = "live";
-    const QString title = window.title.empty() ? QStringLiteral("应用窗口") : QString::fromStdString(window.title);
-    caption_->setText(QStringLiteral("%1/%2 · ").arg(index() + 1).arg(windows_.size())
-                      + caption_->fontMetrics().elidedText(title, Qt::ElideMiddle, 200));
+    previewState_ = state;
+    updateCaption(window, mark);
     updateLayout();
 
     if (previousID && *previousID == window.id)
@@ -260,6 +324,12 @@ void WindowPreview::present(const QImage& image, const ServerWindow& window)
     transition_->start();
 }
 
+void WindowPreview::setOpaque(bool opaque)
+{
+    opaque_ = opaque;
+    update();
+}
+
 void WindowPreview::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -267,7 +337,10 @@ void WindowPreview::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), 13, 13);
     QColor material = palette().color(QPalette::Window);
-    material.setAlphaF(0.96);
+    material.setAlphaF(opaque_ ? 1.0 : 0.96);
+    // The window's mask is a polygon in whole (scaled) pixels; every pixel it keeps is covered.
+    if (opaque_)
+        painter.fillRect(rect(), material);
     painter.fillPath(path, material);
     painter.setPen(QColor(0, 0, 0, 40));
     painter.drawPath(path);

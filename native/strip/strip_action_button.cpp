@@ -21,6 +21,7 @@ void StripActionButton::clearActions()
     enter = nullptr;
     leave = nullptr;
     context = nullptr;
+    muteToolTip = nullptr;
 }
 
 // Each closure runs from a copy: it may rebuild the strip and so clear the button's own.
@@ -28,6 +29,17 @@ void StripActionButton::invokeAction()
 {
     if (auto run = tap)
         run();
+}
+
+bool StripActionButton::event(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        if (auto muted = muteToolTip; muted && muted()) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QAbstractButton::event(event);
 }
 
 void StripActionButton::paintEvent(QPaintEvent*) {}

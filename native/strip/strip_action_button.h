@@ -18,6 +18,8 @@ public:
     std::function<void()> enter;
     std::function<void()> leave;
     std::function<void(QMouseEvent*)> context;
+    // True while the tool tip would cover something better (the icon's open card).
+    std::function<bool()> muteToolTip;
 
     // Drops every closure: the button is on its way out.
     void clearActions();
@@ -25,6 +27,7 @@ public:
     void invokeAction();
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent*) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;

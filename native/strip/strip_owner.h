@@ -41,6 +41,12 @@ public:
     virtual void beginHover(const AppEntry& entry, const Rect& slot) = 0;
     virtual void leaveHover() = 0;
     virtual void closeCard() = 0;
+    // Whether the entry's card is open now.
+    virtual bool cardOpen(const std::string& id) const
+    {
+        (void)id;
+        return false;
+    }
     virtual void allMenu() = 0;
     virtual void refresh(bool force) = 0;
     // Builds and pops up the icon context menu (open/switch, pin/unpin, reveal) at a global position.

@@ -222,6 +222,7 @@ void StripView::rebuildControls()
             self->update();
             self->owner_.leaveHover();
         };
+        button->muteToolTip = [self, id = entry.id] { return self && self->owner_.cardOpen(id); };
         button->context = [self, entry](QMouseEvent* event) {
             if (self)
                 self->owner_.contextMenu(entry, event->globalPosition().toPoint());

@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -131,7 +133,8 @@ TEST_F(HoverCardTest, AnotherIconClosesTheOpenCardAtOnce)
 
 TEST_F(HoverCardTest, CommandsOpenStepAndCloseTheCard)
 {
-    server->add(2, 700, 800, 600, "Drafts", false);
+    server->add(2, 700, 800, 600, "Drafts");
+    server->list.frontToBack = {1, 2};
     controller.hover(5);
     EXPECT_EQ(card(), "");
     controller.hover(0);
@@ -169,6 +172,53 @@ TEST_F(HoverCardTest, CaptureWritesTheStripAndTheOpenCard)
     EXPECT_TRUE(std::filesystem::exists(dir / "card.png"));
     EXPECT_FALSE(std::filesystem::exists(dir / "capture-error.txt"));
     std::filesystem::remove_all(dir);
+}
+
+// A step to a shorter window pulls the card's bottom edge up from under the pointer: X reports a
+// leave, yet the card stays while the pointer rests where the card was, with its top edge kept.
+TEST_F(HoverCardTest, SteppingToAShorterWindowKeepsTheCardUnderThePointer)
+{
+    server->add(2, 700, 1600, 500, "Wide");
+    server->list.frontToBack = {1, 2};
+    controller.hover(0);
+    worker->drain();
+    QWidget* panel = controller.cardWindow();
+    ASSERT_NE(panel, nullptr);
+    const QRect tall = panel->frameGeometry();
+    const QPoint nearBottom(tall.center().x(), tall.bottom() - 5);
+    QCursor::setPos(nearBottom);
+    ASSERT_EQ(QCursor::pos(), nearBottom);
+
+    controller.previewStep(1);
+    worker->drain();
+    const QRect shortFrame = panel->frameGeometry();
+    ASSERT_LT(shortFrame.height(), tall.height());
+    EXPECT_EQ(shortFrame.top(), tall.top());
+    ASSERT_FALSE(shortFrame.contains(nearBottom));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(panel->findChild<QWidget*>(), &leave);
+    wait(2);
+    EXPECT_EQ(card(), "mail");
+
+    QCursor::setPos(tall.right() + 50, tall.bottom() + 50); // off the card and where it was
+    wait(0.25);
+    EXPECT_EQ(card(), "");
+}
+
+TEST_F(HoverCardTest, TheIconsToolTipIsMutedWhileItsCardIsOpen)
+{
+    const auto toolTipShown = [this](size_t i) {
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), icon(i)->mapToGlobal(QPoint(2, 2)));
+        return QApplication::sendEvent(icon(i), &help) && help.isAccepted();
+    };
+    EXPECT_TRUE(toolTipShown(0));
+    icon(0)->enter();
+    wait(0.45);
+    ASSERT_EQ(card(), "mail");
+    EXPECT_FALSE(toolTipShown(0));
+    EXPECT_TRUE(toolTipShown(1)) << "other icons keep theirs";
+    controller.closeCard();
+    EXPECT_TRUE(toolTipShown(0));
 }
 
 TEST(CardPlacement, StaysInsideTheVisibleFrame)

@@ -8,6 +8,7 @@
 
 #include "../native/support/fake_screen_capture.h"
 #include "native/preview/screen_capture_access.h"
+#include "native/preview/window_image_cache.h"
 #include "native/preview/window_preview.h"
 #include "support/fake_windows.h"
 #include "support/fakes.h"
@@ -28,7 +29,7 @@ protected:
     {
         PreviewCallbacks callbacks;
         callbacks.resizeCard = [this](PointSize size) { resizes.push_back(size); };
-        return std::make_unique<WindowPreview>(PreviewServices {server, &worker, &scheduler, &access, false},
+        return std::make_unique<WindowPreview>(PreviewServices {server, &worker, &scheduler, &access, false, {}, &images},
                                                QStringLiteral("Mail"), QIcon(), pid, true, std::move(callbacks));
     }
     // Lets the loop run its passes for the given time.
@@ -46,6 +47,7 @@ protected:
     std::shared_ptr<FakeWindowServer> server = std::make_shared<FakeWindowServer>();
     ManualWorker worker;
     ManualScheduler scheduler;
+    WindowImageCache images;
     std::vector<PointSize> resizes;
 };
 
@@ -341,6 +343,146 @@ TEST_F(WindowPreviewTest, OnlyAChangeOfWindowAnimatesAndCountsAsATransition)
     EXPECT_FALSE(preview->isSwitching());
     EXPECT_TRUE(preview->previousButton()->isEnabled());
     EXPECT_FALSE(preview->nextButton()->isEnabled());
+}
+
+// A window that is minimised (or on another desktop) is no error: its last image, dimmed and
+// marked, or its icon and title; back on screen it is live again within one pass.
+TEST_F(WindowPreviewTest, HiddenWindowsShowTheirLastImageOrTheirIconAndComeBackLive)
+{
+    server->add(1, appPid, 800, 600, "A");
+    server->add(2, appPid, 800, 600, "B");
+    server->setOnScreen(2, false);
+    server->list.frontToBack = {1};
+    auto preview = make();
+    preview->start();
+    run();
+    ASSERT_EQ(preview->previewState(), "live");
+
+    server->setOnScreen(1, false); // minimised
+    run(0.75);
+    EXPECT_EQ(preview->previewState(), "hidden");
+    EXPECT_TRUE(preview->showsImage());
+    EXPECT_TRUE(preview->placeholderLabel()->isHidden());
+    EXPECT_TRUE(preview->retryButton()->isHidden());
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · A · 已最小化"));
+    EXPECT_EQ(server->captures, (std::vector<uint32_t> {1}));
+    EXPECT_TRUE(server->iconRequests.empty()) << "its last image stands in";
+    const QImage kept = images.get(1);
+    ASSERT_FALSE(kept.isNull());
+    EXPECT_LE(kept.width(), 316 * kept.devicePixelRatio()) << "kept at the card's size, not the capture's";
+
+    preview->select(1); // B was never shown: its icon and title
+    run();
+    EXPECT_EQ(preview->previewState(), "hidden");
+    EXPECT_EQ(server->iconRequests, (std::vector<uint32_t> {2}));
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("2/2 · B · 已最小化"));
+    run(0.75);
+    EXPECT_EQ(server->iconRequests.size(), 1u) << "drawn once, not every pass";
+
+    server->setOnScreen(2, false, false); // on another desktop
+    server->list.windows[1].title = "B2";
+    run(0.75);
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("2/2 · B2 · 在其他桌面"));
+
+    server->setOnScreen(2, true);
+    run(0.75);
+    EXPECT_EQ(preview->previewState(), "live");
+    EXPECT_EQ(server->captures.back(), 2u);
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · B2"));
+}
+
+TEST_F(WindowPreviewTest, KeptImagesAreFewAndGoWhenTheirWindowCloses)
+{
+    WindowImageCache cache(2);
+    for (uint32_t id = 1; id <= 3; ++id) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        cache.put(id, image);
+    }
+    EXPECT_EQ(cache.size(), 2u);
+    EXPECT_TRUE(cache.get(1).isNull()) << "the oldest went first";
+
+    server->add(1, appPid, 800, 600, "A");
+    server->add(2, appPid, 800, 600, "B");
+    server->list.frontToBack = {1, 2};
+    auto preview = make();
+    preview->start();
+    run();
+    preview->select(1);
+    run();
+    preview->stop();
+    EXPECT_EQ(images.size(), 2u);
+
+    server->remove(1);
+    auto next = make();
+    next->start();
+    run();
+    EXPECT_TRUE(images.get(1).isNull());
+    EXPECT_FALSE(images.get(2).isNull());
+}
+
+// A window only just redirected off screen has not drawn itself yet: no black image is shown,
+// the card keeps what it has and looks again shortly.
+TEST_F(WindowPreviewTest, AWindowNotYetDrawnIsLookedAtAgainInsteadOfShownBlack)
+{
+    server->add(1, appPid, 800, 600, "A");
+    server->add(2, appPid, 800, 600, "B");
+    server->list.frontToBack = {1, 2};
+    server->notReady[1] = 2;
+    auto preview = make();
+    preview->start();
+    run();
+    EXPECT_EQ(preview->previewState(), "loading");
+    EXPECT_FALSE(preview->showsImage());
+    run(0.05);
+    EXPECT_TRUE(server->captures.empty());
+    run(0.05);
+    EXPECT_EQ(preview->previewState(), "live");
+    EXPECT_EQ(server->captures, (std::vector<uint32_t> {1}));
+
+    // Stepping to a window not drawn yet: its last image from an earlier card stands in at once.
+    QImage earlier(316, 237, QImage::Format_RGB32);
+    earlier.fill(Qt::blue);
+    images.put(2, earlier);
+    server->notReady[2] = 1;
+    preview->select(1);
+    run();
+    EXPECT_EQ(preview->displayedID(), 2u);
+    EXPECT_EQ(preview->previewState(), "loading");
+    run(0.05);
+    EXPECT_EQ(preview->previewState(), "live");
+    EXPECT_EQ(server->captures.back(), 2u);
+}
+
+// Damage: a still window is not read again, a changing one is read every pass, and the caption
+// follows a renamed still window.
+TEST_F(WindowPreviewTest, OnlyChangedWindowsAreCapturedAgain)
+{
+    server->add(1, appPid, 800, 600, "Still");
+    server->add(2, appPid, 800, 600, "Clock");
+    server->list.frontToBack = {1, 2};
+    server->still = {1};
+    auto preview = make();
+    preview->start();
+    run();
+    run(0.75);
+    run(0.75);
+    EXPECT_EQ(server->captures, (std::vector<uint32_t> {1}));
+    EXPECT_EQ(server->looks, 3);
+    EXPECT_EQ(preview->report()["frames"], 1);
+    EXPECT_EQ(preview->previewState(), "live");
+    server->list.windows[0].title = "Still renamed";
+    run(0.75);
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · Still renamed"));
+
+    preview->select(1);
+    run();
+    run(0.75);
+    run(0.75);
+    EXPECT_EQ(server->captures, (std::vector<uint32_t> {1, 2, 2, 2}));
+
+    preview->select(-1); // back to the still window: its image was replaced, so it is read again
+    run();
+    EXPECT_EQ(server->captures.back(), 1u);
 }
 
 } // namespace

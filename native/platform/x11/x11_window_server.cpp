@@ -1,15 +1,18 @@
-// Window list and one-window capture on X11: a connection of its own, MIT-SHM and Composite when offered.
+// Window list and one-window capture on X11: a connection of its own, MIT-SHM, Composite and Damage when offered.
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
 #include <xcb/composite.h>
+#include <xcb/damage.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xfixes.h>
 
 #include "native/platform/window_server.h"
 
@@ -42,6 +45,14 @@ public:
         shmOffered_ = shm != nullptr;
         auto composite = own(xcb_composite_query_version_reply(c_, xcb_composite_query_version(c_, 0, 2), nullptr));
         compositeOffered_ = composite && (composite->major_version > 0 || composite->minor_version >= 2);
+        netIcon_ = atom("_NET_WM_ICON");
+        // Damage needs XFixes negotiated first; without either, every capture reads the window.
+        auto fixes = own(xcb_xfixes_query_version_reply(c_, xcb_xfixes_query_version(c_, 2, 0), nullptr));
+        auto damage = fixes ? own(xcb_damage_query_version_reply(c_, xcb_damage_query_version(c_, 1, 1), nullptr))
+                            : Reply<xcb_damage_query_version_reply_t>(nullptr, &free);
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c_, &xcb_damage_id);
+        if (damage && extension && extension->present)
+            damageEvent_ = extension->first_event + XCB_DAMAGE_NOTIFY;
     }
 
     ~X11WindowServer() override
@@ -67,32 +78,103 @@ public:
         return out;
     }
 
-    WindowCapture capture(uint32_t window, int width, int height) override
+    WindowCapture capture(uint32_t window, int width, int height, bool onlyIfChanged) override
     {
-        WindowCapture result = captureWindow(window, width, height);
+        dropErrors();
+        WindowCapture result = captureWindow(window, width, height, onlyIfChanged);
         dropErrors();
         return result;
     }
 
+    QImage icon(uint32_t window, int size) override
+    {
+        // Up to 1 MB: enough for the usual sizes up to 256 pixels.
+        auto reply = property(window, netIcon_, XCB_ATOM_CARDINAL, 1u << 18);
+        QImage best;
+        if (!reply || reply->format != 32)
+            return best;
+        const auto* data = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+        const uint32_t length = reply->value_len;
+        // Entries of width, height and width x height ARGB pixels: the smallest that is at least
+        // `size`, else the largest.
+        const uint32_t* chosen = nullptr;
+        uint32_t chosenW = 0;
+        uint32_t chosenH = 0;
+        for (uint32_t i = 0; i + 2 <= length;) {
+            const uint32_t w = data[i];
+            const uint32_t h = data[i + 1];
+            if (w == 0 || h == 0 || w > 1024 || h > 1024 || uint64_t(w) * h > length - i - 2)
+                break;
+            const bool better = !chosen || (chosenW < uint32_t(size) ? w > chosenW : (w >= uint32_t(size) && w < chosenW));
+            if (better) {
+                chosen = data + i + 2;
+                chosenW = w;
+                chosenH = h;
+            }
+            i += 2 + w * h;
+        }
+        if (!chosen)
+            return best;
+        best = QImage(reinterpret_cast<const uchar*>(chosen), int(chosenW), int(chosenH), int(chosenW) * 4, QImage::Format_ARGB32)
+                   .copy();
+        return best;
+    }
+
     void release() override
     {
-        for (xcb_window_t w : redirected_)
+        dropErrors();
+        for (const auto& [w, t] : tracked_) {
+            if (t.damage)
+                xcb_damage_destroy(c_, t.damage);
             xcb_composite_unredirect_window(c_, w, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
-        redirected_.clear();
+        }
+        tracked_.clear();
         xcb_flush(c_);
         dropErrors();
     }
 
 private:
-    // Errors of requests whose replies were not awaited arrive as events; nobody else reads this
-    // connection, so they are dropped here instead of piling up.
+    using Clock = std::chrono::steady_clock;
+
+    // A window redirected off screen for capturing, and what its Damage object has reported.
+    struct Tracked {
+        xcb_damage_damage_t damage = 0;
+        Clock::time_point since;  // redirected, or last seen mapped again
+        bool drawn = false;       // drawn into since then: its off-screen copy has content
+        bool damaged = false;     // drawn into since the last capture
+        bool busy = false;        // drawn into since the previous look
+    };
+
+    // Errors of requests whose replies were not awaited arrive as events, as do Damage notices;
+    // nobody else reads this connection. Damage is noted (and re-armed), everything else dropped.
     void dropErrors()
     {
-        while (xcb_generic_event_t* event = xcb_poll_for_event(c_))
+        while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
+            if (damageEvent_ && (event->response_type & 0x7f) == damageEvent_) {
+                const auto* notice = reinterpret_cast<xcb_damage_notify_event_t*>(event);
+                if (auto it = tracked_.find(notice->drawable); it != tracked_.end() && it->second.damage == notice->damage) {
+                    it->second.drawn = it->second.damaged = it->second.busy = true;
+                    xcb_damage_subtract(c_, notice->damage, XCB_NONE, XCB_NONE);
+                }
+            }
             free(event);
+        }
+        xcb_flush(c_);
     }
 
-    WindowCapture captureWindow(uint32_t window, int width, int height)
+    // Whether the window's off-screen copy may be read: it has been drawn into since it was
+    // redirected or mapped again, and the drawing has paused; or the client is too slow to wait for.
+    static bool settled(Tracked& t)
+    {
+        const Clock::time_point now = Clock::now();
+        if (t.since == Clock::time_point())
+            t.since = now;
+        const bool quiet = !t.busy;
+        t.busy = false;
+        return (t.drawn && quiet) || now - t.since > std::chrono::milliseconds(500);
+    }
+
+    WindowCapture captureWindow(uint32_t window, int width, int height, bool onlyIfChanged)
     {
         if (xcb_connection_has_error(c_))
             return failure("与显示服务器的连接已断开");
@@ -107,8 +189,15 @@ private:
                 ? failure("窗口已关闭")
                 : failure(("读取窗口时出现 X 错误 " + std::to_string(code)).c_str());
         }
-        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE)
-            return failure("窗口不在屏幕上，无法读取");
+        auto known = tracked_.find(window);
+        if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            // Mapped again later, it starts with a new, empty off-screen copy.
+            if (known != tracked_.end()) {
+                known->second.drawn = false;
+                known->second.since = Clock::time_point();
+            }
+            return {QImage(), std::nullopt, NoImage::hidden};
+        }
         const int w = geometry->width;
         const int h = geometry->height;
         const uint8_t depth = geometry->depth;
@@ -117,11 +206,31 @@ private:
         xcb_drawable_t source = window;
         xcb_pixmap_t pixmap = 0;
         if (compositeOffered_) {
-            if (!redirected_.count(window)) {
-                if (!xcb_request_check(c_, xcb_composite_redirect_window_checked(c_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
-                    redirected_.insert(window);
+            if (known == tracked_.end()) {
+                if (xcb_request_check(c_, xcb_composite_redirect_window_checked(c_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
+                    return readDirect(window, w, h, depth, width, height);
+                Tracked t;
+                t.since = Clock::now();
+                if (damageEvent_) {
+                    t.damage = xcb_generate_id(c_);
+                    if (xcb_request_check(c_, xcb_damage_create_checked(c_, t.damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY)))
+                        t.damage = 0;
+                }
+                known = tracked_.emplace(window, t).first;
+                // Redirecting maps the window anew: it is exposed and redrawn, and until then its
+                // copy holds only what was visible of it, black elsewhere.
+                if (known->second.damage)
+                    return {QImage(), std::nullopt, NoImage::notReady};
             }
-            if (redirected_.count(window)) {
+            Tracked& t = known->second;
+            if (t.damage) {
+                if (!settled(t))
+                    return {QImage(), std::nullopt, NoImage::notReady};
+                if (onlyIfChanged && !t.damaged)
+                    return {QImage(), std::nullopt, NoImage::unchanged};
+                t.damaged = false;
+            }
+            {
                 pixmap = xcb_generate_id(c_);
                 if (xcb_request_check(c_, xcb_composite_name_window_pixmap_checked(c_, window, pixmap)))
                     pixmap = 0;
@@ -134,6 +243,16 @@ private:
         QImage image = read(source, inset, w, h, depth);
         if (pixmap)
             xcb_free_pixmap(c_, pixmap);
+        return finish(std::move(image), width, height);
+    }
+
+    WindowCapture readDirect(xcb_window_t window, int w, int h, uint8_t depth, int width, int height)
+    {
+        return finish(read(window, 0, w, h, depth), width, height);
+    }
+
+    static WindowCapture finish(QImage image, int width, int height)
+    {
         if (image.isNull())
             return failure("无法读取窗口图像");
         if (image.width() != width || image.height() != height)
@@ -189,6 +308,7 @@ private:
                 minimised = minimised || atoms[i] == hidden_;
         }
         w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !minimised;
+        w.minimised = minimised;
         // Override-redirect windows (menus, tool tips) and typed non-application windows sit above
         // the normal layer.
         w.layer = attributes->override_redirect ? 101 : 0;
@@ -266,13 +386,14 @@ private:
 
     xcb_connection_t* c_;
     xcb_screen_t* screen_;
-    xcb_atom_t stacking_, netName_, utf8_, pidAtom_, state_, hidden_, type_, normal_, dialog_;
+    xcb_atom_t stacking_, netName_, utf8_, pidAtom_, state_, hidden_, type_, normal_, dialog_, netIcon_;
     bool shmOffered_ = false;
     bool compositeOffered_ = false;
     xcb_shm_seg_t shmSeg_ = 0;
     void* shmAddr_ = nullptr;
     size_t shmSize_ = 0;
-    std::set<xcb_window_t> redirected_;
+    uint8_t damageEvent_ = 0; // response type of a Damage notice; 0 without the extension
+    std::map<xcb_window_t, Tracked> tracked_;
 };
 
 } // namespace

@@ -1,7 +1,10 @@
 // A window server and a worker that the test drives by hand.
 #pragma once
 
+#include <algorithm>
 #include <deque>
+#include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -60,8 +63,20 @@ public:
         }
         return list;
     }
-    WindowCapture capture(uint32_t window, int width, int height) override
+    // Like the X server: an off-screen window gives no image, a window only just redirected gives
+    // `notReady` as often as `notReady` says, and a `still` window drawn once is `unchanged`.
+    WindowCapture capture(uint32_t window, int width, int height, bool onlyIfChanged) override
     {
+        ++looks;
+        for (const ServerWindow& w : list.windows)
+            if (w.id == window && !w.onScreen)
+                return {QImage(), std::nullopt, NoImage::hidden};
+        if (int& pending = notReady[window]; pending > 0) {
+            --pending;
+            return {QImage(), std::nullopt, NoImage::notReady};
+        }
+        if (onlyIfChanged && still.count(window) && std::count(captures.begin(), captures.end(), window))
+            return {QImage(), std::nullopt, NoImage::unchanged};
         captures.push_back(window);
         if (failure)
             return {QImage(), *failure};
@@ -70,8 +85,31 @@ public:
         return {image, std::nullopt};
     }
     void release() override { ++releases; }
+    QImage icon(uint32_t window, int size) override
+    {
+        iconRequests.push_back(window);
+        QImage image(size, size, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        return image;
+    }
+
+    void setOnScreen(uint32_t id, bool onScreen, bool minimised = true)
+    {
+        for (ServerWindow& w : list.windows)
+            if (w.id == id) {
+                w.onScreen = onScreen;
+                w.minimised = !onScreen && minimised;
+            }
+        std::erase(list.frontToBack, id);
+        if (onScreen)
+            list.frontToBack.insert(list.frontToBack.begin(), id);
+    }
 
     WindowList list;
+    std::map<uint32_t, int> notReady;
+    std::set<uint32_t> still;
+    std::vector<uint32_t> iconRequests;
+    int looks = 0;
     std::optional<CaptureError> failure;
     std::vector<uint32_t> captures;
     int listings = 0;

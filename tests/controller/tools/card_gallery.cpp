@@ -33,7 +33,7 @@ class PictureServer final : public WindowServer {
 public:
     WindowList list;
     WindowList windows() override { return list; }
-    WindowCapture capture(uint32_t id, int width, int height) override
+    WindowCapture capture(uint32_t id, int width, int height, bool) override
     {
         return {windowImage(width, height, id == 1 ? QStringLiteral("Inbox — 12 unread") : QStringLiteral("Drafts")), std::nullopt};
     }
