@@ -176,7 +176,7 @@ TEST(DesktopFiles, AFolderLinkLoopNeitherHangsTheIndexNorTheIconNorTheLookup)
 
     auto index = within10Seconds(std::async(std::launch::async, [] { return DesktopIndex::load(); }), "the index");
     ASSERT_EQ(index.entries().size(), 1u);
-    EXPECT_EQ(index.entries()[0].identity.id, "sub-loop-app.desktop");
+    EXPECT_EQ(index.entries()[0].id, "sub-loop-app.desktop");
     EXPECT_EQ(index.entries()[0].program, "true");
     const std::string entry = (apps / "sub" / "loop-app.desktop").string();
     EXPECT_EQ(within10Seconds(std::async(std::launch::async, [] { return findDesktopEntry("sub-loop-app.desktop", applicationFolders()); }),

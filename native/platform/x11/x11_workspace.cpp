@@ -381,9 +381,10 @@ std::string X11Workspace::pathForIdentifier(const std::string& identifier)
     // The index is walked on the worker; the main thread walks no folders of its own.
     if (!worker_)
         return desktopEntryPath(identifier);
-    for (const auto& entry : index().entries())
-        if (entry.identity.id == identifier)
-            return entry.identity.path;
+    loadIndexIfStale();
+    for (const auto& entry : index_->entries())
+        if (entry.id == identifier)
+            return entry.path;
     return {};
 }
 
