@@ -15,7 +15,7 @@
 #include "native/controller/card_placement.h"
 #include "native/controller/controller_impl.h"
 #include "native/platform/appearance.h"
-#include "native/platform/x11/window_type.h"
+#include "native/platform/compositing.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"

@@ -1,6 +1,8 @@
 // Dock window type for our own top-level windows; Qt's Qt::Tool alone would make them utility windows.
 #include "native/platform/x11/window_type.h"
 
+#include "native/platform/compositing.h"
+
 #include <algorithm>
 #include <cstring>
 

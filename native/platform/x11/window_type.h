@@ -23,8 +23,4 @@ QRect deviceGeometry(const QRect& logical, const QScreen* screen);
 // Reserves the band of a shown top-edge window so that maximised windows stay below it; no-op off X11.
 void reserveTopBand(QWidget* window);
 
-// Whether a compositing manager runs on the first screen: only then do translucent pixels blend
-// with what is behind them instead of showing black. False off X11.
-bool compositingManagerRunning();
-
 } // namespace tabulo
