@@ -302,7 +302,8 @@ TEST(DockChoice, WithoutADockNothingIsReadWrittenOrImported)
     testing::EnvOverride homeVariable("HOME", home.path());
     testing::EnvOverride none("TABULO_DOCK", "none");
     EXPECT_FALSE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000}})) << "hiding is not reported as done";
-    EXPECT_FALSE(dockIsHidden(dockRead()));
+    const auto read = dockRead();
+    EXPECT_FALSE(read && dockIsHidden(*read));
     EXPECT_EQ(dockImport()["readable"], false);
     std::string kept;
     maintainDock(true, false, kept, [](const std::string&) {});
