@@ -94,7 +94,7 @@ public:
     StopSignal done;
     std::string qaDir;
 
-    // Opens the native library (step 2 of the ready handler). Set by main; tests hand in a fake.
+    // Opens the native library once the shell is ready. Set by main; tests hand in a fake.
     std::function<base::Result<Invoke>()> loadNative;
     // The acceptance run, started as a second background task in acceptance-test mode;
     // empty: nothing is started.

@@ -45,7 +45,6 @@ struct NativeController::Impl final : StripOwner {
 
     ControllerPlatform platform;
 
-    // Fields in the order the controller's description gives them.
     SettingsController settings;
     bool qaMode = false;
     bool dockPersistent = false;

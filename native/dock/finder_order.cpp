@@ -37,9 +37,4 @@ int FinderOrder::compare(std::string_view a, std::string_view b) const
     return (order > 0) - (order < 0);
 }
 
-int finderCompare(std::string_view a, std::string_view b)
-{
-    return FinderOrder().compare(a, b);
-}
-
 } // namespace tabulo::dock

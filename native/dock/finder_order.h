@@ -25,7 +25,4 @@ private:
     std::unique_ptr<QCollator> collator_;
 };
 
-// compare() of the user's locale.
-int finderCompare(std::string_view a, std::string_view b);
-
 } // namespace tabulo::dock

@@ -148,7 +148,6 @@ SettingsHandle openSettings(const char* schemaId, const char* path)
     return SettingsHandle(gio.settings_new_full(schema.get(), nullptr, fixed ? nullptr : path));
 }
 
-bool schemaInstalled(const char* schemaId) { return lookupSchema(schemaId) != nullptr; }
 
 // A GSettings object exists only once GIO is open.
 nlohmann::json effectiveValue(GSettings* settings, const char* key)

@@ -16,7 +16,6 @@ using SettingsHandle = std::unique_ptr<GSettings, gio::ObjectRelease>;
 
 // Nothing when the schema is not installed (GSettings would abort the process on it), or GIO is not.
 SettingsHandle openSettings(const char* schemaId, const char* path = nullptr);
-bool schemaInstalled(const char* schemaId);
 
 // The key's value as JSON (booleans, numbers, texts, lists of texts).
 nlohmann::json effectiveValue(GSettings* settings, const char* key);

@@ -33,7 +33,6 @@ public:
     void setFiltered(std::vector<int> filtered, const std::vector<std::string>* pinnedIds);
     // Rebinds every visible row, e.g. after the theme changed.
     void rebindAll();
-    int shownCount() const { return static_cast<int>(filtered_.size()); }
 
 protected:
     bool focusNextPrevChild(bool next) override;
