@@ -47,7 +47,7 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
     }
     if (hidden) {
         if (ask && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "持续隐藏底部 Dock？")),
-                            base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。")),
+                            base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。")),
                             base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存并应用")))) {
             return;
         }

@@ -284,7 +284,7 @@
         <translation>Keep the Dock hidden?</translation>
     </message>
     <message>
-        <source>保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。</source>
+        <source>保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。</source>
         <translation>Your current settings are saved, the reveal delay is lengthened, and the Dock is kept hidden at startup, after waking and while running. The Dock needs to restart, which may briefly affect the desktop and workspaces. It stays hidden after you quit, and you can restore it at any time. This relies on undocumented Dock preferences.</translation>
     </message>
     <message>
