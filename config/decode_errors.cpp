@@ -1,5 +1,6 @@
 // The wording of decoding errors shared by the preferences file and the host's records.
 #include "config/decode_errors.h"
+#include "base/i18n.h"
 
 #include "base/json_number.h"
 #include "config/json_text.h"
@@ -23,13 +24,13 @@ std::string shortText(const std::string& text) {
 
 std::string describeValue(const nlohmann::json& value) {
     switch (value.type()) {
-    case nlohmann::json::value_t::boolean: return "布尔值 " + value.dump();
+    case nlohmann::json::value_t::boolean: return base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值 ")) + value.dump();
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float: return "数字 " + value.dump();
-    case nlohmann::json::value_t::string: return "文本 " + shortText(value.get_ref<const std::string&>());
-    case nlohmann::json::value_t::array: return "列表";
-    case nlohmann::json::value_t::object: return "对象";
+    case nlohmann::json::value_t::number_float: return base::translated(QT_TRANSLATE_NOOP("Tolvane", "数字 ")) + value.dump();
+    case nlohmann::json::value_t::string: return base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本 ")) + shortText(value.get_ref<const std::string&>());
+    case nlohmann::json::value_t::array: return base::translated(QT_TRANSLATE_NOOP("Tolvane", "列表"));
+    case nlohmann::json::value_t::object: return base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象"));
     default: return "null";
     }
 }
@@ -37,13 +38,13 @@ std::string describeValue(const nlohmann::json& value) {
 std::string wrongType(std::string_view key, std::string_view expected, const nlohmann::json& got) {
     // A key in Latin letters stands apart from the Chinese that follows; a Chinese one does not.
     const bool latin = !key.empty() && static_cast<unsigned char>(key.back()) < 0x80;
-    return std::string(key) + (latin ? " 应为" : "应为") + std::string(expected) + "，实际为" + describeValue(got);
+    return std::string(key) + (latin ? base::translated(QT_TRANSLATE_NOOP("Tolvane", " 应为")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "应为"))) + std::string(expected) + base::translated(QT_TRANSLATE_NOOP("Tolvane", "，实际为")) + describeValue(got);
 }
 
 std::string notAnInteger(std::string_view key, const nlohmann::json& got) {
     const auto reading = base::readInteger(got).reading;
     const bool outOfRange = reading == base::IntegerReading::AboveRange || reading == base::IntegerReading::BelowRange;
-    return wrongType(key, outOfRange ? "整数（64 位范围内）" : "整数", got);
+    return wrongType(key, outOfRange ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "整数（64 位范围内）")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "整数")), got);
 }
 
 std::string syntaxError(std::string_view text, std::size_t byteOffset) {
@@ -61,8 +62,8 @@ std::string syntaxError(std::string_view text, std::size_t byteOffset) {
     std::size_t column = 1;
     for (std::size_t i = lineStart; i < end; ++i)
         if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) ++column;
-    if (byteOffset > text.size()) return "在第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列意外结束，不是完整的 JSON";
-    return "第 " + std::to_string(line) + " 行第 " + std::to_string(column) + " 列不是有效的 JSON";
+    if (byteOffset > text.size()) return base::translated(QT_TRANSLATE_NOOP("Tolvane", "在第 ")) + std::to_string(line) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 行第 ")) + std::to_string(column) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 列意外结束，不是完整的 JSON"));
+    return base::translated(QT_TRANSLATE_NOOP("Tolvane", "第 ")) + std::to_string(line) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 行第 ")) + std::to_string(column) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 列不是有效的 JSON"));
 }
 
 } // namespace config

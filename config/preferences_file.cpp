@@ -1,5 +1,6 @@
 // Reading the preferences file with its defaults, migration and validation; the atomic save.
 #include "config/preferences.h"
+#include "base/i18n.h"
 
 #include <cerrno>
 #include <cstring>
@@ -18,12 +19,12 @@ namespace {
 std::string readFailure(const base::FileRead& file, const std::string& path) {
     switch (file.status) {
     case base::ReadStatus::notRegular:
-        return file.error == EISDIR ? "配置文件 " + path + " 是一个文件夹，应为文件"
-                                    : "配置文件 " + path + " 不是普通文件";
+        return file.error == EISDIR ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 是一个文件夹，应为文件"))
+                                    : base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是普通文件"));
     case base::ReadStatus::tooLarge:
-        return "配置文件 " + path + " 超过 " + std::to_string(base::maxFileBytes >> 20) + " MiB，不像是配置文件";
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 超过 ")) + std::to_string(base::maxFileBytes >> 20) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " MiB，不像是配置文件"));
     default:
-        return "无法读取配置文件 " + path + "：" + std::strerror(file.error);
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取配置文件 ")) + path + "：" + std::strerror(file.error);
     }
 }
 
@@ -32,7 +33,7 @@ base::Result<> parseBytes(std::string bytes, nlohmann::json& out, DecodedLists& 
     // Measured on the text, so the parser never builds anything nested too deeply to copy or
     // write back, and without its per-value callbacks, which cost more than the parse itself.
     if (base::jsonTextNesting(bytes, base::maxJsonNesting) > base::maxJsonNesting)
-        return base::fail("嵌套超过 " + std::to_string(base::maxJsonNesting) + " 层");
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "嵌套超过 ")) + std::to_string(base::maxJsonNesting) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 层")));
     // The parser takes a NUL for the end of the text, which would drop whatever follows it.
     if (const auto nul = bytes.find('\0'); nul != std::string::npos)
         return base::fail(syntaxError(bytes, nul + 1));
@@ -45,7 +46,7 @@ base::Result<> parseBytes(std::string bytes, nlohmann::json& out, DecodedLists& 
     } catch (const nlohmann::json::parse_error& e) {
         return base::fail(syntaxError(text, e.byte));
     } catch (const nlohmann::json::exception&) {
-        return base::fail("不是有效的 JSON");
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "不是有效的 JSON")));
     }
 }
 
@@ -66,14 +67,14 @@ base::Result<Preferences> Load(const std::string& path) {
     // Restoring writes the backup into the Dock's file, whose reader refuses deeper nesting:
     // such a backup could never be restored.
     if (read && p.DockBackup && base::jsonValueNesting(*p.DockBackup, base::maxPlistNesting) > base::maxPlistNesting)
-        read = base::fail("dockBackup 嵌套超过 " + std::to_string(base::maxPlistNesting) + " 层，无法写回 Dock");
-    if (!read) return base::fail("配置文件无法读取，原文件已保留：" + path + "：" + read.error().description);
+        read = base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "dockBackup 嵌套超过 ")) + std::to_string(base::maxPlistNesting) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 层，无法写回 Dock")));
+    if (!read) return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件无法读取，原文件已保留：")) + path + "：" + read.error().description);
 
     // Files from before the flag existed kept the Dock hidden whenever a backup existed.
     const bool flagPresent = raw.is_object() && raw.contains("dockPersistent");
     if (!flagPresent && p.DockBackup) p.DockPersistent = true;
-    if (p.DockPersistent && !p.DockBackup) return base::fail("Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力");
-    if (p.Version != 1) return base::fail("不支持配置版本 " + std::to_string(p.Version));
+    if (p.DockPersistent && !p.DockBackup) return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力")));
+    if (p.Version != 1) return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "不支持配置版本 ")) + std::to_string(p.Version));
 
     if (p.MaxIcons < 2 || p.MaxIcons > 12) p.MaxIcons = 5;
     for (auto& app : p.Pinned) {

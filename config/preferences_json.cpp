@@ -1,5 +1,6 @@
 // The preferences record's JSON form: the encoder shared by file and wire, and the decoder.
 #include "config/preferences_json.h"
+#include "base/i18n.h"
 
 #include "base/json_number.h"
 #include "config/decode_errors.h"
@@ -64,7 +65,7 @@ nlohmann::ordered_json orderedRecord(const Preferences& p) {
 base::Result<> readText(const nlohmann::json& object, const char* key, const std::string& field, std::string& into) {
     const auto* v = findKey(object, key);
     if (!v || v->is_null()) return {};
-    if (!v->is_string()) return base::fail(wrongType(field, "文本", *v));
+    if (!v->is_string()) return base::fail(wrongType(field, base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), *v));
     into = v->get<std::string>();
     return {};
 }
@@ -72,7 +73,7 @@ base::Result<> readText(const nlohmann::json& object, const char* key, const std
 base::Result<> readBool(const nlohmann::json& object, const char* key, bool& into) {
     const auto* v = findKey(object, key);
     if (!v || v->is_null()) return {};
-    if (!v->is_boolean()) return base::fail(wrongType(key, "布尔值（true 或 false）", *v));
+    if (!v->is_boolean()) return base::fail(wrongType(key, base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值（true 或 false）")), *v));
     into = v->get<bool>();
     return {};
 }
@@ -93,7 +94,7 @@ base::Result<> readApps(const nlohmann::json& object, const char* key, std::vect
         into.clear();
         return {};
     }
-    if (!v->is_array()) return base::fail(wrongType(key, "应用列表", *v));
+    if (!v->is_array()) return base::fail(wrongType(key, base::translated(QT_TRANSLATE_NOOP("Tolvane", "应用列表")), *v));
     if (decoded) {
         if (auto it = decoded->find(v); it != decoded->end()) {
             if (!it->second.decoded) return it->second.decoded;
@@ -143,7 +144,7 @@ std::string Encode(const Preferences& p, int indent) { return hostDumpOrdered(or
 
 base::Result<> decodeApp(const nlohmann::json& v, App& into, const std::string& field) {
     if (v.is_null()) return {};
-    if (!v.is_object()) return base::fail(wrongType(field, "应用对象", v));
+    if (!v.is_object()) return base::fail(wrongType(field, base::translated(QT_TRANSLATE_NOOP("Tolvane", "应用对象")), v));
     base::Result<> first;
     for (const auto& [key, member] : {std::pair{"id", &into.ID}, std::pair{"name", &into.Name},
                                       std::pair{"path", &into.Path}, std::pair{"policy", &into.Policy}}) {
@@ -154,7 +155,7 @@ base::Result<> decodeApp(const nlohmann::json& v, App& into, const std::string& 
 
 base::Result<> decodePreferences(const nlohmann::json& v, Preferences& into, DecodedLists* decoded) {
     if (v.is_null()) return {};
-    if (!v.is_object()) return base::fail(wrongType("整个文件", "对象", v));
+    if (!v.is_object()) return base::fail(wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "整个文件")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), v));
     Preferences p = into;
     base::Result<> read;
     if (read) read = readInt(v, "version", p.Version);
@@ -170,7 +171,7 @@ base::Result<> decodePreferences(const nlohmann::json& v, Preferences& into, Dec
             if (backup->is_null()) {
                 p.DockBackup.reset();
             } else if (!backup->is_object()) {
-                read = base::fail(wrongType("dockBackup", "对象", *backup));
+                read = base::fail(wrongType("dockBackup", base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), *backup));
             } else if (backup->empty()) {
                 p.DockBackup.reset(); // an empty backup is no backup
             } else {

@@ -1,5 +1,6 @@
 // The acceptance run: a fixed script of native commands with pauses, screenshots and a report.
 #include "host/acceptance.h"
+#include "base/i18n.h"
 
 #include <cerrno>
 #include <cmath>
@@ -39,17 +40,17 @@ std::string systemError(const std::string& what, const std::string& path)
 std::string makeDirectory(const std::string& path)
 {
     if (path.empty())
-        return "验收目录为空";
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收目录为空"));
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? std::string() : path + " 不是目录";
+        return S_ISDIR(st.st_mode) ? std::string() : path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是目录"));
     if (const auto slash = path.find_last_of('/'); slash != std::string::npos && slash > 0)
         if (auto err = makeDirectory(path.substr(0, slash)); !err.empty())
             return err;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return systemError("无法创建目录", path);
+        return systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建目录")), path);
     if (::chmod(path.c_str(), 0700) != 0)
-        return systemError("无法设置目录权限", path);
+        return systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法设置目录权限")), path);
     return {};
 }
 
@@ -60,7 +61,7 @@ std::string writePrivateFile(const std::string& path, const std::string& text)
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data()); // mkstemp creates the file with 0600
     if (fd < 0)
-        return systemError("无法写入", path);
+        return systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
     size_t written = 0;
     while (written < text.size()) {
         const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
@@ -71,10 +72,10 @@ std::string writePrivateFile(const std::string& path, const std::string& text)
         written += size_t(n);
     }
     const bool ok = written == text.size() && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    const std::string failed = ok ? std::string() : systemError("无法写入", path);
+    const std::string failed = ok ? std::string() : systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
     ::close(fd);
     if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string err = failed.empty() ? systemError("无法写入", path) : failed;
+        const std::string err = failed.empty() ? systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path) : failed;
         ::unlink(temp.c_str());
         return err;
     }
@@ -91,7 +92,7 @@ public:
     void send(const std::string& command, const json& args = nullptr)
     {
         if (auto result = d_.call(command, args); !result)
-            logError("验收步骤 " + command + " 失败：" + result.error().description);
+            logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收步骤 ")) + command + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 失败：")) + result.error().description);
     }
     // The whole native snapshot as the library sent it; null when the exchange failed.
     json snapshot()
@@ -146,7 +147,7 @@ void runQA(Desktop& d, const QaSwitches& switches, const QaWait& wait)
 {
     Script s(d, wait);
     if (auto err = makeDirectory(d.qaDir); !err.empty()) {
-        logError("验收运行无法开始：" + err);
+        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收运行无法开始：")) + err);
         return;
     }
     s.write("pid", std::to_string(d.shell().processId()));

@@ -1,5 +1,6 @@
 // Host end of the bridge: finds and binds the native library and runs one exchange on the main thread.
 #include "host/bridge.h"
+#include "base/i18n.h"
 
 #include <cerrno>
 #include <cstring>
@@ -16,9 +17,9 @@ namespace host {
 namespace {
 
 constexpr size_t maxResponseBytes = 16'777'216;
-constexpr const char* noResponse = "原生模块没有响应";
+constexpr const char* noResponse = QT_TRANSLATE_NOOP("Tolvane", "原生模块没有响应");
 // Said only when the library reports a failure without any text, so it is never silent.
-constexpr const char* unnamedFailure = "原生操作失败";
+constexpr const char* unnamedFailure = QT_TRANSLATE_NOOP("Tolvane", "原生操作失败");
 
 // The bytes of a response up to its first NUL, at most the size limit; frees it exactly once.
 std::string takeResponse(void* response, FreeFn release)
@@ -38,25 +39,25 @@ base::Result<nlohmann::json> decodeEnvelope(const std::string& bytes)
     try {
         envelope = nlohmann::json::parse(bytes);
     } catch (const nlohmann::json::parse_error& e) {
-        return base::fail("原生响应" + config::syntaxError(bytes, e.byte));
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应")) + config::syntaxError(bytes, e.byte));
     } catch (const nlohmann::json::exception&) {
-        return base::fail("原生响应不是有效的 JSON");
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应不是有效的 JSON")));
     }
     if (!envelope.is_object())
-        return base::fail(config::wrongType("原生响应", "对象", envelope));
+        return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), envelope));
 
     bool ok = false;
     if (const nlohmann::json* value = config::findKey(envelope, "ok"); value && !value->is_null()) {
         if (!value->is_boolean())
-            return base::fail(config::wrongType("原生响应的 ok", "布尔值", *value));
+            return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应的 ok")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *value));
         ok = value->get<bool>();
     }
     if (!ok) {
         const nlohmann::json* error = config::findKey(envelope, "error");
         if (error && !error->is_null() && !error->is_string())
-            return base::fail(config::wrongType("原生响应的 error", "文本", *error));
+            return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应的 error")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), *error));
         if (!error || !error->is_string() || error->get_ref<const std::string&>().empty())
-            return base::fail(unnamedFailure);
+            return base::fail(base::translated(unnamedFailure));
         return base::fail(error->get<std::string>());
     }
     // The envelope is ours and about to go: its data moves out rather than being copied.
@@ -71,7 +72,7 @@ base::Result<void*> bindSymbol(void* library, const char* name, const std::strin
     dlerror();
     if (void* symbol = dlsym(library, name))
         return symbol;
-    return base::fail("原生库 " + path + " 缺少函数 " + name);
+    return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生库 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 缺少函数 ")) + name);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ base::Result<nlohmann::json> NativeBridge::invoke(const std::string& command, co
         config::appendQuoted(request, command);
         request += '}';
     } catch (const std::exception& e) {
-        return base::fail("无法写出原生请求 " + command + "：" + e.what());
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写出原生请求 ")) + command + "：" + e.what());
     }
 
     std::string bytes;
@@ -97,13 +98,13 @@ base::Result<nlohmann::json> NativeBridge::invoke(const std::string& command, co
     };
     if (onMain) {
         if (!onMain(exchange))
-            return base::fail(noResponse);
+            return base::fail(base::translated(noResponse));
     } else {
         exchange();
     }
 
     if (bytes.empty())
-        return base::fail(noResponse);
+        return base::fail(base::translated(noResponse));
     // Nearly every poll's answer: nothing queued. It needs no parser.
     if (bytes == R"({"data":[],"ok":true})")
         return nlohmann::json::array();
@@ -119,7 +120,7 @@ base::Result<NativeBridge> loadBridgeAt(const std::string& path)
         std::string reason = dlerror();
         if (reason.starts_with(path + ": "))
             reason.erase(0, path.size() + 2);
-        return base::fail("无法加载原生库 " + path + "：" + reason);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法加载原生库 ")) + path + "：" + reason);
     }
     auto call = bindSymbol(library, "tabulo_call", path);
     if (!call)

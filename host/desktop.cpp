@@ -1,5 +1,6 @@
 // The desktop record's lifecycle: start, shell handlers, pushing state, polling and quitting.
 #include "host/desktop.h"
+#include "base/i18n.h"
 
 #include "config/json_text.h"
 #include "host/log.h"
@@ -10,7 +11,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kShortcutFailed = "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。";
+constexpr const char* kShortcutFailed = QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
 // The waiting shell gets the process id and bundle as positional arguments, never spliced into
 // the script. There is no bundle opener here, so it starts the bundle's executable itself.
 constexpr const char* kRelaunchScript =
@@ -31,15 +32,15 @@ Desktop::Desktop(Shell& shell, std::string configPath_, std::string qaDir_)
 std::vector<MenuItem> Desktop::applicationMenu()
 {
     MenuItem app;
-    app.label = "砚舟";
+    app.label = base::translated(QT_TRANSLATE_NOOP("Tolvane", "砚舟"));
     MenuItem settings;
-    settings.label = "设置…";
+    settings.label = base::translated(QT_TRANSLATE_NOOP("Tolvane", "设置…"));
     settings.accelerator = "CommandOrControl+,";
     settings.action = [this] { show(); };
     MenuItem separator;
     separator.separator = true;
     MenuItem quitItem;
-    quitItem.label = "退出砚舟";
+    quitItem.label = base::translated(QT_TRANSLATE_NOOP("Tolvane", "退出砚舟"));
     quitItem.action = [this] { quit(); };
     app.submenu = {settings, separator, quitItem};
     MenuItem edit;
@@ -55,16 +56,16 @@ void Desktop::ready(const std::vector<std::string>& args)
         return;
     }
     prefs = std::move(*loaded);
-    auto bridge = loadNative ? loadNative() : base::fail("原生模块没有响应");
+    auto bridge = loadNative ? loadNative() : base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生模块没有响应")));
     if (bridge && !*bridge)
-        bridge = base::fail("原生模块没有响应");
+        bridge = base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生模块没有响应")));
     if (!bridge) {
         fatal(bridge.error().description);
         return;
     }
     native = std::move(*bridge);
     if (auto started = call("start", json{{"qaMode", qaMode()}}); !started) {
-        fatal("原生模块无法启动：" + started.error().description);
+        fatal(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生模块无法启动：")) + started.error().description);
         return;
     }
     syncNative();
@@ -73,7 +74,7 @@ void Desktop::ready(const std::vector<std::string>& args)
         call("all");
     });
     if (!registered)
-        message = kShortcutFailed;
+        message = base::translated(kShortcutFailed);
     if (!qaMode()) {
         for (const auto& arg : args)
             if (arg == "--hide-dock")
@@ -133,7 +134,7 @@ nlohmann::ordered_json Desktop::settingsPayload()
 base::Result<json> Desktop::call(const std::string& command, const nlohmann::ordered_json& args)
 {
     if (!native)
-        return base::fail("原生库尚未加载");
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生库尚未加载")));
     return native(command, args);
 }
 
@@ -173,7 +174,7 @@ void Desktop::poll()
     std::vector<NativeEvent> events;
     base::Result<> decoded = data ? decodeEvents(*data, events) : std::unexpected(data.error());
     if (!decoded) {
-        logError("读取原生事件失败：" + decoded.error().description);
+        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "读取原生事件失败：")) + decoded.error().description);
         return;
     }
     ++pollSuccesses_;
@@ -204,7 +205,7 @@ void Desktop::fatal(const std::string& err)
     logError(err);
     MessageDialog dialog;
     dialog.type = "error";
-    dialog.title = "砚舟无法启动";
+    dialog.title = base::translated(QT_TRANSLATE_NOOP("Tolvane", "砚舟无法启动"));
     dialog.message = err;
     shell_.showMessageBox(dialog);
     shell_.requestQuit();
@@ -217,7 +218,7 @@ bool Desktop::confirm(const std::string& title, const std::string& detail, const
     dialog.title = title;
     dialog.message = title;
     dialog.detail = detail;
-    dialog.buttons = {"取消", button};
+    dialog.buttons = {base::translated(QT_TRANSLATE_NOOP("Tolvane", "取消")), button};
     dialog.defaultId = 0;
     dialog.cancelId = 0;
     const auto chosen = shell_.showMessageBox(dialog);
@@ -227,7 +228,7 @@ bool Desktop::confirm(const std::string& title, const std::string& detail, const
 void Desktop::quit()
 {
     if (hasDockBackup(prefs)
-        && !confirm("退出砚舟？", "底部 Dock 将保持深度隐藏。可先在设置中恢复，或按恢复说明操作。", "保持隐藏并退出"))
+        && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "退出砚舟？")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "底部 Dock 将保持深度隐藏。可先在设置中恢复，或按恢复说明操作。")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "保持隐藏并退出"))))
         return;
     closing = true;
     shell_.requestQuit();
@@ -236,7 +237,7 @@ void Desktop::quit()
 void Desktop::relaunch()
 {
     if (qaMode()) {
-        message = "验收模式不重开正常应用。";
+        message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收模式不重开正常应用。"));
         return;
     }
     const auto executable = shell_.executablePath();
@@ -248,7 +249,7 @@ void Desktop::relaunch()
     const auto started = shell_.startDetached(
         "/bin/sh", {"-c", kRelaunchScript, "tolvane-relaunch", std::to_string(shell_.processId()), bundle});
     if (!started) {
-        failure = "无法重新打开：" + started.error().description;
+        failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法重新打开：")) + started.error().description;
         return;
     }
     closing = true;

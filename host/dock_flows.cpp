@@ -1,5 +1,6 @@
 // Persistent Dock hiding with its restorable backup, and importing the Dock's pinned apps.
 #include "base/dock_hidden.h"
+#include "base/i18n.h"
 #include "config/decode_errors.h"
 #include "config/json_text.h"
 #include "host/desktop.h"
@@ -18,20 +19,20 @@ struct DockImport {
 
 base::Result<> decodeImport(const json& data, DockImport& into) {
     if (data.is_null()) return {};
-    if (!data.is_object()) return base::fail(config::wrongType("import", "对象", data));
+    if (!data.is_object()) return base::fail(config::wrongType("import", base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), data));
     if (const json* apps = config::findKey(data, "apps"); apps && !apps->is_null()) {
         if (auto read = decodeApps(*apps, into.Apps, "import.apps"); !read) return read;
     }
     if (const json* skipped = config::findKey(data, "skipped"); skipped && !skipped->is_null()) {
-        if (!skipped->is_array()) return base::fail(config::wrongType("import.skipped", "文本列表", *skipped));
+        if (!skipped->is_array()) return base::fail(config::wrongType("import.skipped", base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本列表")), *skipped));
         for (const auto& name : *skipped) {
             if (!name.is_string())
-                return base::fail(config::wrongType("import.skipped[" + std::to_string(into.Skipped.size()) + "]", "文本", name));
+                return base::fail(config::wrongType("import.skipped[" + std::to_string(into.Skipped.size()) + "]", base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), name));
             into.Skipped.push_back(name.get<std::string>());
         }
     }
     if (const json* readable = config::findKey(data, "readable"); readable && !readable->is_null()) {
-        if (!readable->is_boolean()) return base::fail(config::wrongType("import.readable", "布尔值", *readable));
+        if (!readable->is_boolean()) return base::fail(config::wrongType("import.readable", base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *readable));
         into.Readable = readable->get<bool>();
     }
     return {};
@@ -41,14 +42,13 @@ base::Result<> decodeImport(const json& data, DockImport& into) {
 
 void Desktop::setDockHidden(bool hidden, bool ask) {
     if (qaMode()) {
-        failure = "验收模式禁用 Dock 写入。";
+        failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收模式禁用 Dock 写入。"));
         return;
     }
     if (hidden) {
-        if (ask && !confirm("持续隐藏底部 Dock？",
-                            "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 "
-                            "工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。",
-                            "保存并应用")) {
+        if (ask && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "持续隐藏底部 Dock？")),
+                            base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。")),
+                            base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存并应用")))) {
             return;
         }
         base::Result<> saved;
@@ -64,7 +64,7 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
             }
             // Persisting the flag without a usable backup would make the Dock unrestorable.
             if (!backup->is_object() || backup->empty()) {
-                failure = "未能读取当前 Dock 设置，原设置保持不变。";
+                failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "未能读取当前 Dock 设置，原设置保持不变。"));
                 return;
             }
             saved = mutate([&](config::Preferences& p) {
@@ -72,7 +72,7 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
                 p.DockPersistent = true;
             });
         }
-        if (saved) message = "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。";
+        if (saved) message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。"));
         return;
     }
 
@@ -84,9 +84,9 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
     }
     // The Dock is still exactly as the keeper left it.
     const std::string detail = base::dockIsHidden(*current)
-        ? "还原开启隐藏前的两项原值，并重启 Dock。原有固定应用和顺序保留。"
-        : "Dock 偏好已发生变化。恢复会覆盖 autohide 和 autohide-delay 两项并重启 Dock，其他设置保持不变。";
-    if (ask && !confirm("恢复原生 Dock？", detail, "恢复 Dock")) return;
+        ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "还原开启隐藏前的两项原值，并重启 Dock。原有固定应用和顺序保留。"))
+        : base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 偏好已发生变化。恢复会覆盖 autohide 和 autohide-delay 两项并重启 Dock，其他设置保持不变。"));
+    if (ask && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock？")), detail, base::translated(QT_TRANSLATE_NOOP("Tolvane", "恢复 Dock")))) return;
     // The keeper must stop first, or it could hide the Dock again between write and save.
     call("dockSuspend");
     if (auto written = call("dockWrite", *prefs.DockBackup); !written) {
@@ -98,7 +98,7 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
         p.DockBackup.reset();
         p.DockPersistent = false;
     });
-    if (saved) message = "已恢复原生 Dock，持续隐藏已关闭。";
+    if (saved) message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已恢复原生 Dock，持续隐藏已关闭。"));
 }
 
 void Desktop::toggleDock() { setDockHidden(!prefs.DockPersistent, true); }
@@ -115,7 +115,7 @@ void Desktop::importDock() {
         return;
     }
     if (!result.Readable) {
-        failure = "未能读取当前 Dock 配置，原设置保持不变。";
+        failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "未能读取当前 Dock 配置，原设置保持不变。"));
         return;
     }
     int added = 0;
@@ -125,10 +125,10 @@ void Desktop::importDock() {
         failure.clear();
     }
     const int existing = static_cast<int>(result.Apps.size()) - added;
-    message = "已新增 " + std::to_string(added) + " 个应用，" + std::to_string(existing) + " 个已存在，跳过 " +
-              std::to_string(result.Skipped.size()) + " 项。原 Dock 保持不变。";
+    message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已新增 ")) + std::to_string(added) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个应用，")) + std::to_string(existing) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个已存在，跳过 ")) +
+              std::to_string(result.Skipped.size()) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 项。原 Dock 保持不变。"));
     if (!result.Skipped.empty()) {
-        message += " 跳过：";
+        message += base::translated(QT_TRANSLATE_NOOP("Tolvane", " 跳过："));
         for (size_t i = 0; i < result.Skipped.size(); ++i) {
             if (i > 0) message += "、";
             message += result.Skipped[i];

@@ -1,5 +1,6 @@
 // tabulo: process start, single instance, shell handlers and the main loop.
 #include <chrono>
+#include "base/i18n.h"
 #include <cstdlib>
 #include <iostream>
 #include <pwd.h>
@@ -28,7 +29,7 @@ std::string userHomeDir(std::string* error)
     struct passwd* found = nullptr;
     if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
         return found->pw_dir;
-    *error = "无法确定用户主目录：$HOME 未设置";
+    *error = base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法确定用户主目录：$HOME 未设置"));
     return {};
 }
 

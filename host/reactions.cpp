@@ -1,5 +1,6 @@
 // Reactions to native events and the one path by which preferences change.
 #include <cstdlib>
+#include "base/i18n.h"
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -90,7 +91,7 @@ base::Result<> Desktop::mutate(const std::function<void(config::Preferences&)>& 
     }
     change(copy);
     if (auto saved = config::Save(configPath, copy); !saved) {
-        failure = "保存失败：" + saved.error().description;
+        failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存失败：")) + saved.error().description;
         refresh();
         return saved;
     }
@@ -164,7 +165,7 @@ bool Desktop::handleReaction(const NativeEvent& e) {
                 return true;
             }
             if (transientLocation(*exe)) {
-                failure = "砚舟正从临时或可移除的位置运行，下次登录时可能已不存在。请先放到固定位置，再启用自启。";
+                failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "砚舟正从临时或可移除的位置运行，下次登录时可能已不存在。请先放到固定位置，再启用自启。"));
                 return true;
             }
         }
@@ -187,7 +188,7 @@ bool Desktop::handleReaction(const NativeEvent& e) {
     } else if (kind == "settings") {
         show();
     } else if (kind == "undoImport") {
-        if (mutate([](config::Preferences& p) { config::UndoImport(p); })) message = "已恢复导入前的固定列表。";
+        if (mutate([](config::Preferences& p) { config::UndoImport(p); })) message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已恢复导入前的固定列表。"));
     } else if (kind == "permission") {
         call("permission", json{{"prompt", true}});
         shell().openExternal(accessibilitySettingsLink);
@@ -227,14 +228,14 @@ bool Desktop::handleReaction(const NativeEvent& e) {
                 if (v->is_boolean())
                     trusted = v->get<bool>();
                 else
-                    read = base::fail(config::wrongType("permission.trusted", "布尔值", *v));
+                    read = base::fail(config::wrongType("permission.trusted", base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *v));
             }
         }
         if (!read) {
             failure = read.error().description;
         } else {
-            message = trusted ? "辅助功能权限已生效。"
-                              : "辅助功能尚未对当前进程生效；系统开关已打开时，可重新打开砚舟后再检测。";
+            message = trusted ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "辅助功能权限已生效。"))
+                              : base::translated(QT_TRANSLATE_NOOP("Tolvane", "辅助功能尚未对当前进程生效；系统开关已打开时，可重新打开砚舟后再检测。"));
         }
         if (auto snapshot = call("snapshot")) (void)decodeSnapshot(*snapshot, state);
     } else {

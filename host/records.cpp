@@ -1,5 +1,6 @@
 // JSON decoding and encoding of the host's records exchanged with the native side.
 #include <string_view>
+#include "base/i18n.h"
 
 #include "config/decode_errors.h"
 #include "config/json_text.h"
@@ -39,7 +40,7 @@ struct Reader {
             if (v->is_string())
                 into = v->get<std::string>();
             else
-                fail(key, "文本", *v);
+                fail(key, base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), *v);
         }
     }
     void boolean(std::string_view key, bool& into)
@@ -48,7 +49,7 @@ struct Reader {
             if (v->is_boolean())
                 into = v->get<bool>();
             else
-                fail(key, "布尔值", *v);
+                fail(key, base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *v);
         }
     }
     void number(std::string_view key, double& into)
@@ -57,7 +58,7 @@ struct Reader {
             if (v->is_number())
                 into = v->get<double>();
             else
-                fail(key, "数字", *v);
+                fail(key, base::translated(QT_TRANSLATE_NOOP("Tolvane", "数字")), *v);
         }
     }
     // A present null empties the list.
@@ -71,7 +72,7 @@ struct Reader {
             return;
         }
         if (!v->is_array()) {
-            fail(key, "列表", *v);
+            fail(key, base::translated(QT_TRANSLATE_NOOP("Tolvane", "列表")), *v);
             return;
         }
         std::vector<T> items;
@@ -93,7 +94,7 @@ base::Result<> decodeApps(const json& data, std::vector<config::App>& into, cons
         return {};
     }
     if (!data.is_array())
-        return base::fail(config::wrongType(field, "应用列表", data));
+        return base::fail(config::wrongType(field, base::translated(QT_TRANSLATE_NOOP("Tolvane", "应用列表")), data));
     base::Result<> read;
     std::vector<config::App> apps;
     for (const json& element : data) {
@@ -111,7 +112,7 @@ base::Result<> decodeSnapshot(const json& data, Snapshot& into)
     if (data.is_null())
         return {};
     if (!data.is_object())
-        return base::fail(config::wrongType("snapshot", "对象", data));
+        return base::fail(config::wrongType("snapshot", base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), data));
     Reader r{data, "snapshot"};
     const auto app = [](const json& e, config::App& item, const std::string& field) {
         return config::decodeApp(e, item, field);
@@ -122,7 +123,7 @@ base::Result<> decodeSnapshot(const json& data, Snapshot& into)
         if (e.is_string())
             text = e.get<std::string>();
         else if (!e.is_null())
-            return base::fail(config::wrongType(field, "文本", e));
+            return base::fail(config::wrongType(field, base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), e));
         return {};
     });
     r.list("running", into.Running, app);
@@ -131,7 +132,7 @@ base::Result<> decodeSnapshot(const json& data, Snapshot& into)
         if (v->is_null()) {
             into.Detections.reset();
         } else if (!v->is_object()) {
-            r.fail("detections", "对象", *v);
+            r.fail("detections", base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), *v);
         } else {
             if (!into.Detections)
                 into.Detections.emplace();
@@ -141,7 +142,7 @@ base::Result<> decodeSnapshot(const json& data, Snapshot& into)
                 else if (value.is_null())
                     (*into.Detections)[key] = std::string();
                 else
-                    r.fail("detections." + key, "文本", value);
+                    r.fail("detections." + key, base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), value);
             }
         }
     }
@@ -160,7 +161,7 @@ base::Result<> decodeEvents(const json& data, std::vector<NativeEvent>& into)
         return {};
     }
     if (!data.is_array())
-        return base::fail(config::wrongType("events", "列表", data));
+        return base::fail(config::wrongType("events", base::translated(QT_TRANSLATE_NOOP("Tolvane", "列表")), data));
     base::Result<> read;
     std::vector<NativeEvent> events;
     for (const json& element : data) {
@@ -179,7 +180,7 @@ base::Result<> decodeEvents(const json& data, std::vector<NativeEvent>& into)
             if (!r.read && read)
                 read = std::move(r.read);
         } else if (!element.is_null() && read) {
-            read = base::fail(config::wrongType(where, "事件对象", element));
+            read = base::fail(config::wrongType(where, base::translated(QT_TRANSLATE_NOOP("Tolvane", "事件对象")), element));
         }
         events.push_back(std::move(event));
     }

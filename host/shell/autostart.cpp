@@ -1,5 +1,6 @@
 // Open at login as an XDG autostart entry.
 #include "host/shell/autostart.h"
+#include "base/i18n.h"
 
 #include <cstdlib>
 
@@ -103,14 +104,14 @@ base::Result<> Autostart::setEnabled(bool enabled)
     const QString path = QString::fromStdString(entryPath());
     if (!enabled) {
         if (QFile::exists(path) && !QFile::remove(path))
-            return base::fail("无法删除自启项：" + path.toStdString());
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法删除自启项：")) + path.toStdString());
         return {};
     }
     const auto exec = desktopExecValue(executable_);
     if (!exec)
-        return base::fail("应用路径无法写入自启项：" + executable_);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "应用路径无法写入自启项：")) + executable_);
     if (!QDir().mkpath(QString::fromStdString(directory_)))
-        return base::fail("无法创建目录：" + directory_);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建目录：")) + directory_);
     const std::string text = "[Desktop Entry]\n"
                              "Type=Application\n"
                              "Name=砚舟\n"
@@ -120,10 +121,10 @@ base::Result<> Autostart::setEnabled(bool enabled)
                              "X-GNOME-Autostart-enabled=true\n";
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return base::fail("无法写入自启项 " + path.toStdString() + "：" + file.errorString().toStdString());
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入自启项 ")) + path.toStdString() + "：" + file.errorString().toStdString());
     file.write(text.data(), qint64(text.size()));
     if (!file.commit())
-        return base::fail("无法写入自启项 " + path.toStdString() + "：" + file.errorString().toStdString());
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入自启项 ")) + path.toStdString() + "：" + file.errorString().toStdString());
     return {};
 }
 

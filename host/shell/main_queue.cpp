@@ -1,5 +1,6 @@
 // Run-on-main-and-wait over the Qt event loop.
 #include "host/shell/main_queue.h"
+#include "base/i18n.h"
 
 #include <QMetaObject>
 
@@ -59,7 +60,7 @@ void MainQueue::drain()
         try {
             (*job->work)();
         } catch (const std::exception& e) {
-            logError(std::string("主线程任务失败：") + e.what());
+            logError(std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "主线程任务失败："))) + e.what());
         }
         std::lock_guard lock(mutex_);
         job->ran = true;

@@ -1,5 +1,6 @@
 // The desktop application shell realised with Qt Widgets and X11.
 #include "host/shell/qt_shell.h"
+#include "base/i18n.h"
 
 #include <cerrno>
 #include <chrono>
@@ -81,9 +82,9 @@ struct EditEntry {
     QKeySequence::StandardKey key;
 };
 constexpr EditEntry kEditMenu[] = {
-    {"撤销", QKeySequence::Undo},   {"重做", QKeySequence::Redo},      {nullptr, QKeySequence::UnknownKey},
-    {"剪切", QKeySequence::Cut},    {"拷贝", QKeySequence::Copy},      {"粘贴", QKeySequence::Paste},
-    {"删除", QKeySequence::Delete}, {"全选", QKeySequence::SelectAll},
+    {QT_TRANSLATE_NOOP("Tolvane", "撤销"), QKeySequence::Undo},   {QT_TRANSLATE_NOOP("Tolvane", "重做"), QKeySequence::Redo},      {nullptr, QKeySequence::UnknownKey},
+    {QT_TRANSLATE_NOOP("Tolvane", "剪切"), QKeySequence::Cut},    {QT_TRANSLATE_NOOP("Tolvane", "拷贝"), QKeySequence::Copy},      {QT_TRANSLATE_NOOP("Tolvane", "粘贴"), QKeySequence::Paste},
+    {QT_TRANSLATE_NOOP("Tolvane", "删除"), QKeySequence::Delete}, {QT_TRANSLATE_NOOP("Tolvane", "全选"), QKeySequence::SelectAll},
 };
 
 void replayKey(QKeySequence::StandardKey key)
@@ -126,6 +127,8 @@ private:
 QtShell::QtShell(int& argc, char** argv)
 {
     app_ = std::make_unique<QApplication>(argc, argv);
+    // Before anything is shown; the library draws with the same application and translator.
+    base::installTranslator();
     mainQueue_ = std::make_unique<MainQueue>();
     globalShortcut_ = std::make_unique<GlobalShortcut>();
     app_->installEventFilter(this);
@@ -164,7 +167,7 @@ bool QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, co
     if (result != SingleInstance::LockResult::acquired) {
         // Running unguarded, or guarded by a second lock elsewhere, would let two instances save
         // over each other and both keep the Dock.
-        *error = "单实例锁不可用：" + instance->error();
+        *error = base::translated(QT_TRANSLATE_NOOP("Tolvane", "单实例锁不可用：")) + instance->error();
         return false;
     }
     singleInstance_ = instance.release();
@@ -201,7 +204,7 @@ std::string QtShell::run()
     mainQueue_->close();
     joinBackground();
     if (code != 0)
-        return "主循环异常结束，退出码 " + std::to_string(code);
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "主循环异常结束，退出码 ")) + std::to_string(code);
     return {};
 }
 
@@ -250,7 +253,7 @@ bool QtShell::hasVisibleWindows() const
 void QtShell::installSignalHandlers()
 {
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
-        logError("无法安装退出信号处理");
+        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法安装退出信号处理")));
         return;
     }
     if (watchdogPipe[0] < 0)
@@ -327,13 +330,13 @@ void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
     };
     for (const MenuItem& top : menu) {
         if (top.role == "editMenu") {
-            QMenu* edit = menuBar_->addMenu(QStringLiteral("编辑"));
+            QMenu* edit = menuBar_->addMenu(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "编辑")));
             for (const EditEntry& entry : kEditMenu) {
                 if (!entry.label) {
                     edit->addSeparator();
                     continue;
                 }
-                QAction* action = edit->addAction(QString::fromUtf8(entry.label));
+                QAction* action = edit->addAction(base::qtr(entry.label));
                 action->setShortcuts(entry.key);
                 // Text fields already handle these keys; the entries are for the pointer.
                 action->setShortcutContext(Qt::WidgetShortcut);
@@ -387,9 +390,9 @@ base::Result<> QtShell::openPath(const std::string& path)
 {
     const QString file = QString::fromStdString(path);
     if (!QFileInfo::exists(file))
-        return base::fail("文件不存在：" + path);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "文件不存在：")) + path);
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        return base::fail("无法打开：" + path);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法打开：")) + path);
     return {};
 }
 
@@ -430,9 +433,9 @@ struct QtShell::Background {
             try {
                 task();
             } catch (const std::exception& error) {
-                logError(std::string("后台任务失败：") + error.what());
+                logError(std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败："))) + error.what());
             } catch (...) {
-                logError("后台任务失败");
+                logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败")));
             }
         }
     }
@@ -473,7 +476,7 @@ void QtShell::joinBackground()
     if (done) {
         background_->thread.join();
     } else {
-        logError("后台任务未能按时结束");
+        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务未能按时结束")));
         background_->thread.detach();
     }
     background_.reset();

@@ -1,5 +1,6 @@
 // A bounded check of the session bus: connect, authenticate, and nothing more.
 #include "host/shell/session_bus.h"
+#include "base/i18n.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -174,7 +175,7 @@ SessionBusState settleSessionBus(std::chrono::milliseconds budget)
     ::setenv("DBUS_SESSION_BUS_ADDRESS", noSessionBusAddress, 1);
     if (check->none)
         return SessionBusState::none;
-    logError("会话总线没有应答，本次运行不使用会话总线（托盘图标、全局菜单与无障碍功能不可用）");
+    logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "会话总线没有应答，本次运行不使用会话总线（托盘图标、全局菜单与无障碍功能不可用）")));
     return SessionBusState::silent;
 }
 

@@ -1,5 +1,6 @@
 // One instance per user: a locked file plus a Unix socket receiving later launches.
 #include "host/shell/single_instance.h"
+#include "base/i18n.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -100,7 +101,7 @@ bool SingleInstance::privateFolder(const std::string& path, std::string* why)
     }
     if (!S_ISDIR(parent.st_mode) || (parent.st_uid != me && parent.st_uid != 0) ||
         ((parent.st_mode & 022) && !(parent.st_mode & S_ISVTX))) {
-        *why = "上级文件夹可被其他用户改动";
+        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "上级文件夹可被其他用户改动"));
         return false;
     }
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -113,13 +114,13 @@ bool SingleInstance::privateFolder(const std::string& path, std::string* why)
         return false;
     }
     if (S_ISLNK(st.st_mode))
-        *why = "是符号链接";
+        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "是符号链接"));
     else if (!S_ISDIR(st.st_mode))
-        *why = "不是文件夹";
+        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "不是文件夹"));
     else if (st.st_uid != me)
-        *why = "属于其他用户";
+        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "属于其他用户"));
     else if (st.st_mode & 077)
-        *why = "其他用户可以进入";
+        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "其他用户可以进入"));
     else
         return true;
     return false;
@@ -136,7 +137,7 @@ SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string
     const std::string path = directory_ + "/tolvane.lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        error_ = path + "：" + (errno == EACCES || errno == EPERM ? "没有权限" : "无法创建");
+        error_ = path + "：" + (errno == EACCES || errno == EPERM ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "没有权限")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建")));
         return LockResult::unavailable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -156,7 +157,7 @@ SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string
     struct stat st {};
     if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()) || ::fstat(fd, &st) != 0
         || (st.st_size > static_cast<off_t>(pid.size()) && ::ftruncate(fd, static_cast<off_t>(pid.size())) != 0))
-        logError("无法写入锁文件：" + path + "：" + std::strerror(errno));
+        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入锁文件：")) + path + "：" + std::strerror(errno));
     listen();
     return LockResult::acquired;
 }
@@ -166,10 +167,10 @@ SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string
 void SingleInstance::listen()
 {
     const std::string path = directory_ + "/tolvane.sock";
-    auto fail = [](const std::string& why) { logError("无法接收后续启动：" + why); };
+    auto fail = [](const std::string& why) { logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法接收后续启动：")) + why); };
     sockaddr_un address;
     if (!socketAddress(path, &address))
-        return fail(path + "：路径过长");
+        return fail(path + base::translated(QT_TRANSLATE_NOOP("Tolvane", "：路径过长")));
     // We hold the lock, so a socket file left there belongs to an instance that is gone.
     ::unlink(path.c_str());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

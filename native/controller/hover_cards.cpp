@@ -1,5 +1,6 @@
 // Hover cards: the delayed opening and closing, the card panel and its placement, and `capture`.
 #include <chrono>
+#include "base/i18n.h"
 #include <thread>
 
 #include <QBuffer>
@@ -306,7 +307,7 @@ void NativeController::Impl::capture(const std::string& directory)
         }
         server->release();
         if (!shot.error && shot.noImage == NoImage::hidden)
-            shot.error = CaptureError {"窗口不在屏幕上，无法读取", false};
+            shot.error = CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口不在屏幕上，无法读取")), false};
         return [shot = std::move(shot), dir] {
             if (shot.error) {
                 writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));

@@ -1,5 +1,6 @@
 // Launching and activating applications, their icons, the icon context menu and the all-applications menu.
 #include <algorithm>
+#include "base/i18n.h"
 #include <filesystem>
 
 #include <QAction>
@@ -11,8 +12,6 @@
 
 namespace tabulo {
 namespace {
-
-QString text(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
 // The represented object of a menu item: the entry's dictionary, carried as its JSON text.
 QVariant represented(const AppEntry& entry) { return QString::fromStdString(entry.toJson().dump()); }
@@ -51,7 +50,7 @@ void NativeController::Impl::launchEntry(const AppEntry& entry)
     else if (platform.workspace)
         target = platform.workspace->pathForIdentifier(entry.id);
     if (target.empty()) {
-        emitError("找不到 " + entry.name + "，请在设置中移除或重新导入。");
+        emitError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "找不到 ")) + entry.name + base::translated(QT_TRANSLATE_NOOP("Tolvane", "，请在设置中移除或重新导入。")));
         return;
     }
     if (!platform.workspace)
@@ -60,7 +59,7 @@ void NativeController::Impl::launchEntry(const AppEntry& entry)
     // completions with it.
     platform.workspace->openApplication(target, [this](const std::string& error) {
         if (!error.empty())
-            emitError("打开失败：" + error);
+            emitError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "打开失败：")) + error);
     });
 }
 
@@ -83,9 +82,9 @@ std::unique_ptr<QMenu> NativeController::Impl::buildContextMenu(const AppEntry& 
         void (Impl::*action)(const nlohmann::json&);
     };
     const Item items[] = {
-        {QStringLiteral("打开 / 切换"), &Impl::menuLaunch},
-        {isPinned ? QStringLiteral("取消固定") : QStringLiteral("固定到应用栏"), &Impl::pinAction},
-        {QStringLiteral("在文件管理器中显示"), &Impl::revealAction},
+        {base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开 / 切换")), &Impl::menuLaunch},
+        {isPinned ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "取消固定")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定到应用栏")), &Impl::pinAction},
+        {base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在文件管理器中显示")), &Impl::revealAction},
     };
     for (const auto& choice : items) {
         QAction* action = built->addAction(choice.title);
@@ -99,7 +98,7 @@ std::unique_ptr<QMenu> NativeController::Impl::buildContextMenu(const AppEntry& 
 std::unique_ptr<QMenu> NativeController::Impl::buildAllMenu()
 {
     auto built = std::make_unique<QMenu>();
-    QAction* title = built->addAction(text(Brand::name) + QStringLiteral(" · 所有应用"));
+    QAction* title = built->addAction(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " · 所有应用")));
     title->setEnabled(false);
 
     // The strip's rule with every running application shown, those without a location included.
@@ -114,10 +113,10 @@ std::unique_ptr<QMenu> NativeController::Impl::buildAllMenu()
         QObject::connect(action, &QAction::triggered, built.get(), [this, action] { menuLaunch(representedObject(action)); });
     }
     built->addSeparator();
-    QAction* settingsItem = built->addAction(QStringLiteral("设置…"));
+    QAction* settingsItem = built->addAction(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "设置…")));
     settingsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     QObject::connect(settingsItem, &QAction::triggered, built.get(), [this] { settingsAction(); });
-    QAction* quitItem = built->addAction(QStringLiteral("退出 ") + text(Brand::name));
+    QAction* quitItem = built->addAction(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "退出 ")) + base::qtr(Brand::name.data()));
     quitItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     QObject::connect(quitItem, &QAction::triggered, built.get(), [this] { quitAction(); });
     return built;

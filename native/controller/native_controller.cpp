@@ -1,5 +1,6 @@
 // The controller's state: start and stop, preferences, the icon list, the snapshot and the event queue.
 #include "native/controller/native_controller.h"
+#include "base/i18n.h"
 
 #include <algorithm>
 #include <cmath>
@@ -79,7 +80,7 @@ void NativeController::Impl::start()
     item = std::make_unique<StatusItem>(40);
     strip = std::make_unique<StripView>(*this);
     strip->setGeometry(0, 0, 40, 24);
-    strip->setAccessibleName(QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" 应用栏，滚动查看更多应用"));
+    strip->setAccessibleName(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
     item->setView(strip.get());
     for (QWidget* surface : std::initializer_list<QWidget*>{item.get(), strip.get()})
         applyAppearance(surface, appearance);
@@ -245,14 +246,14 @@ void NativeController::Impl::setCentered(bool centered)
             item->removeView();
             item->setLength(29);
             item->setButtonImage(Brand::menuImage());
-            item->setButtonLabel(QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" 所有应用与设置"));
+            item->setButtonLabel(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 所有应用与设置")));
             item->setButtonAction([this] { showAllMenu(); });
             item->setAutosaveName("TabuloManager");
         }
         if (!centerPanel) {
             const QRect g = strip->geometry();
             centerPanel = std::make_unique<CenterPanel>(Rect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
-                                                        QString::fromUtf8(Brand::name.data(), Brand::name.size()) + QStringLiteral(" · 居中应用栏"));
+                                                        base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " · 居中应用栏")));
             applyAppearance(centerPanel.get(), appearance);
         }
         centerPanel->setContentView(strip.get());
@@ -382,11 +383,11 @@ nlohmann::json NativeController::Impl::snapshot() const
         if (auto screen = platform.screens->mainScreen())
             menuBarHeight = std::max(screen->frame.maxY() - screen->visibleFrame.maxY(), StatusItem::thickness);
 
-    std::string dockStatus = "未开启";
+    std::string dockStatus = base::translated(QT_TRANSLATE_NOOP("Tolvane", "未开启"));
     if (qaMode)
-        dockStatus = "验收模式 · 禁用系统写入";
+        dockStatus = base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收模式 · 禁用系统写入"));
     else if (dockPersistent)
-        dockStatus = platform.openDock && dock::dockIsHidden(dock::dockRead(*platform.openDock().domain).value_or(nullptr)) ? "已隐藏 · 自动保持" : "正在校准";
+        dockStatus = platform.openDock && dock::dockIsHidden(dock::dockRead(*platform.openDock().domain).value_or(nullptr)) ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "已隐藏 · 自动保持")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "正在校准"));
 
     const ScreenCaptureAccess* capture = platform.screenAccess;
     json out = {
@@ -405,7 +406,7 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"menuBarHeight", menuBarHeight},
         {"brand", std::string(Brand::name)},
         {"screenCapture", capture && capture->granted()},
-        {"screenCaptureStatus", capture ? capture->status() : "当前进程未生效"},
+        {"screenCaptureStatus", capture ? capture->status() : base::translated(QT_TRANSLATE_NOOP("Tolvane", "当前进程未生效"))},
         {"captureError", capture ? capture->lastError() : ""},
         {"dockError", dockError},
         {"settingsVisible", const_cast<SettingsController&>(settings).isVisible()},

@@ -1,5 +1,6 @@
 // The acceptance run's self-preview: the test window and a hover card for the program's own window.
 #include "native/controller/controller_impl.h"
+#include "base/i18n.h"
 #include "native/controller/qa_preview_window.h"
 #include "native/platform/appearance.h"
 #include "native/strip/brand.h"
@@ -21,7 +22,7 @@ std::string NativeController::qaSelfPreview()
 
     std::optional<AppEntry> own = d->ownEntry();
     if (!own)
-        return "找不到砚舟自身的运行记录";
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "找不到砚舟自身的运行记录"));
     const StripLayout layout(static_cast<int64_t>(d->visibleEntries.size()), d->maxIconCount, StatusItem::thickness);
     return d->showSelfPreview(*own, layout.app(0));
 }
@@ -44,7 +45,7 @@ std::optional<AppEntry> NativeController::Impl::ownEntry() const
 std::string NativeController::Impl::showSelfPreview(const AppEntry& entry, const Rect& slot)
 {
     showCard(entry, slot);
-    return card ? std::string() : std::string("窗口预览尚不可用");
+    return card ? std::string() : std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口预览尚不可用")));
 }
 
 } // namespace tabulo

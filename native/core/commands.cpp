@@ -1,5 +1,6 @@
 // The command table: each name the bridge accepts, tested in this order, and what it does.
 #include <string_view>
+#include "base/i18n.h"
 
 #include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
@@ -71,7 +72,7 @@ Result<json> Dispatcher::dispatch(const std::string& command, const json& args)
         if (entry.name == command)
             return (this->*entry.run)(args);
     }
-    return fail(unknownCommandCode, "未知原生操作");
+    return fail(unknownCommandCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "未知原生操作")));
 }
 
 NativeController* Dispatcher::stripController() const
@@ -163,7 +164,7 @@ Result<json> Dispatcher::screenRetry(const json&)
         if (granted)
             controller->screenAccessConfirmed();
         controller->emit({{"kind", "screenResult"},
-                          {"message", granted ? "屏幕录制权限已生效。" : "权限尚未对当前进程生效；已授权请重新打开砚舟。"}});
+                          {"message", granted ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "屏幕录制权限已生效。")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "权限尚未对当前进程生效；已授权请重新打开砚舟。"))}});
     });
     return none();
 }
@@ -236,7 +237,7 @@ Result<json> Dispatcher::dockRead(const json&) { return dock::dockRead(); }
 Result<json> Dispatcher::dockWrite(const json& args)
 {
     if (controller_ && controller_->qaMode())
-        return fail(qaDockWriteCode, "验收模式禁用 Dock 写入");
+        return fail(qaDockWriteCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收模式禁用 Dock 写入")));
     return dock::dockWrite(args);
 }
 

@@ -1,5 +1,6 @@
 // The envelope around every command: thread check, request parsing, response encoding.
 #include "native/core/dispatcher.h"
+#include "base/i18n.h"
 
 #include <cstring>
 #include <string_view>
@@ -23,10 +24,10 @@ constexpr int commandThrewCode = 5;
 Result<nlohmann::json> parseRequest(const char* request)
 {
     if (!request)
-        return fail(invalidRequestCode, "无效请求");
+        return fail(invalidRequestCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求")));
     // Commands copy and convert their arguments recursively; nesting this deep is never real.
     if (base::jsonTextNesting(request, base::maxJsonNesting) > base::maxJsonNesting)
-        return fail(invalidRequestCode, "无效请求：嵌套超过 " + std::to_string(base::maxJsonNesting) + " 层");
+        return fail(invalidRequestCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求：嵌套超过 ")) + std::to_string(base::maxJsonNesting) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 层")));
     try {
         return nlohmann::json::parse(request);
     } catch (const nlohmann::json::exception& e) {
@@ -82,10 +83,10 @@ dock::InstalledCatalog& Dispatcher::installedCatalog()
 Result<nlohmann::json> Dispatcher::dispatchRequest(const nlohmann::json& root)
 {
     if (!root.is_object())
-        return fail(invalidRequestCode, "无效请求");
+        return fail(invalidRequestCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求")));
     auto command = root.find("command");
     if (command == root.end() || !command->is_string())
-        return fail(invalidRequestCode, "无效请求");
+        return fail(invalidRequestCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求")));
     // Arguments that are missing, null or not an object read as an empty object.
     static const nlohmann::json noArguments = nlohmann::json::object();
     auto args = root.find("args");

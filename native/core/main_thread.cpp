@@ -1,6 +1,8 @@
 // Main-thread rule and the library's own application object.
 #include "native/core/main_thread.h"
 
+#include "base/i18n.h"
+
 #include <cstdlib>
 
 #include <QApplication>
@@ -54,6 +56,7 @@ void ensureApplication()
     }
     // Lives as long as the process: windows may still exist while static destructors run.
     new QApplication(argc, argv);
+    base::installTranslator();
 }
 
 } // namespace tabulo

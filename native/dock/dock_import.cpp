@@ -1,5 +1,6 @@
 // Dock import: the applications pinned in the Dock, as app objects in Dock order.
 #include <set>
+#include "base/i18n.h"
 
 #include "native/dock/app_files.h"
 #include "native/dock/app_locator.h"
@@ -15,7 +16,7 @@ namespace tabulo::dock {
 namespace {
 
 constexpr const char* finderIdentifier = "com.apple.finder";
-constexpr const char* notAnApp = "非应用条目";
+constexpr const char* notAnApp = QT_TRANSLATE_NOOP("Tolvane", "非应用条目");
 
 const nlohmann::json* member(const nlohmann::json& object, const char* key, nlohmann::json::value_t type)
 {
@@ -56,11 +57,11 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
         const auto* fileData = tileData ? objectMember(*tileData, "file-data") : nullptr;
         const auto* urlText = fileData ? textMember(*fileData, "_CFURLString") : nullptr;
         if (!tileType || *tileType != "file-tile" || !urlText) {
-            skipped.push_back(notAnApp);
+            skipped.push_back(base::translated(notAnApp));
             continue;
         }
         const auto* labelText = textMember(*tileData, "file-label");
-        const std::string label = labelText ? labelText->get<std::string>() : "未知应用";
+        const std::string label = labelText ? labelText->get<std::string>() : base::translated(QT_TRANSLATE_NOOP("Tolvane", "未知应用"));
 
         auto path = dockItemPath(urlText->get<std::string>());
         if (!path || lowercaseAscii(pathExtension(*path)) != "app") {
@@ -74,7 +75,7 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
             if (auto moved = locator.locate(recordedIdentifier))
                 path = moved;
         if (!fileExists(*path)) {
-            skipped.push_back(label + "（已不存在）");
+            skipped.push_back(label + base::translated(QT_TRANSLATE_NOOP("Tolvane", "（已不存在）")));
             continue;
         }
 

@@ -1,5 +1,6 @@
 // The Dock restart: SIGTERM to each process named "Dock", found in the process table.
 #include "native/dock/dock_restarter.h"
+#include "base/i18n.h"
 
 #include <cerrno>
 #include <csignal>
@@ -69,7 +70,7 @@ Result<int> SignalRestarter::restart()
     DIR* table = ::opendir(processes_.c_str());
     if (!table) {
         const int error = errno;
-        return fail(error, std::string("无法读取进程列表：") + std::strerror(error));
+        return fail(error, std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取进程列表："))) + std::strerror(error));
     }
     const pid_t self = ::getpid();
     bool running = false;

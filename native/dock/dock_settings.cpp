@@ -1,5 +1,6 @@
 // Reading, judging and writing the Dock's hide settings, and the keeper that holds them.
 #include <array>
+#include "base/i18n.h"
 #include <cmath>
 
 #include "native/dock/dock.h"
@@ -19,7 +20,7 @@ Result<nlohmann::json> dockRead(PreferenceDomain& domain)
 {
     domain.synchronize();
     if (!domain.readable())
-        return fail(5, "未能读取当前 Dock 配置，原设置保持不变。");
+        return fail(5, base::translated(QT_TRANSLATE_NOOP("Tolvane", "未能读取当前 Dock 配置，原设置保持不变。")));
     auto settings = nlohmann::json::object();
     for (const char* key : dockKeys) {
         auto value = domain.copyValue(key).value_or(nullptr);
@@ -40,23 +41,23 @@ Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomai
     // in the domain to be saved by a later synchronise.
     for (const char* key : dockKeys)
         if (!settings.is_object() || !settings.contains(key))
-            return fail(1, "Dock 设置缺少备份字段");
+            return fail(1, base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 设置缺少备份字段")));
     // Values set over a file that could not be read would be saved as the whole file.
     if (!domain.readable())
-        return fail(5, "未能读取当前 Dock 配置，原设置保持不变。");
+        return fail(5, base::translated(QT_TRANSLATE_NOOP("Tolvane", "未能读取当前 Dock 配置，原设置保持不变。")));
     for (const char* key : dockKeys)
         domain.setValue(key, settings.at(key));
     // Only a domain that keeps such a state is handed one (a property-list file gets no stray key).
     if (settings.contains(sourceStateKey) && domain.copyValue(sourceStateKey))
         domain.setValue(sourceStateKey, settings.at(sourceStateKey));
     if (!domain.synchronize())
-        return fail(2, "无法保存 Dock 设置");
+        return fail(2, base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法保存 Dock 设置")));
 
     auto status = restarter.restart();
     if (!status)
         return std::unexpected(status.error());
     if (*status != 0)
-        return fail(3, "设置已保存，但 Dock 未能刷新。请注销后重新登录。");
+        return fail(3, base::translated(QT_TRANSLATE_NOOP("Tolvane", "设置已保存，但 Dock 未能刷新。请注销后重新登录。")));
     return dockRead(domain);
 }
 
@@ -86,7 +87,7 @@ void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError
         dockError.clear();
         return;
     }
-    std::string text = "Dock 隐藏校准失败：" + written.error().description;
+    std::string text = base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 隐藏校准失败：")) + written.error().description;
     // A failure that repeats on every tick is reported once.
     if (text != dockError && emitError)
         emitError(text);

@@ -1,5 +1,6 @@
 // Dock import from desktop-entry launchers, with the property-list Dock's skip and duplicate rules.
 #include "native/dock/launcher_import.h"
+#include "base/i18n.h"
 
 #include <cctype>
 #include <set>
@@ -12,7 +13,7 @@ namespace tabulo::dock {
 
 namespace {
 
-constexpr const char* notAnApp = "非应用条目";
+constexpr const char* notAnApp = QT_TRANSLATE_NOOP("Tolvane", "非应用条目");
 
 bool hasScheme(const std::string& text)
 {
@@ -69,13 +70,13 @@ nlohmann::json launcherImport(DockLaunchers& source, AppLocator& locator, const 
         std::string id;
         if (launcher.empty() || (hasScheme(launcher) && launcher.rfind("file:", 0) != 0)) {
             // Docklets (trash, clock) and other non-file items.
-            skipped.push_back(notAnApp);
+            skipped.push_back(base::translated(notAnApp));
             continue;
         }
         if (launcher.rfind("file:", 0) == 0 || launcher.front() == '/') {
             path = dockItemPath(launcher);
             if (!path) {
-                skipped.push_back(notAnApp);
+                skipped.push_back(base::translated(notAnApp));
                 continue;
             }
             if (lowercaseAscii(pathExtension(*path)) != "desktop") {
@@ -92,7 +93,7 @@ nlohmann::json launcherImport(DockLaunchers& source, AppLocator& locator, const 
             path = locator.locate(id);
         }
         if (!path || !fileExists(*path)) {
-            skipped.push_back(stemOf(path.value_or(id)) + "（已不存在）");
+            skipped.push_back(stemOf(path.value_or(id)) + base::translated(QT_TRANSLATE_NOOP("Tolvane", "（已不存在）")));
             continue;
         }
         auto entry = entries.read(*path);

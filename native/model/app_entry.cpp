@@ -1,5 +1,6 @@
 // Building strip entries from app objects and from running applications.
 #include "native/model/app_entry.h"
+#include "base/i18n.h"
 
 #include "native/model/path_names.h"
 
@@ -36,7 +37,7 @@ AppEntry AppEntry::fromRunning(const RunningApp& app)
     AppEntry entry;
     entry.path = app.bundlePath;
     entry.id = app.bundleIdentifier.empty() ? entry.path : app.bundleIdentifier;
-    entry.name = app.localizedName.empty() ? "应用" : app.localizedName;
+    entry.name = app.localizedName.empty() ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "应用")) : app.localizedName;
     entry.policy = "auto";
     return entry;
 }

@@ -1,5 +1,6 @@
 // The dock choice: TABULO_DOCK, a running Plank, a GNOME session with Dash to Dock's schema, or none.
 #include "native/platform/dock_choice.h"
+#include "base/i18n.h"
 
 #include <cstdlib>
 #include <sstream>
@@ -84,13 +85,13 @@ std::string dockKindLabel(DockKind kind)
     case DockKind::Plank:
         return "Plank";
     case DockKind::Gnome:
-        return "GNOME 的 Dock（Dash to Dock）";
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "GNOME 的 Dock（Dash to Dock）"));
     case DockKind::PropertyList:
         break;
     case DockKind::None:
-        return "未检测到 Dock";
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "未检测到 Dock"));
     }
-    return "偏好设置文件（com.apple.dock.plist）";
+    return base::translated(QT_TRANSLATE_NOOP("Tolvane", "偏好设置文件（com.apple.dock.plist）"));
 }
 
 } // namespace tabulo

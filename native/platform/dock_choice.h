@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include "base/i18n.h"
 #include <string>
 
 namespace tabulo {
@@ -10,7 +11,7 @@ namespace tabulo {
 enum class DockKind { Plank, Gnome, PropertyList, None };
 
 // Why hiding and import are unavailable on a desktop without a dock (tool tips, the Dock section).
-inline constexpr const char* noDockNotice = "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。";
+inline constexpr const char* noDockNotice = QT_TRANSLATE_NOOP("Tolvane", "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。");
 
 // "plank", "gnome", "plist" or "none"; nothing for anything else.
 std::optional<DockKind> dockKindNamed(const std::string& name);

@@ -1,5 +1,6 @@
 // Opening GIO by its stable name and resolving each function once.
 #include "native/platform/gio_library.h"
+#include "base/i18n.h"
 
 #include <dlfcn.h>
 
@@ -20,7 +21,7 @@ Opened open()
     void* handle = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        opened.error = std::string("无法加载 GIO：") + (why ? why : "libgio-2.0.so.0");
+        opened.error = std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法加载 GIO："))) + (why ? why : "libgio-2.0.so.0");
         return opened;
     }
     // dlsym looks through GIO's own dependencies too, GObject among them.

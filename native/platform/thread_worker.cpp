@@ -1,5 +1,6 @@
 // Worker on one std::thread; completions reach the main thread as queued Qt calls.
 #include "native/platform/worker.h"
+#include "base/i18n.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -91,7 +92,7 @@ std::string currentExceptionText()
     } catch (const std::exception& error) {
         return error.what();
     } catch (...) {
-        return "后台任务异常结束";
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务异常结束"));
     }
 }
 

@@ -1,12 +1,13 @@
 // Combines the system's preflight answer with what this process has observed itself.
 #include "native/preview/screen_capture_access.h"
+#include "base/i18n.h"
 
 namespace tabulo {
 
 ScreenCaptureAccess::ScreenCaptureAccess(std::unique_ptr<ScreenCaptureSystem> system) : system_(std::move(system)) {}
 
 bool ScreenCaptureAccess::granted() const { return system_->preflight() || state_->confirmedByCapture; }
-std::string ScreenCaptureAccess::status() const { return granted() ? "已生效" : "当前进程未生效"; }
+std::string ScreenCaptureAccess::status() const { return granted() ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "已生效")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "当前进程未生效")); }
 bool ScreenCaptureAccess::confirmedByCapture() const { return state_->confirmedByCapture; }
 void ScreenCaptureAccess::setConfirmedByCapture(bool confirmed) { state_->confirmedByCapture = confirmed; }
 bool ScreenCaptureAccess::checking() const { return state_->checking; }

@@ -1,5 +1,6 @@
 // Screen-recording permission on X11: any client may read windows, so only the window list is probed.
 #include <QCoreApplication>
+#include "base/i18n.h"
 #include <QMetaObject>
 
 #include <xcb/xcb.h>
@@ -16,9 +17,9 @@ std::optional<std::string> readWindowList()
     xcb_connection_t* connection = xcb_connect(nullptr, &screenNumber);
     if (xcb_connection_has_error(connection)) {
         xcb_disconnect(connection);
-        return "无法连接到显示服务器";
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法连接到显示服务器"));
     }
-    std::optional<std::string> error = "无法读取窗口列表";
+    std::optional<std::string> error = base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取窗口列表"));
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; it.rem && i < screenNumber; ++i)
         xcb_screen_next(&it);

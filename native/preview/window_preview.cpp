@@ -1,5 +1,6 @@
 // The preview's model: the capture loop on the worker, window order, selection, failures and report.
 #include "native/preview/window_preview.h"
+#include "base/i18n.h"
 
 #include <algorithm>
 
@@ -15,12 +16,12 @@
 namespace tabulo {
 namespace {
 
-const QString notRunningText = QStringLiteral("应用尚未启动\n打开后可查看完整窗口");
-const QString permissionRecheckText = QStringLiteral("屏幕权限尚未对当前进程生效\n已授权可重新检测或重开砚舟");
-const QString permissionDeclinedText = QStringLiteral("屏幕权限尚未对当前进程生效\n已授权可重新打开砚舟");
-const QString permissionProbeText = QStringLiteral("权限尚未对当前进程生效\n已授权可重新打开砚舟");
-const QString unavailableText = QStringLiteral("暂时无法读取此窗口\n可重新检测后再试");
-const QString noWindowText = QStringLiteral("当前没有可读取的应用窗口\n点击切换，打开窗口后会自动重试");
+const char* const notRunningText = QT_TRANSLATE_NOOP("Tolvane", "应用尚未启动\n打开后可查看完整窗口");
+const char* const permissionRecheckText = QT_TRANSLATE_NOOP("Tolvane", "屏幕权限尚未对当前进程生效\n已授权可重新检测或重开砚舟");
+const char* const permissionDeclinedText = QT_TRANSLATE_NOOP("Tolvane", "屏幕权限尚未对当前进程生效\n已授权可重新打开砚舟");
+const char* const permissionProbeText = QT_TRANSLATE_NOOP("Tolvane", "权限尚未对当前进程生效\n已授权可重新打开砚舟");
+const char* const unavailableText = QT_TRANSLATE_NOOP("Tolvane", "暂时无法读取此窗口\n可重新检测后再试");
+const char* const noWindowText = QT_TRANSLATE_NOOP("Tolvane", "当前没有可读取的应用窗口\n点击切换，打开窗口后会自动重试");
 
 constexpr double passInterval = 0.75;
 constexpr double noWindowInterval = 1.0;
@@ -29,7 +30,7 @@ constexpr double notReadyInterval = 0.05;
 
 QString hiddenMark(const ServerWindow& w)
 {
-    return w.minimised ? QStringLiteral("已最小化") : QStringLiteral("在其他桌面");
+    return w.minimised ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已最小化")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在其他桌面"));
 }
 
 } // namespace
@@ -56,15 +57,15 @@ void WindowPreview::start()
     if (stopped_)
         return;
     if (!pid_) {
-        unavailable("notRunning", notRunningText);
+        unavailable("notRunning", base::qtr(notRunningText));
         return;
     }
     if (!services_.access || !services_.access->granted()) {
-        unavailable("permissionRequired", permissionRecheckText);
+        unavailable("permissionRequired", base::qtr(permissionRecheckText));
         return;
     }
     if (!services_.worker || !services_.windowServer) {
-        unavailable("unavailable", unavailableText);
+        unavailable("unavailable", base::qtr(unavailableText));
         return;
     }
     running_ = true;
@@ -144,7 +145,7 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
     windows_ = std::move(candidates);
 
     if (windows_.empty()) {
-        unavailable("noWindow", noWindowText);
+        unavailable("noWindow", base::qtr(noWindowText));
         wait(task, noWindowInterval);
         return;
     }
@@ -196,13 +197,13 @@ void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCa
         return;
     }
     if (capture.error || capture.image.isNull()) {
-        const CaptureError error = capture.error.value_or(CaptureError {"窗口图像为空", false});
+        const CaptureError error = capture.error.value_or(CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口图像为空")), false});
         running_ = false;
         if (error.userDeclined) {
             services_.access->setConfirmedByCapture(false);
-            unavailable("permissionRequired", permissionDeclinedText);
+            unavailable("permissionRequired", base::qtr(permissionDeclinedText));
         } else {
-            unavailable("unavailable", unavailableText);
+            unavailable("unavailable", base::qtr(unavailableText));
         }
         services_.access->setLastError(error.message);
         return;
@@ -294,7 +295,7 @@ void WindowPreview::unavailable(const std::string& state, const QString& message
 void WindowPreview::retryAction()
 {
     retry_->setEnabled(false);
-    placeholder_->setText(QStringLiteral("正在重新检测屏幕权限…"));
+    placeholder_->setText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "正在重新检测屏幕权限…")));
     if (!services_.access)
         return;
     QPointer<WindowPreview> self(this);
@@ -305,7 +306,7 @@ void WindowPreview::retryAction()
         if (granted)
             self->start();
         else
-            self->unavailable("permissionRequired", permissionProbeText);
+            self->unavailable("permissionRequired", base::qtr(permissionProbeText));
     });
 }
 

@@ -1,5 +1,6 @@
 // The preview's card view: subviews, their frames and visibility by state, and the window cross-fade.
 #include <cmath>
+#include "base/i18n.h"
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -123,23 +124,23 @@ void WindowPreview::buildViews(const QString& name, const QIcon& icon, bool acti
     title_ = label(this, 13, false, true);
     title_->setText(name);
     status_ = label(this, 10, true);
-    status_->setText(!pid_ ? QStringLiteral("尚未启动") : active ? QStringLiteral("当前应用") : QStringLiteral("正在运行"));
-    openButton_ = button(this, pid_ ? QStringLiteral("切换") : QStringLiteral("打开"), call(callbacks_.open));
+    status_->setText(!pid_ ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "尚未启动")) : active ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "当前应用")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "正在运行")));
+    openButton_ = button(this, pid_ ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "切换")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开")), call(callbacks_.open));
     viewport_ = new Viewport(this, call(callbacks_.open));
     outgoingImage_ = new PreviewImageView(viewport_);
     imageView_ = new PreviewImageView(viewport_);
-    imageView_->setAccessibleName(name + QStringLiteral(" 完整窗口预览，点击切换应用"));
+    imageView_->setAccessibleName(name + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 完整窗口预览，点击切换应用")));
     placeholder_ = label(viewport_, 12, true);
     placeholder_->setWordWrap(true);
     placeholder_->setAlignment(Qt::AlignCenter);
-    placeholder_->setText(QStringLiteral("正在读取窗口…"));
+    placeholder_->setText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "正在读取窗口…")));
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     caption_ = label(this, 10, true);
-    permission_ = button(this, QStringLiteral("授权设置…"), call(callbacks_.requestPermission));
-    retry_ = button(this, QStringLiteral("重新检测"), [this] { retryAction(); });
-    reopen_ = button(this, QStringLiteral("重新打开"), call(callbacks_.relaunch));
-    previous_ = stepButton(this, Qt::LeftArrow, QStringLiteral("上一窗口"), [this] { select(-1); });
-    next_ = stepButton(this, Qt::RightArrow, QStringLiteral("下一窗口"), [this] { select(1); });
+    permission_ = button(this, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "授权设置…")), call(callbacks_.requestPermission));
+    retry_ = button(this, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测")), [this] { retryAction(); });
+    reopen_ = button(this, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新打开")), call(callbacks_.relaunch));
+    previous_ = stepButton(this, Qt::LeftArrow, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "上一窗口")), [this] { select(-1); });
+    next_ = stepButton(this, Qt::RightArrow, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "下一窗口")), [this] { select(1); });
     previous_->setEnabled(false);
     next_->setEnabled(false);
 }
@@ -207,7 +208,7 @@ void WindowPreview::present(const QImage& image, const ServerWindow& window) { d
 
 void WindowPreview::updateCaption(const ServerWindow& window, const QString& mark)
 {
-    const QString title = window.title.empty() ? QStringLiteral("应用窗口") : QString::fromStdString(window.title);
+    const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口")) : QString::fromStdString(window.title);
     const QString suffix = mark.isEmpty() ? QString() : QStringLiteral(" · ") + mark;
     const int room = 200 - (suffix.isEmpty() ? 0 : caption_->fontMetrics().horizontalAdvance(suffix));
     caption_->setText(QStringLiteral("%1/%2 · ").arg(index() + 1).arg(windows_.size())
@@ -216,7 +217,7 @@ void WindowPreview::updateCaption(const ServerWindow& window, const QString& mar
 
 void WindowPreview::presentHidden(const ServerWindow& window, const QImage& windowIcon)
 {
-    const QString mark = window.minimised ? QStringLiteral("已最小化") : QStringLiteral("在其他桌面");
+    const QString mark = window.minimised ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已最小化")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在其他桌面"));
     const qreal ratio = devicePixelRatioF();
     const QImage last = services_.images ? services_.images->get(window.id) : QImage();
     QImage picture;
@@ -255,7 +256,7 @@ void WindowPreview::presentHidden(const ServerWindow& window, const QImage& wind
         font.setPixelSize(12);
         p.setFont(font);
         p.setPen(palette().color(QPalette::WindowText));
-        const QString title = window.title.empty() ? QStringLiteral("应用窗口") : QString::fromStdString(window.title);
+        const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口")) : QString::fromStdString(window.title);
         p.drawText(QRectF(12, vp.height / 2 + 10, vp.width - 24, 18), Qt::AlignCenter,
                    p.fontMetrics().elidedText(title, Qt::ElideMiddle, int(vp.width - 24)));
         font.setPixelSize(10);

@@ -1,5 +1,6 @@
 // Adding installed applications: widgets exist only for the rows in view and are rebound as the list scrolls or filters.
 #include "native/settings/add_page.h"
+#include "base/i18n.h"
 
 #include <algorithm>
 #include <map>
@@ -52,14 +53,14 @@ AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* pare
     boxRow->addWidget(searchIcon_);
     field_ = new QLineEdit(box);
     field_->setObjectName("searchField");
-    field_->setPlaceholderText("搜索本机应用");
-    field_->setAccessibleName("搜索本机应用");
+    field_->setPlaceholderText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "搜索本机应用")));
+    field_->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "搜索本机应用")));
     field_->setFont(textFont(TextStyle::Body));
     boxRow->addWidget(field_, 1);
     clear_ = new QToolButton(box);
     clear_->setObjectName("clearSearchButton");
-    clear_->setToolTip("清空搜索");
-    clear_->setAccessibleName("清空搜索");
+    clear_->setToolTip(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "清空搜索")));
+    clear_->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "清空搜索")));
     clear_->setAutoRaise(true);
     clear_->setProperty("symbol", true);
     clear_->setIconSize(QSize(14, 14));
@@ -85,7 +86,7 @@ AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* pare
     spinner->setFixedSize(160, 6);
     loadingColumn->addWidget(spinner, 0, Qt::AlignHCenter);
     loadingColumn->addSpacing(8);
-    loadingColumn->addWidget(styledLabel("正在读取本机应用…", TextStyle::Body, Tone::Secondary, QFont::Normal, loading), 0,
+    loadingColumn->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "正在读取本机应用…")), TextStyle::Body, Tone::Secondary, QFont::Normal, loading), 0,
                              Qt::AlignHCenter);
     loadingColumn->addStretch(1);
     body_->addWidget(loading);
@@ -100,7 +101,7 @@ AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* pare
     noResultsTitle_ = styledLabel(QString(), TextStyle::Title2, Tone::Primary, QFont::DemiBold, noResults);
     noResultsTitle_->setObjectName("noResultsTitle");
     noColumn->addWidget(noResultsTitle_, 0, Qt::AlignHCenter);
-    noColumn->addWidget(styledLabel("请检查拼写或尝试新的搜索。", TextStyle::Body, Tone::Secondary, QFont::Normal, noResults), 0,
+    noColumn->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "请检查拼写或尝试新的搜索。")), TextStyle::Body, Tone::Secondary, QFont::Normal, noResults), 0,
                         Qt::AlignHCenter);
     noColumn->addStretch(1);
     body_->addWidget(noResults);
@@ -166,7 +167,7 @@ void AddPage::applyFilter() {
     if (model_.loading()) {
         body_->setCurrentIndex(Loading);
     } else if (!any) {
-        noResultsTitle_->setText(query.isEmpty() ? QStringLiteral("无结果") : QStringLiteral("无“%1”的结果").arg(query));
+        noResultsTitle_->setText(query.isEmpty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "无结果")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "无“%1”的结果")).arg(query));
         body_->setCurrentIndex(NoResults);
     } else {
         body_->setCurrentIndex(List);
@@ -294,7 +295,7 @@ int AddRowList::takeSlot() {
     texts->addWidget(slot.name);
     texts->addWidget(slot.path);
     line->addLayout(texts, 1);
-    slot.pin = new QPushButton(QStringLiteral("固定"), slot.row);
+    slot.pin = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定")), slot.row);
     slot.pin->setObjectName("pinButton");
     slot.pin->installEventFilter(this);
     // The slot is looked up at click time: the row may show another application by then.
@@ -325,7 +326,7 @@ void AddRowList::bind(Slot& slot, int position) {
         slot.path->setToolTip(path);
     }
     const bool pinned = isPinned(app);
-    slot.pin->setText(pinned ? QStringLiteral("已固定") : QStringLiteral("固定"));
+    slot.pin->setText(pinned ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已固定")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定")));
     slot.pin->setEnabled(!pinned);
     if (slot.row->isHidden()) slot.row->show();
 }

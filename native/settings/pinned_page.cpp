@@ -1,5 +1,6 @@
 // Pinned applications: every control emits an event and waits for the host's next payload.
 #include "native/settings/pinned_page.h"
+#include "base/i18n.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ namespace tabulo {
 
 namespace {
 
-const std::pair<const char*, const char*> kPolicies[] = {{"自动", "auto"}, {"始终显示", "always"}, {"运行时让位", "running"}};
+const std::pair<const char*, const char*> kPolicies[] = {{QT_TRANSLATE_NOOP("Tolvane", "自动"), "auto"}, {QT_TRANSLATE_NOOP("Tolvane", "始终显示"), "always"}, {QT_TRANSLATE_NOOP("Tolvane", "运行时让位"), "running"}};
 
 // A pop-up button with the up-and-down chevrons of the original toolkit's menu picker.
 class PolicyPicker : public QComboBox {
@@ -53,12 +54,12 @@ PinnedPage::PinnedPage(SettingsModel& model, const SettingsTheme& theme, QWidget
     headerRow->setContentsMargins(24, 24, 24, 24);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    titles->addWidget(styledLabel("常用应用，随手可达", TextStyle::Title2, Tone::Primary, QFont::DemiBold, header));
-    titles->addWidget(styledLabel("固定顺序与菜单栏同步；悬停图标查看完整窗口。", TextStyle::Callout, Tone::Secondary,
+    titles->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "常用应用，随手可达")), TextStyle::Title2, Tone::Primary, QFont::DemiBold, header));
+    titles->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定顺序与菜单栏同步；悬停图标查看完整窗口。")), TextStyle::Callout, Tone::Secondary,
                                   QFont::Normal, header));
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
-    undo_ = new QPushButton("撤销导入", header);
+    undo_ = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "撤销导入")), header);
     undo_->setObjectName("undoImportButton");
     connect(undo_, &QPushButton::clicked, this, [this] { model_.action("undoImport"); });
     headerRow->addWidget(undo_, 0, Qt::AlignVCenter);
@@ -114,16 +115,16 @@ void PinnedPage::buildEmptyState() {
     auto* symbol = new QLabel(empty_);
     symbol->setPixmap(symbolPixmap("menubar.dock.rectangle", theme_.secondary, 44));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* title = styledLabel("把常用应用带到顶部", TextStyle::Title2, Tone::Primary, QFont::DemiBold, empty_);
+    auto* title = styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "把常用应用带到顶部")), TextStyle::Title2, Tone::Primary, QFont::DemiBold, empty_);
     title->setObjectName("pinnedEmptyTitle");
     column->addWidget(title, 0, Qt::AlignHCenter);
     if (chosenDock() == DockKind::None) {
         // Nothing to import from: the installed applications are the way in.
-        column->addWidget(styledLabel("从本机已安装的应用中选择，添加到应用栏。", TextStyle::Body, Tone::Secondary, QFont::Normal,
+        column->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "从本机已安装的应用中选择，添加到应用栏。")), TextStyle::Body, Tone::Secondary, QFont::Normal,
                                       empty_),
                           0, Qt::AlignHCenter);
         column->addSpacing(6);
-        auto* addButton = new QPushButton("添加本机应用", empty_);
+        auto* addButton = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加本机应用")), empty_);
         addButton->setObjectName("emptyAddButton");
         addButton->setProperty("prominent", true);
         connect(addButton, &QPushButton::clicked, this, [this] { model_.setTab("add"); });
@@ -131,10 +132,10 @@ void PinnedPage::buildEmptyState() {
         column->addStretch(1);
         return;
     }
-    column->addWidget(styledLabel("导入当前 Dock，或选择本机应用。", TextStyle::Body, Tone::Secondary, QFont::Normal, empty_), 0,
+    column->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock，或选择本机应用。")), TextStyle::Body, Tone::Secondary, QFont::Normal, empty_), 0,
                       Qt::AlignHCenter);
     column->addSpacing(6);
-    auto* importButton = new QPushButton("导入当前 Dock", empty_);
+    auto* importButton = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock")), empty_);
     importButton->setObjectName("emptyImportButton");
     importButton->setProperty("prominent", true);
     connect(importButton, &QPushButton::clicked, this, [this] { model_.action("import"); });
@@ -172,9 +173,9 @@ void PinnedPage::refresh(SettingsField field, bool force) {
     undo_->setVisible(hasUndo != preferences.end() && hasUndo->is_boolean() && hasUndo->get<bool>());
 
     const auto pinned = model_.pinned();
-    pinnedCount_->setText(QStringLiteral("已固定 %1").arg(pinned.size()));
-    visibleCount_->setText(QStringLiteral("栏内 %1").arg(model_.count("visible")));
-    hiddenCount_->setText(QStringLiteral("已让位 %1").arg(model_.count("hidden")));
+    pinnedCount_->setText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已固定 %1")).arg(pinned.size()));
+    visibleCount_->setText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "栏内 %1")).arg(model_.count("visible")));
+    hiddenCount_->setText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已让位 %1")).arg(model_.count("hidden")));
 
     if (pinned.empty()) {
         body_->setCurrentIndex(0);
@@ -253,7 +254,7 @@ PinnedPage::Row PinnedPage::makeRow(int offset) {
     auto* picker = new PolicyPicker(theme_, row);
     r.picker = picker;
     picker->setObjectName("policyPicker");
-    for (const auto& [title, tag] : kPolicies) picker->addItem(QString::fromUtf8(title), QString::fromUtf8(tag));
+    for (const auto& [title, tag] : kPolicies) picker->addItem(base::qtr(title), QString::fromUtf8(tag));
     picker->setFixedWidth(110);
     // The host owns the policy: emit the choice and show the stored one until its answer.
     connect(picker, &QComboBox::activated, this, [this, current, picker](int index) {
@@ -263,7 +264,7 @@ PinnedPage::Row PinnedPage::makeRow(int offset) {
     });
     line->addWidget(picker);
 
-    r.open = new QPushButton("打开", row);
+    r.open = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开")), row);
     r.open->setObjectName("launchButton");
     r.open->setFont(textFont(TextStyle::Subheadline));
     connect(r.open, &QPushButton::clicked, this, [this, current] { model_.appAction("launch", current().app); });
@@ -293,13 +294,13 @@ void PinnedPage::fillRow(Row& row, const SettingsApp& app, int offset, int total
         const QString name = shownText(qs(app.name));
         row.name->setText(name);
         row.name->setToolTip(name);
-        const QString pickerLabel = name + QStringLiteral(" 的入口策略");
+        const QString pickerLabel = base::qtr(QT_TRANSLATE_NOOP("Tolvane", "%1 的入口策略")).arg(name);
         row.picker->setToolTip(pickerLabel);
         row.picker->setAccessibleName(pickerLabel);
-        row.open->setAccessibleName(QStringLiteral("打开 ") + name);
-        for (auto [button, prefix] : {std::pair{row.up, "上移 "}, {row.down, "下移 "}, {row.remove, "取消固定 "}}) {
-            button->setToolTip(QString::fromUtf8(prefix) + name);
-            button->setAccessibleName(QString::fromUtf8(prefix) + name);
+        row.open->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开 ")) + name);
+        for (auto [button, prefix] : {std::pair{row.up, QT_TRANSLATE_NOOP("Tolvane", "上移 ")}, {row.down, QT_TRANSLATE_NOOP("Tolvane", "下移 ")}, {row.remove, QT_TRANSLATE_NOOP("Tolvane", "取消固定 ")}}) {
+            button->setToolTip(base::qtr(prefix) + name);
+            button->setAccessibleName(base::qtr(prefix) + name);
         }
     }
     std::string status = model_.status(app);

@@ -1,5 +1,6 @@
 // Preferences: switches and the stepper edit locally and emit; everything else only emits.
 #include "native/settings/preferences_page.h"
+#include "base/i18n.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -12,7 +13,7 @@ namespace tabulo {
 
 namespace {
 
-QString brandName() { return QString::fromUtf8(Brand::name.data(), static_cast<qsizetype>(Brand::name.size())); }
+QString brandName() { return base::qtr(Brand::name.data()); }
 
 bool isTrue(const nlohmann::json& object, const char* key) {
     auto it = object.find(key);
@@ -50,15 +51,15 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
     scroll->setWidget(content);
 
     // The strip.
-    auto* strip = section(column, "menubar.rectangle", "菜单栏");
-    strip->addWidget(switchRow("将应用栏居中显示", "centeredSwitch", &centered_));
-    strip->addWidget(wrapped("与菜单栏同高，右侧保留管理入口。长菜单可能与浮层重叠；刘海屏保留右侧入口。", TextStyle::Caption));
+    auto* strip = section(column, "menubar.rectangle", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "菜单栏")));
+    strip->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "将应用栏居中显示")), "centeredSwitch", &centered_));
+    strip->addWidget(wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "与菜单栏同高，右侧保留管理入口。长菜单可能与浮层重叠；刘海屏保留右侧入口。")), TextStyle::Caption));
     strip->addWidget(divider());
     {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(styledLabel("可见图标", TextStyle::Body));
+        line->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "可见图标")), TextStyle::Body));
         line->addStretch(1);
         maxIcons_ = styledLabel(QString(), TextStyle::Body, Tone::Secondary);
         maxIcons_->setObjectName("maxIconsValue");
@@ -67,11 +68,11 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         fewer_ = new QToolButton(row);
         fewer_->setObjectName("maxIconsDown");
         fewer_->setText("−");
-        fewer_->setAccessibleName("减少可见图标");
+        fewer_->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "减少可见图标")));
         more_ = new QToolButton(row);
         more_->setObjectName("maxIconsUp");
         more_->setText("+");
-        more_->setAccessibleName("增加可见图标");
+        more_->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "增加可见图标")));
         for (auto* b : {fewer_, more_}) {
             b->setFixedSize(24, 22);
             b->setProperty("stepper", true);
@@ -82,40 +83,40 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         strip->addWidget(row);
     }
     strip->addWidget(divider());
-    strip->addWidget(switchRow("显示未固定的运行应用", "showRunningSwitch", &showRunning_));
+    strip->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "显示未固定的运行应用")), "showRunningSwitch", &showRunning_));
     strip->addWidget(divider());
-    strip->addWidget(switchRow("自动让位给已有原生入口", "autoDedupSwitch", &autoDedup_));
+    strip->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "自动让位给已有原生入口")), "autoDedupSwitch", &autoDedup_));
     connect(centered_, &SwitchButton::clicked, this, [this](bool on) { model_.setFlag("centered", on); });
     connect(showRunning_, &SwitchButton::clicked, this, [this](bool on) { model_.setFlag("showRunning", on); });
     connect(autoDedup_, &SwitchButton::clicked, this, [this](bool on) { model_.setFlag("autoDedup", on); });
 
     // Permissions and window preview.
-    auto* permissions = section(column, "macwindow", "权限与窗口预览");
-    permissions->addWidget(permissionRow("辅助功能",
-                                         "用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。",
+    auto* permissions = section(column, "macwindow", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "权限与窗口预览")));
+    permissions->addWidget(permissionRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "辅助功能")),
+                                         base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。")),
                                          "permission", "accessibilityRow", accessibility_));
     permissions->addWidget(divider());
-    permissions->addWidget(permissionRow("屏幕录制", "用于完整窗口预览，仅读取当前小窗。授权后可重新检测；仍不可用时重新打开砚舟。",
+    permissions->addWidget(permissionRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "屏幕录制")), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用于完整窗口预览，仅读取当前小窗。授权后可重新检测；仍不可用时重新打开砚舟。")),
                                          "screenPermission", "screenCaptureRow", screen_));
     permissions->addWidget(divider());
     {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(actionButton("重新检测辅助功能", "accessibilityRetryButton", model_, "accessibilityRetry", row));
-        line->addWidget(actionButton("重新检测屏幕权限", "screenRetryButton", model_, "screenRetry", row));
-        line->addWidget(actionButton("重新打开砚舟", "relaunchButton", model_, "relaunch", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测辅助功能")), "accessibilityRetryButton", model_, "accessibilityRetry", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测屏幕权限")), "screenRetryButton", model_, "screenRetry", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新打开砚舟")), "relaunchButton", model_, "relaunch", row));
         line->addStretch(1);
         permissions->addWidget(row);
     }
 
     // The Dock.
-    auto* dock = section(column, "dock.rectangle", "底部 Dock");
+    auto* dock = section(column, "dock.rectangle", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "底部 Dock")));
     {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(styledLabel("持续隐藏", TextStyle::Body));
+        line->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "持续隐藏")), TextStyle::Body));
         line->addStretch(1);
         dockStatus_ = styledLabel(QString(), TextStyle::Body, Tone::Secondary);
         dockStatus_->setObjectName("dockStatusValue");
@@ -123,14 +124,14 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         dock->addWidget(row);
     }
     if (chosenDock() == DockKind::None) {
-        auto* notice = wrapped(QString::fromUtf8(noDockNotice), TextStyle::Callout);
+        auto* notice = wrapped(base::qtr(noDockNotice), TextStyle::Callout);
         notice->setObjectName("noDockNotice");
         dock->addWidget(notice);
     } else {
-        dock->addWidget(wrapped("开启后在启动、唤醒及运行期间保持隐藏，退出后保留。保存原设置，可随时恢复。", TextStyle::Callout));
-        dock->addWidget(wrapped("依赖系统未公开的弹出延迟偏好，系统特殊场景仍可能唤出 Dock。", TextStyle::Caption));
+        dock->addWidget(wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启后在启动、唤醒及运行期间保持隐藏，退出后保留。保存原设置，可随时恢复。")), TextStyle::Callout));
+        dock->addWidget(wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "依赖系统未公开的弹出延迟偏好，系统特殊场景仍可能唤出 Dock。")), TextStyle::Caption));
         dock->addWidget(
-            wrapped(QStringLiteral("作用于：") + QString::fromStdString(dockKindLabel(chosenDock())), TextStyle::Caption));
+            wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "作用于：")) + QString::fromStdString(dockKindLabel(chosenDock())), TextStyle::Caption));
     }
     {
         auto* row = new QWidget;
@@ -139,17 +140,17 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         toggleDock_ = actionButton(QString(), "toggleDockButton", model_, "toggleDock", row);
         if (chosenDock() == DockKind::None) {
             toggleDock_->setEnabled(false);
-            toggleDock_->setToolTip(QString::fromUtf8(noDockNotice));
+            toggleDock_->setToolTip(base::qtr(noDockNotice));
         }
         line->addWidget(toggleDock_);
-        line->addWidget(actionButton("恢复说明…", "recoveryButton", model_, "recovery", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复说明…")), "recoveryButton", model_, "recovery", row));
         line->addStretch(1);
         dock->addWidget(row);
     }
 
     // Start-up and quitting.
-    auto* power = section(column, "power", "启动与退出");
-    power->addWidget(switchRow(QStringLiteral("登录时启动 ") + brandName(), "loginSwitch", &login_));
+    auto* power = section(column, "power", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "启动与退出")));
+    power->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "登录时启动 %1")).arg(brandName()), "loginSwitch", &login_));
     // The host registers the login item and reports the outcome; until then the switch stays put.
     connect(login_, &SwitchButton::clicked, this, [this](bool on) {
         login_->setChecked(model_.login());
@@ -160,9 +161,9 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& them
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(styledLabel("菜单栏常驻 · Ctrl+Alt+Space 打开完整列表", TextStyle::Body, Tone::Secondary));
+        line->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "菜单栏常驻 · Ctrl+Alt+Space 打开完整列表")), TextStyle::Body, Tone::Secondary));
         line->addStretch(1);
-        line->addWidget(actionButton(QStringLiteral("退出 ") + brandName(), "quitButton", model_, "quit", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "退出 ")) + brandName(), "quitButton", model_, "quit", row));
         power->addWidget(row);
     }
     column->addStretch(1);
@@ -227,7 +228,7 @@ QWidget* PreferencesPage::permissionRow(const QString& title, const QString& det
     connect(out.button, &QPushButton::clicked, this, [this, action] { model_.action(action); });
     // The link leads into the original desktop's settings, which this one does not have.
     out.button->setEnabled(false);
-    out.button->setToolTip("此桌面没有对应的系统设置页面，无需在此授权");
+    out.button->setToolTip(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "此桌面没有对应的系统设置页面，无需在此授权")));
     line->addWidget(out.button);
     return row;
 }
@@ -237,10 +238,10 @@ void PreferencesPage::showPermission(PermissionRow& row, bool granted) {
     if (row.shown == granted) return;
     row.shown = granted;
     row.symbol->setPixmap(symbolPixmap(granted ? "checkmark.circle.fill" : "circle", granted ? theme_.green : theme_.secondary, 14));
-    row.status->setText(granted ? "已允许" : "未生效");
+    row.status->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已允许")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未生效")));
     row.status->setProperty("tone", granted ? "" : "secondary");
     row.status->setStyleSheet(granted ? QStringLiteral("color: %1;").arg(theme_.green.name()) : QString());
-    row.button->setText(granted ? "系统设置…" : "前往授权…");
+    row.button->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "系统设置…")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "前往授权…")));
 }
 
 void PreferencesPage::refresh(SettingsField field, bool force) {
@@ -258,7 +259,7 @@ void PreferencesPage::refresh(SettingsField field, bool force) {
     login_->setChecked(model_.login());
 
     const int icons = model_.maxIcons();
-    maxIcons_->setText(QStringLiteral("%1 个").arg(icons));
+    maxIcons_->setText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "%1 个")).arg(icons));
     fewer_->setEnabled(icons > SettingsModel::minIcons);
     more_->setEnabled(icons < SettingsModel::maxIconsLimit);
 
@@ -267,8 +268,8 @@ void PreferencesPage::refresh(SettingsField field, bool force) {
     showPermission(screen_, isTrue(state, "screenCapture"));
     auto dockStatus = state.find("dockStatus");
     dockStatus_->setText(dockStatus != state.end() && dockStatus->is_string() ? qs(dockStatus->get<std::string>())
-                                                                               : QStringLiteral("未开启"));
-    toggleDock_->setText(isTrue(model_.preferences(), "dockPersistent") ? "恢复原生 Dock" : "开启持续隐藏");
+                                                                               : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未开启")));
+    toggleDock_->setText(isTrue(model_.preferences(), "dockPersistent") ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启持续隐藏")));
 }
 
 } // namespace tabulo

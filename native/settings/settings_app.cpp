@@ -1,5 +1,6 @@
 // Reading the host's app objects into settings rows.
 #include "native/settings/settings_app.h"
+#include "base/i18n.h"
 
 namespace tabulo {
 
@@ -8,7 +9,7 @@ std::optional<SettingsApp> SettingsApp::fromJson(const nlohmann::json& value) {
     auto id = value.find("id");
     auto path = value.find("path");
     if (id == value.end() || path == value.end() || !id->is_string() || !path->is_string()) return std::nullopt;
-    SettingsApp app{id->get<std::string>(), "应用", path->get<std::string>(), "auto"};
+    SettingsApp app{id->get<std::string>(), base::translated(QT_TRANSLATE_NOOP("Tolvane", "应用")), path->get<std::string>(), "auto"};
     if (auto name = value.find("name"); name != value.end() && name->is_string()) app.name = name->get<std::string>();
     if (auto policy = value.find("policy"); policy != value.end() && policy->is_string())
         app.policy = policy->get<std::string>();

@@ -1,5 +1,6 @@
 // The settings model: payload rules, local edits and the events the window sends.
 #include "native/settings/settings_model.h"
+#include "base/i18n.h"
 
 #include <algorithm>
 
@@ -132,18 +133,18 @@ void SettingsModel::appAction(const std::string& kind, const SettingsApp& app, s
 }
 
 std::string SettingsModel::status(const SettingsApp& app) const {
-    if (app.policy == "always") return "始终显示在应用栏";
-    if (app.policy == "running") return "运行时让位给原生入口";
-    if (!boolOr(state_, "trusted", false)) return "自动识别 · 辅助功能未生效";
+    if (app.policy == "always") return base::translated(QT_TRANSLATE_NOOP("Tolvane", "始终显示在应用栏"));
+    if (app.policy == "running") return base::translated(QT_TRANSLATE_NOOP("Tolvane", "运行时让位给原生入口"));
+    if (!boolOr(state_, "trusted", false)) return base::translated(QT_TRANSLATE_NOOP("Tolvane", "自动识别 · 辅助功能未生效"));
     const json* detections = member(state_, "detections");
     if (detections && detections->is_object()) {
         bool allText = std::all_of(detections->begin(), detections->end(), [](const json& v) { return v.is_string(); });
         if (allText) {
             auto it = detections->find(app.id);
-            if (it != detections->end() && it->get<std::string>() == "present") return "原生入口可见 · 已让位";
+            if (it != detections->end() && it->get<std::string>() == "present") return base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生入口可见 · 已让位"));
         }
     }
-    return "自动识别 · 保留应用入口";
+    return base::translated(QT_TRANSLATE_NOOP("Tolvane", "自动识别 · 保留应用入口"));
 }
 
 } // namespace tabulo

@@ -1,5 +1,6 @@
 // The root of the settings window; it redraws from the model and owns the tab-change rule.
 #include "native/settings/settings_root.h"
+#include "base/i18n.h"
 
 #include <QApplication>
 #include <QEnterEvent>
@@ -28,9 +29,9 @@ struct SidebarEntry {
     const char* tag;
 };
 const SidebarEntry kSidebar[] = {
-    {"应用栏", "menubar.rectangle", "apps"},
-    {"添加应用", "plus.app", "add"},
-    {"偏好设置", "slider.horizontal.3", "settings"},
+    {QT_TRANSLATE_NOOP("Tolvane", "应用栏"), "menubar.rectangle", "apps"},
+    {QT_TRANSLATE_NOOP("Tolvane", "添加应用"), "plus.app", "add"},
+    {QT_TRANSLATE_NOOP("Tolvane", "偏好设置"), "slider.horizontal.3", "settings"},
 };
 
 QString brandText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
@@ -42,9 +43,9 @@ int pageIndexFor(const std::string& tab) {
 }
 
 QString titleFor(const std::string& tab) {
-    if (tab == "add") return "添加应用";
-    if (tab == "settings") return "偏好设置";
-    return "应用栏";
+    if (tab == "add") return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加应用"));
+    if (tab == "settings") return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "偏好设置"));
+    return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用栏"));
 }
 
 QToolButton* toolbarButton(const QString& text, const char* name, const QString& help, QWidget* parent) {
@@ -88,7 +89,7 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     sidebar_->setIconSize(QSize(16, 16));
     sidebar_->setFocusPolicy(Qt::NoFocus);
     for (const auto& entry : kSidebar) {
-        auto* item = new QListWidgetItem(QString::fromUtf8(entry.title), sidebar_);
+        auto* item = new QListWidgetItem(base::qtr(entry.title), sidebar_);
         item->setData(Qt::UserRole, QString::fromUtf8(entry.tag));
     }
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -111,7 +112,7 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     shortcutRow->addWidget(styledLabel("Ctrl+Alt+Space", TextStyle::Body, Tone::Secondary));
     shortcutRow->addStretch(1);
     footerColumn->addWidget(shortcut);
-    footerColumn->addWidget(styledLabel("打开完整应用列表", TextStyle::Caption, Tone::Secondary));
+    footerColumn->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开完整应用列表")), TextStyle::Caption, Tone::Secondary));
     footerColumn->addSpacing(12);
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(9);
@@ -122,7 +123,7 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     brandRow->addWidget(brandIcon_);
     auto* brandTexts = new QVBoxLayout;
     brandTexts->setSpacing(2);
-    brandTexts->addWidget(styledLabel(brandText(Brand::name), TextStyle::Callout, Tone::Primary, QFont::DemiBold));
+    brandTexts->addWidget(styledLabel(base::qtr(Brand::name.data()), TextStyle::Callout, Tone::Primary, QFont::DemiBold));
     auto* version = styledLabel(brandText(Brand::englishName) + "  " + brandText(Brand::version), TextStyle::Caption2, Tone::Secondary);
     version->setObjectName("brandVersion");
     brandTexts->addWidget(version);
@@ -149,15 +150,15 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     title_->setFont(titleFont);
     headerRow->addWidget(title_);
     headerRow->addStretch(1);
-    import_ = toolbarButton("导入当前 Dock", "importButton", "复制固定应用和顺序，保留原 Dock 列表", header);
+    import_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock")), "importButton", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "复制固定应用和顺序，保留原 Dock 列表")), header);
     import_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (chosenDock() == DockKind::None) {
         import_->setEnabled(false);
-        import_->setToolTip(QString::fromUtf8(noDockNotice));
+        import_->setToolTip(base::qtr(noDockNotice));
     }
-    add_ = toolbarButton("添加应用", "addButton", QString(), header);
+    add_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加应用")), "addButton", QString(), header);
     add_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    collapse_ = toolbarButton("收起窗口", "collapseButton", "收起窗口，菜单栏继续运行", header);
+    collapse_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "收起窗口")), "collapseButton", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "收起窗口，菜单栏继续运行")), header);
     collapse_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     headerRow->addWidget(import_);
     headerRow->addWidget(add_);
@@ -184,8 +185,8 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     bannerRow->addWidget(bannerText_, 1, Qt::AlignTop);
     bannerClose_ = new QToolButton(banner);
     bannerClose_->setObjectName("bannerClose");
-    bannerClose_->setToolTip("关闭提示");
-    bannerClose_->setAccessibleName("关闭提示");
+    bannerClose_->setToolTip(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "关闭提示")));
+    bannerClose_->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "关闭提示")));
     bannerClose_->setAutoRaise(true);
     bannerClose_->setProperty("symbol", true);
     bannerClose_->setFixedSize(20, 20);

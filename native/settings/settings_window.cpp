@@ -30,7 +30,7 @@ constexpr QMargins decorationAllowance {8, 40, 8, 8};
 
 SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
     setObjectName("settingsWindow");
-    setWindowTitle(QString::fromUtf8(Brand::name.data(), static_cast<qsizetype>(Brand::name.size())));
+    setWindowTitle(base::qtr(Brand::name.data()));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint);
     setMinimumSize(preferredMinimum);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include "base/i18n.h"
 #include <string_view>
 #include <vector>
 
@@ -23,7 +24,7 @@ struct MarkShape {
 };
 
 struct Brand {
-    static constexpr std::string_view name = "砚舟";
+    static constexpr std::string_view name = QT_TRANSLATE_NOOP("Tolvane", "砚舟");
     static constexpr std::string_view englishName = "Tolvane";
     static constexpr std::string_view version = "0.2.2";
 

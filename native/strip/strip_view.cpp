@@ -1,5 +1,6 @@
 // Drawing, scrolling, hit targets and placement of the strip.
 #include "native/strip/strip_view.h"
+#include "base/i18n.h"
 
 #include <algorithm>
 #include <charconv>
@@ -78,8 +79,8 @@ std::string signatureNumber(double value)
 StripView::StripView(StripOwner& owner, QWidget* parent) : QWidget(parent), owner_(owner)
 {
     setGeometry(0, 0, 40, 24);
-    setAccessibleName(QString::fromUtf8(Brand::name.data(), Brand::name.size()) +
-                      QStringLiteral(" 应用栏，滚动查看更多应用"));
+    setAccessibleName(base::qtr(Brand::name.data()) +
+                      base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
 }
 
 StripView::~StripView() = default;
@@ -166,7 +167,7 @@ void StripView::rebuildControls()
     // The running state is not in the signature: it changes the labels, not the buttons.
     const auto label = [this](const AppEntry& entry) {
         return QString::fromStdString(entry.name)
-            + (owner_.appRunning(entry).has_value() ? QStringLiteral("，切换") : QStringLiteral("，打开"));
+            + (owner_.appRunning(entry).has_value() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，切换")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，打开")));
     };
     if (signature == controlSignature_) {
         size_t n = 0;
@@ -234,7 +235,7 @@ void StripView::rebuildControls()
             self->owner_.closeCard();
     };
     if (layout.overflowing()) {
-        StripActionButton* previous = addButton(layout.previous(), QStringLiteral("向左滚动应用"));
+        StripActionButton* previous = addButton(layout.previous(), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "向左滚动应用")));
         previous->tap = [self] {
             if (self)
                 self->scrollBy(-1);
@@ -242,7 +243,7 @@ void StripView::rebuildControls()
         previous->setEnabled(offset_ > 0);
         previous->enter = closeCard;
 
-        StripActionButton* next = addButton(layout.next(), QStringLiteral("向右滚动应用"));
+        StripActionButton* next = addButton(layout.next(), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "向右滚动应用")));
         next->tap = [self] {
             if (self)
                 self->scrollBy(1);
@@ -250,7 +251,7 @@ void StripView::rebuildControls()
         next->setEnabled(offset_ + layout.capacity() < layout.count());
         next->enter = closeCard;
     }
-    StripActionButton* manager = addButton(layout.manager(), QStringLiteral("所有应用与设置"));
+    StripActionButton* manager = addButton(layout.manager(), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "所有应用与设置")));
     manager->tap = [self] {
         if (self)
             self->owner_.allMenu();

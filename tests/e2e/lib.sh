@@ -67,6 +67,10 @@ e2e_init() {
   unset QT_QPA_PLATFORM
   # The Dock is the property-list file unless a test says otherwise, whatever docks run nearby.
   export TABULO_DOCK=plist
+  # The runs read the Chinese source texts, whatever language the machine speaks (E2E_LANGUAGE
+  # picks another, e.g. for screenshots in English).
+  export LC_ALL=C.UTF-8
+  if [ -n "${E2E_LANGUAGE:-}" ]; then export LANGUAGE=$E2E_LANGUAGE; else unset LANGUAGE; fi
   mkdir -p "$HOME" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"
   CONFIG="$TABULO_DATA_DIR/config.json"

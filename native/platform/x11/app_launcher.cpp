@@ -1,5 +1,6 @@
 // Launching through desktop entries, an imported bundle's program, or an executable.
 #include "native/platform/x11/app_launcher.h"
+#include "base/i18n.h"
 
 #include <filesystem>
 #include <vector>
@@ -44,14 +45,14 @@ std::string launchApplication(const std::string& path)
         auto entry = readDesktopFile(path);
         const std::vector<std::string> args = entry ? launchArguments(*entry, path) : std::vector<std::string>{};
         if (args.empty())
-            return "无法读取应用描述 " + path;
+            return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + path;
         QStringList rest;
         for (size_t i = 1; i < args.size(); ++i)
             rest << QString::fromStdString(args[i]);
         const QString program = QString::fromStdString(args.front());
         const QString folder = QString::fromStdString(entry->workingDirectory);
         if (!QProcess::startDetached(program, rest, folder))
-            return "无法启动 " + path;
+            return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + path;
         return {};
     }
     std::string program;
@@ -60,9 +61,9 @@ std::string launchApplication(const std::string& path)
     else if (fs::is_regular_file(file, ec) && access(path.c_str(), X_OK) == 0)
         program = path;
     if (program.empty())
-        return "无法作为应用打开 " + path;
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + path;
     if (!QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(file.parent_path().string())))
-        return "无法启动 " + program;
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + program;
     return {};
 }
 

@@ -1,5 +1,6 @@
 // Window list and one-window capture on X11: a connection of its own, MIT-SHM, Composite and Damage when offered.
 #include <chrono>
+#include "base/i18n.h"
 #include <cstring>
 #include <map>
 #include <memory>
@@ -177,7 +178,7 @@ private:
     WindowCapture captureWindow(uint32_t window, int width, int height, bool onlyIfChanged)
     {
         if (xcb_connection_has_error(c_))
-            return failure("与显示服务器的连接已断开");
+            return failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "与显示服务器的连接已断开")));
         xcb_generic_error_t* error = nullptr;
         auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), &error));
         auto attributes = own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
@@ -186,8 +187,8 @@ private:
             free(error);
             // BadWindow and BadDrawable: the window is gone; anything else is named by its code.
             return code == 0 || code == XCB_WINDOW || code == XCB_DRAWABLE
-                ? failure("窗口已关闭")
-                : failure(("读取窗口时出现 X 错误 " + std::to_string(code)).c_str());
+                ? failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口已关闭")))
+                : failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "读取窗口时出现 X 错误 ")) + std::to_string(code));
         }
         auto known = tracked_.find(window);
         if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
@@ -254,13 +255,13 @@ private:
     static WindowCapture finish(QImage image, int width, int height)
     {
         if (image.isNull())
-            return failure("无法读取窗口图像");
+            return failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取窗口图像")));
         if (image.width() != width || image.height() != height)
             image = image.scaled(width, height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         return {std::move(image), std::nullopt};
     }
 
-    static WindowCapture failure(const char* message) { return {QImage(), CaptureError {message, false}}; }
+    static WindowCapture failure(const std::string& message) { return {QImage(), CaptureError {message, false}}; }
 
     xcb_atom_t atom(const char* name)
     {
