@@ -227,6 +227,14 @@ TEST(X11Workspace, ReadingTheListDoesNotSwallowNotifications)
     std::vector<WorkspaceEvent> seen;
     workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
     workspace.runningApplications();
+    // Whatever the first reading announces (windows left by earlier tests) is not this window's.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        workspace.runningApplications();
+    }
+    seen.clear();
 
     Child app({"sleep", "302"});
     const xcb_window_t w = x.window();
