@@ -318,7 +318,9 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
     apps = workspace.runningApplications();
     const RunningApp* probe = named(apps, "探针");
     EXPECT_EQ(probe->bundleIdentifier, "tolvane-probe.desktop");
-    EXPECT_EQ(workspace.windowsOf(probe->processIdentifier), (std::vector<uint32_t> {changing}));
+    // Other tests on the shared display may show windows of the same entry: this one must be among them.
+    const auto probeWindows = workspace.windowsOf(probe->processIdentifier).value_or(std::vector<uint32_t> {});
+    EXPECT_NE(std::find(probeWindows.begin(), probeWindows.end(), changing), probeWindows.end());
     for (xcb_window_t w : {first, second, logo, otherLogo, changing})
         xcb_destroy_window(x.c, w);
     x.xcb_aux_sync();
