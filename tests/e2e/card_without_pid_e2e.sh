@@ -19,18 +19,12 @@ e2e_start
 strip=$(e2e_wait_window "Tolvane" 15) || e2e_fail "the strip window did not appear"
 shots="${E2E_SHOTS:-$E2E_DIR}"
 mkdir -p "$shots"
-for i in $(seq 50); do
-  width=$(xwininfo -id "$strip" | awk '/Width:/ {print $2}')
-  [ "$width" = 64 ] && break
-  sleep 0.1
-done
-x=$(xwininfo -id "$strip" | awk '/Absolute upper-left X:/ {print $4}')
+x=$(e2e_strip_left "$strip" 64)
 
 xdotool mousemove --sync $((x + 6 + 14)) 12
 sleep 1.6
 e2e_screenshot "$shots/xlogo-card.png"
-xwd -root -silent | convert xwd:- -crop "300x120+$((1440 - 336 - 8 + 30))+$((24 + 6 + 60))" +repage "png:$E2E_DIR/card.png"
-read -r r g b < <(convert "$E2E_DIR/card.png" -scale '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-)
+read -r r g b < <(e2e_card_colour "$E2E_DIR/card.png")
 [ "$r" -gt 150 ] && [ "$g" -lt 100 ] && [ "$b" -lt 100 ] || e2e_fail "the card does not show xlogo's red window (colour $r $g $b)"
 e2e_alive "$APP_PID" || e2e_fail "the program ended"
 echo "ok: xlogo's card shows its window"

@@ -23,26 +23,13 @@ e2e_start
 strip=$(e2e_wait_window "Tolvane" 15) || e2e_fail "the strip window did not appear"
 shots="${E2E_SHOTS:-$E2E_DIR}"
 mkdir -p "$shots"
-for i in $(seq 50); do
-  width=$(xwininfo -id "$strip" | awk '/Width:/ {print $2}')
-  [ "$width" = 64 ] && break
-  sleep 0.1
-done
-geometry=$(xwininfo -id "$strip")
-x=$(awk '/Absolute upper-left X:/ {print $4}' <<<"$geometry")
-
-# The average colour of the card's image area (the viewport sits 34 to 44 points below the
-# card's top; the card hangs 6 points below the strip and is kept 8 points from the right edge).
-card_colour() {
-  xwd -root -silent | convert xwd:- -crop "300x120+$((1440 - 336 - 8 + 30))+$((24 + 6 + 60))" +repage "png:$1"
-  convert "$1" -scale '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-
-}
+x=$(e2e_strip_left "$strip" 64)
 
 e2e_screenshot "$shots/hover-before.png"
 start=$(date +%s%N)
 xdotool mousemove --sync $((x + 6 + 14)) 12
 sleep 0.1
-read -r r g b < <(card_colour "$shots/hover-early.png")
+read -r r g b < <(e2e_card_colour "$shots/hover-early.png")
 elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
 # On a busy machine the screenshot itself can outlast the delay; only an early one proves anything.
 if [ "$elapsed" -lt 400 ]; then
@@ -50,10 +37,10 @@ if [ "$elapsed" -lt 400 ]; then
 fi
 sleep 1.2
 e2e_screenshot "$shots/hover-open.png"
-read -r r g b < <(card_colour "$shots/card-1.png")
+read -r r g b < <(e2e_card_colour "$shots/card-1.png")
 [ "$r" -gt 150 ] && [ "$b" -lt 100 ] || e2e_fail "the card does not show the covered red clock (colour $r $g $b)"
 sleep 2.2
-card_colour "$shots/card-2.png" >/dev/null
+e2e_card_colour "$shots/card-2.png" >/dev/null
 changed=$(compare -metric AE "$shots/card-1.png" "$shots/card-2.png" null: 2>&1 | cut -d' ' -f1)
 [ "${changed%.*}" -gt 20 ] || e2e_fail "the card image did not update ($changed pixels changed)"
 
@@ -61,7 +48,7 @@ changed=$(compare -metric AE "$shots/card-1.png" "$shots/card-2.png" null: 2>&1 
 xdotool mousemove --sync 200 600
 sleep 0.8
 e2e_screenshot "$shots/hover-closed.png"
-read -r r g b < <(card_colour "$shots/card-closed.png")
+read -r r g b < <(e2e_card_colour "$shots/card-closed.png")
 [ "$r" -lt 150 ] || e2e_fail "the card stayed open after the pointer left (colour $r $g $b)"
 e2e_alive "$APP_PID" || e2e_fail "the program ended"
 echo "ok: card opened after the delay, showed the covered window, updated, and closed"

@@ -167,6 +167,20 @@ e2e_wait_width() {
   done
 }
 
+# The left edge of the strip WINDOW, once it is WIDTH wide (5 s at the most).
+e2e_strip_left() {
+  e2e_wait_width "$1" = "$2" 5 >/dev/null || true
+  xwininfo -id "$1" | awk '/Absolute upper-left X:/ {print $4}'
+}
+
+# The average colour ("r g b", 0-255) of a card's image area on a 1440-wide screen, cropped into
+# FILE: the viewport sits 34 to 44 points below the card's top, the card hangs 6 points below the
+# strip and is kept 8 points from the right edge.
+e2e_card_colour() {
+  xwd -root -silent | convert xwd:- -crop "300x120+$((1440 - 336 - 8 + 30))+$((24 + 6 + 60))" +repage "png:$1"
+  convert "$1" -scale '1x1!' -format '%[fx:int(255*r)] %[fx:int(255*g)] %[fx:int(255*b)]' info:-
+}
+
 # A desktop entry ID (NAME, EXEC, optional ICON) in the run's own application folder, which comes
 # before the system's (those serve only for icons). Its path in ENTRY_PATH.
 e2e_desktop_entry() {
