@@ -85,7 +85,7 @@ base::Result<Preferences> Load(const std::string& path) {
 }
 
 base::Result<> Save(const std::string& path, const Preferences& p) {
-    const std::string bytes = Encode(p, 2);
+    const std::string bytes = encode(p, 2);
     base::removeStaleTemporaries(path);
     return base::writeFileAtomically(path, bytes, {.mode = 0600});
 }

@@ -81,7 +81,7 @@ struct EditEntry {
     const char* label;
     QKeySequence::StandardKey key;
 };
-constexpr EditEntry kEditMenu[] = {
+constexpr EditEntry editEntries[] = {
     {QT_TRANSLATE_NOOP("Tolvane", "撤销"), QKeySequence::Undo},   {QT_TRANSLATE_NOOP("Tolvane", "重做"), QKeySequence::Redo},      {nullptr, QKeySequence::UnknownKey},
     {QT_TRANSLATE_NOOP("Tolvane", "剪切"), QKeySequence::Cut},    {QT_TRANSLATE_NOOP("Tolvane", "拷贝"), QKeySequence::Copy},      {QT_TRANSLATE_NOOP("Tolvane", "粘贴"), QKeySequence::Paste},
     {QT_TRANSLATE_NOOP("Tolvane", "删除"), QKeySequence::Delete}, {QT_TRANSLATE_NOOP("Tolvane", "全选"), QKeySequence::SelectAll},
@@ -329,7 +329,7 @@ void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
     for (const MenuItem& top : menu) {
         if (top.role == "editMenu") {
             QMenu* edit = menuBar_->addMenu(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "编辑")));
-            for (const EditEntry& entry : kEditMenu) {
+            for (const EditEntry& entry : editEntries) {
                 if (!entry.label) {
                     edit->addSeparator();
                     continue;

@@ -23,7 +23,7 @@ namespace host {
 
 namespace {
 
-constexpr size_t kMaxMessage = 1 << 20;
+constexpr size_t maxMessageBytes = 1 << 20;
 
 std::string parentOf(const std::string& path)
 {
@@ -258,7 +258,7 @@ void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::share
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n > 0) {
             buffer->append(chunk, size_t(n));
-            if (buffer->size() <= kMaxMessage)
+            if (buffer->size() <= maxMessageBytes)
                 continue;
         } else if (n < 0 && errno == EINTR) {
             continue;
@@ -270,7 +270,7 @@ void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::share
     notifier->setEnabled(false);
     notifier->deleteLater();
     ::close(fd);
-    if (buffer->size() > kMaxMessage)
+    if (buffer->size() > maxMessageBytes)
         return;
     // Only what a later launch sends opens the window: {"args": [texts], "cwd": text}.
     const auto message = nlohmann::json::parse(buffer->begin(), buffer->end(), nullptr, false);
