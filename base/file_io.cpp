@@ -19,9 +19,9 @@ namespace {
 
 constexpr int maxLinkHops = 40;
 
-std::string osError(const std::string& op, const std::string& path, int err)
+std::unexpected<Error> osError(const std::string& op, const std::string& path, int err)
 {
-    return op + " " + path + ": " + std::strerror(err);
+    return fail(op + " " + path + ": " + std::strerror(err), err);
 }
 
 // "" for a bare name (the current folder), "/" for a file in the root.
@@ -59,7 +59,7 @@ struct TempFile {
     }
 };
 
-std::string createTemp(const std::string& dir, const std::string& finalName, TempFile& temp)
+Result<> createTemp(const std::string& dir, const std::string& finalName, TempFile& temp)
 {
     thread_local std::mt19937_64 rng{std::random_device{}()};
     std::uniform_int_distribution<uint64_t> digits(0, 9'999'999'999ULL);
@@ -105,69 +105,57 @@ int writeAll(int fd, std::string_view bytes)
 
 } // namespace
 
-std::string FileRead::describe(const std::string& path) const
+namespace {
+
+std::unexpected<Error> tooLarge(const std::string& path)
 {
-    switch (status) {
-    case ReadStatus::ok:
-    case ReadStatus::missing:
-        return {};
-    case ReadStatus::notRegular:
-        return error == EISDIR ? osError("read", path, EISDIR) : "read " + path + ": not a regular file";
-    case ReadStatus::tooLarge:
-        return osError("read", path, EFBIG) + " (over " + std::to_string(maxFileBytes >> 20) + " MiB)";
-    case ReadStatus::failed:
-        break;
-    }
-    return osError("read", path, error);
+    Error error = osError("read", path, EFBIG).error();
+    error.description += " (over " + std::to_string(maxFileBytes >> 20) + " MiB)";
+    return std::unexpected(std::move(error));
 }
 
-FileRead readRegularFile(const std::string& path, uint64_t maxBytes)
+// Closes the descriptor on every way out of a read.
+struct Descriptor {
+    int fd;
+    ~Descriptor() { ::close(fd); }
+};
+
+} // namespace
+
+Result<std::string> readRegularFile(const std::string& path, uint64_t maxBytes)
 {
-    FileRead result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        result.error = errno;
-        result.status = errno == ENOENT ? ReadStatus::missing : ReadStatus::failed;
-        return result;
-    }
+    if (fd < 0)
+        return osError("read", path, errno);
+    const Descriptor opened{fd};
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.error = errno;
-        result.status = ReadStatus::failed;
-    } else if (!S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? EISDIR : 0;
-        result.status = ReadStatus::notRegular;
-    } else if (static_cast<uint64_t>(info.st_size) > maxBytes) {
-        result.status = ReadStatus::tooLarge;
-    } else {
-        result.bytes.reserve(static_cast<size_t>(info.st_size));
-        char chunk[65536];
-        for (;;) {
-            const ssize_t n = ::read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                result.error = errno;
-                result.status = ReadStatus::failed;
-                break;
-            }
-            if (n == 0)
-                break;
-            // The file may grow while it is read.
-            if (result.bytes.size() + static_cast<size_t>(n) > maxBytes) {
-                result.status = ReadStatus::tooLarge;
-                break;
-            }
-            result.bytes.append(chunk, static_cast<size_t>(n));
-        }
+    if (::fstat(fd, &info) != 0)
+        return osError("read", path, errno);
+    if (S_ISDIR(info.st_mode))
+        return osError("read", path, EISDIR);
+    if (!S_ISREG(info.st_mode))
+        return fail("read " + path + ": not a regular file", notRegularFile);
+    if (static_cast<uint64_t>(info.st_size) > maxBytes)
+        return tooLarge(path);
+    std::string bytes;
+    bytes.reserve(static_cast<size_t>(info.st_size));
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return osError("read", path, errno);
+        if (n == 0)
+            return bytes;
+        // The file may grow while it is read.
+        if (bytes.size() + static_cast<size_t>(n) > maxBytes)
+            return tooLarge(path);
+        bytes.append(chunk, static_cast<size_t>(n));
     }
-    ::close(fd);
-    if (result.status != ReadStatus::ok)
-        result.bytes = std::string();
-    return result;
 }
 
-std::string makeDirectories(const std::string& path)
+Result<> makeDirectories(const std::string& path)
 {
     std::string dir = path;
     while (dir.size() > 1 && dir.back() == '/')
@@ -176,17 +164,17 @@ std::string makeDirectories(const std::string& path)
         return {};
     struct stat info {};
     if (::stat(dir.c_str(), &info) == 0)
-        return S_ISDIR(info.st_mode) ? std::string() : osError("mkdir", dir, ENOTDIR);
+        return S_ISDIR(info.st_mode) ? Result<>() : osError("mkdir", dir, ENOTDIR);
     if (const auto slash = dir.rfind('/'); slash != std::string::npos && slash > 0) {
-        if (auto err = makeDirectories(dir.substr(0, slash)); !err.empty())
-            return err;
+        if (auto made = makeDirectories(dir.substr(0, slash)); !made)
+            return made;
     }
     if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
         return osError("mkdir", dir, errno);
     return {};
 }
 
-std::string followLinks(const std::string& path)
+Result<std::string> followLinks(const std::string& path)
 {
     std::string current = path;
     for (int hop = 0; hop < maxLinkHops; ++hop) {
@@ -201,40 +189,39 @@ std::string followLinks(const std::string& path)
         }
         current = std::move(target);
     }
-    return {};
+    return osError("open", path, ELOOP);
 }
 
-std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
+Result<> writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options)
 {
     if (bytes.size() > maxFileBytes)
         return osError("write", path, EFBIG);
-    const std::string target = followLinks(path);
-    if (target.empty())
-        return osError("open", path, ELOOP);
+    const Result<std::string> followed = followLinks(path);
+    if (!followed)
+        return std::unexpected(followed.error());
+    const std::string& target = *followed;
     const std::string dir = parentOf(target);
-    if (auto err = makeDirectories(dir); !err.empty())
-        return err;
+    if (auto made = makeDirectories(dir); !made)
+        return made;
     mode_t mode = options.mode;
     if (struct stat existing {}; options.keepExistingMode && ::stat(target.c_str(), &existing) == 0)
         mode = existing.st_mode & 07777;
 
     TempFile temp;
-    if (auto err = createTemp(dir, nameOf(target), temp); !err.empty())
-        return err;
-    std::string err;
+    if (auto created = createTemp(dir, nameOf(target), temp); !created)
+        return created;
     if (::fchmod(temp.fd, mode) != 0)
-        err = osError("chmod", temp.path, errno);
-    if (err.empty())
-        if (const int code = writeAll(temp.fd, bytes); code != 0)
-            err = osError("write", temp.path, code);
-    if (err.empty() && ::fsync(temp.fd) != 0)
-        err = osError("sync", temp.path, errno);
-    if (!err.empty())
-        return err;
+        return osError("chmod", temp.path, errno);
+    if (const int code = writeAll(temp.fd, bytes); code != 0)
+        return osError("write", temp.path, code);
+    if (::fsync(temp.fd) != 0)
+        return osError("sync", temp.path, errno);
     // Renamed while still open and locked: closed first, the file would look abandoned to a
     // tidy-up starting at that moment. The bytes are synced already, so closing cannot lose them.
-    if (::rename(temp.path.c_str(), target.c_str()) != 0)
-        return "rename " + temp.path + " " + target + ": " + std::strerror(errno);
+    if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+        const int code = errno;
+        return fail("rename " + temp.path + " " + target + ": " + std::strerror(code), code);
+    }
     ::close(temp.fd);
     temp.fd = -1;
     // The rename itself must survive a crash too.
@@ -262,11 +249,11 @@ bool isTemporaryName(std::string_view name, std::string_view finalName)
 
 int removeStaleTemporaries(const std::string& path)
 {
-    const std::string target = followLinks(path);
-    if (target.empty())
+    const Result<std::string> target = followLinks(path);
+    if (!target)
         return 0;
-    const std::string dir = parentOf(target);
-    const std::string finalName = nameOf(target);
+    const std::string dir = parentOf(*target);
+    const std::string finalName = nameOf(*target);
     DIR* folder = ::opendir(dir.empty() ? "." : dir.c_str());
     if (!folder)
         return 0;

@@ -7,31 +7,29 @@
 
 #include <sys/types.h>
 
+#include "base/result.h"
+
 namespace base {
 
 // Far above any preferences file or property list; the writers refuse what the readers would.
 inline constexpr uint64_t maxFileBytes = 64ull << 20;
 
-enum class ReadStatus { ok, missing, notRegular, tooLarge, failed };
-
-struct FileRead {
-    ReadStatus status = ReadStatus::ok;
-    int error = 0; // errno of the failing step for `failed`
-    std::string bytes;
-    // "open <path>: <reason>" style text; empty for ok and missing.
-    std::string describe(const std::string& path) const;
-};
+// The errors here carry the errno of the failing step as their code and read
+// "<step> <path>: <the system's reason>". Something other than a regular file or a folder (a
+// FIFO, a device) has no errno of its own and carries this code.
+inline constexpr int notRegularFile = -1;
 
 // Opens without blocking, so a FIFO or device in place of the file never hangs the caller, and
-// reads only a regular file of at most `maxBytes` (symbolic links are followed).
-FileRead readRegularFile(const std::string& path, uint64_t maxBytes = maxFileBytes);
+// reads only a regular file of at most `maxBytes` (symbolic links are followed). A missing file
+// fails with ENOENT, a folder with EISDIR, a file over the limit with EFBIG.
+Result<std::string> readRegularFile(const std::string& path, uint64_t maxBytes = maxFileBytes);
 
-// Creates `dir` and its missing ancestors with mode 0700. Empty text on success.
-std::string makeDirectories(const std::string& dir);
+// Creates `dir` and its missing ancestors with mode 0700.
+Result<> makeDirectories(const std::string& dir);
 
 // The file that `path` finally names once symbolic links on its last component are followed,
-// also when that file does not exist yet. Empty when the links loop.
-std::string followLinks(const std::string& path);
+// also when that file does not exist yet. Fails with ELOOP when the links loop.
+Result<std::string> followLinks(const std::string& path);
 
 struct AtomicWriteOptions {
     mode_t mode = 0600;
@@ -41,8 +39,8 @@ struct AtomicWriteOptions {
 
 // Writes `bytes` to a temporary file beside the file `path` names (a symbolic link is written
 // through, not replaced), flushes it and renames it onto that file; missing folders are made
-// with mode 0700. The previous file stays intact on every failure. Empty text on success.
-std::string writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options = {});
+// with mode 0700. The previous file stays intact on every failure.
+Result<> writeFileAtomically(const std::string& path, std::string_view bytes, AtomicWriteOptions options = {});
 
 // Whether `name` is a temporary name writeFileAtomically uses for the file `finalName`:
 // "." + the final name up to its last dot + "-" + decimal digits (".config-123" for config.json).

@@ -45,10 +45,10 @@ int Import(Preferences& p, const std::vector<App>& apps);
 bool UndoImport(Preferences& p);
 
 // The file form and the wire form share one encoder; indent < 0 gives the compact form.
-std::string Encode(const Preferences& p, int indent);
-nlohmann::json ToJson(const Preferences& p);
+std::string encode(const Preferences& p, int indent);
+nlohmann::json toJson(const Preferences& p);
 // The same record with its members in declaration order, as it goes on the wire.
-nlohmann::ordered_json ToOrderedJson(const Preferences& p);
-nlohmann::json ToJson(const App& a);
+nlohmann::ordered_json toOrderedJson(const Preferences& p);
+nlohmann::json toJson(const App& a);
 
 } // namespace config

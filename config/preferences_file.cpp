@@ -16,15 +16,16 @@ namespace config {
 namespace {
 
 // The reason a file could not be read, naming it; the system's own words for the system's errors.
-std::string readFailure(const base::FileRead& file, const std::string& path) {
-    switch (file.status) {
-    case base::ReadStatus::notRegular:
-        return file.error == EISDIR ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 是一个文件夹，应为文件"))
-                                    : base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是普通文件"));
-    case base::ReadStatus::tooLarge:
+std::string readFailure(const base::Error& error, const std::string& path) {
+    switch (error.code) {
+    case EISDIR:
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 是一个文件夹，应为文件"));
+    case base::notRegularFile:
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是普通文件"));
+    case EFBIG:
         return base::translated(QT_TRANSLATE_NOOP("Tolvane", "配置文件 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 超过 ")) + std::to_string(base::maxFileBytes >> 20) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " MiB，不像是配置文件"));
     default:
-        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取配置文件 ")) + path + "：" + std::strerror(file.error);
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取配置文件 ")) + path + "：" + std::strerror(error.code);
     }
 }
 
@@ -56,13 +57,13 @@ base::Result<Preferences> Load(const std::string& path) {
     Preferences p = Default();
     // Temporary files of saves that were cut short are never read; they only take space.
     base::removeStaleTemporaries(path);
-    base::FileRead file = base::readRegularFile(path);
-    if (file.status == base::ReadStatus::missing) return p;
-    if (file.status != base::ReadStatus::ok) return base::fail(readFailure(file, path));
+    base::Result<std::string> file = base::readRegularFile(path);
+    if (!file && file.error().code == ENOENT) return p;
+    if (!file) return base::fail(readFailure(file.error(), path));
 
     nlohmann::json raw;
     DecodedLists lists;
-    base::Result<> read = parseBytes(std::move(file.bytes), raw, lists);
+    base::Result<> read = parseBytes(std::move(*file), raw, lists);
     if (read) read = decodePreferences(raw, p, &lists);
     // Restoring writes the backup into the Dock's file, whose reader refuses deeper nesting:
     // such a backup could never be restored.
@@ -84,11 +85,9 @@ base::Result<Preferences> Load(const std::string& path) {
 }
 
 base::Result<> Save(const std::string& path, const Preferences& p) {
-    const std::string bytes = Encode(p, 2);
+    const std::string bytes = encode(p, 2);
     base::removeStaleTemporaries(path);
-    if (std::string err = base::writeFileAtomically(path, bytes, {.mode = 0600}); !err.empty())
-        return base::fail(std::move(err));
-    return {};
+    return base::writeFileAtomically(path, bytes, {.mode = 0600});
 }
 
 } // namespace config

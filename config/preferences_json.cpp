@@ -132,15 +132,15 @@ nlohmann::json asDoubles(const nlohmann::json& v) {
 
 } // namespace
 
-nlohmann::json ToJson(const App& a) {
+nlohmann::json toJson(const App& a) {
     return {{"id", a.ID}, {"name", a.Name}, {"path", a.Path}, {"policy", a.Policy}};
 }
 
-nlohmann::json ToJson(const Preferences& p) { return nlohmann::json::parse(Encode(p, -1)); }
+nlohmann::json toJson(const Preferences& p) { return nlohmann::json::parse(encode(p, -1)); }
 
-nlohmann::ordered_json ToOrderedJson(const Preferences& p) { return orderedRecord(p); }
+nlohmann::ordered_json toOrderedJson(const Preferences& p) { return orderedRecord(p); }
 
-std::string Encode(const Preferences& p, int indent) { return hostDumpOrdered(orderedRecord(p), indent); }
+std::string encode(const Preferences& p, int indent) { return hostDumpOrdered(orderedRecord(p), indent); }
 
 base::Result<> decodeApp(const nlohmann::json& v, App& into, const std::string& field) {
     if (v.is_null()) return {};

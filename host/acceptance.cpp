@@ -30,23 +30,24 @@ bool isSet(const char* name)
     return value && *value;
 }
 
-std::string systemError(const std::string& what, const std::string& path)
+std::unexpected<base::Error> systemError(const std::string& what, const std::string& path)
 {
-    return what + " " + path + "：" + std::strerror(errno);
+    const int code = errno;
+    return base::fail(what + " " + path + "：" + std::strerror(code), code);
 }
 
 // Creates `path` and its missing parents with 0700; the umask is undone on what was created
 // here, and a directory that already existed keeps its permissions.
-std::string makeDirectory(const std::string& path)
+base::Result<> makeDirectory(const std::string& path)
 {
     if (path.empty())
-        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收目录为空"));
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收目录为空")));
     struct stat st {};
     if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? std::string() : path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是目录"));
+        return S_ISDIR(st.st_mode) ? base::Result<>() : base::fail(path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是目录")), ENOTDIR);
     if (const auto slash = path.find_last_of('/'); slash != std::string::npos && slash > 0)
-        if (auto err = makeDirectory(path.substr(0, slash)); !err.empty())
-            return err;
+        if (auto made = makeDirectory(path.substr(0, slash)); !made)
+            return made;
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建目录")), path);
     if (::chmod(path.c_str(), 0700) != 0)
@@ -56,7 +57,7 @@ std::string makeDirectory(const std::string& path)
 
 // Written to a private temporary file and renamed over `path`, so a reader never sees half a
 // report and a planted link at `path` is replaced rather than followed.
-std::string writePrivateFile(const std::string& path, const std::string& text)
+base::Result<> writePrivateFile(const std::string& path, const std::string& text)
 {
     std::string temp = path + ".XXXXXX";
     const int fd = ::mkstemp(temp.data()); // mkstemp creates the file with 0600
@@ -72,14 +73,13 @@ std::string writePrivateFile(const std::string& path, const std::string& text)
         written += size_t(n);
     }
     const bool ok = written == text.size() && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    const std::string failed = ok ? std::string() : systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
+    base::Result<> result = ok ? base::Result<>() : systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
     ::close(fd);
-    if (!ok || ::rename(temp.c_str(), path.c_str()) != 0) {
-        const std::string err = failed.empty() ? systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path) : failed;
+    if (result && ::rename(temp.c_str(), path.c_str()) != 0)
+        result = systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
+    if (!result)
         ::unlink(temp.c_str());
-        return err;
-    }
-    return {};
+    return result;
 }
 
 class Script {
@@ -103,16 +103,16 @@ public:
     bool capture(const std::string& name)
     {
         const std::string directory = d_.qaDir + "/" + name;
-        if (auto err = makeDirectory(directory); !err.empty())
-            logError(err);
+        if (auto made = makeDirectory(directory); !made)
+            logError(made.error());
         else
             send("capture", json{{"directory", directory}});
         return pause(1);
     }
     void write(const std::string& name, const std::string& text)
     {
-        if (auto err = writePrivateFile(d_.qaDir + "/" + name, text); !err.empty())
-            logError(err);
+        if (auto written = writePrivateFile(d_.qaDir + "/" + name, text); !written)
+            logError(written.error());
     }
 
 private:
@@ -146,8 +146,8 @@ QaSwitches QaSwitches::fromEnvironment()
 void runQA(Desktop& d, const QaSwitches& switches, const QaWait& wait)
 {
     Script s(d, wait);
-    if (auto err = makeDirectory(d.qaDir); !err.empty()) {
-        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收运行无法开始：")) + err);
+    if (auto made = makeDirectory(d.qaDir); !made) {
+        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收运行无法开始：")) + made.error().description);
         return;
     }
     s.write("pid", std::to_string(d.shell().processId()));

@@ -11,10 +11,10 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* kShortcutFailed = QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
+constexpr const char* shortcutFailed = QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
 // The waiting shell gets the process id and bundle as positional arguments, never spliced into
 // the script. There is no bundle opener here, so it starts the bundle's executable itself.
-constexpr const char* kRelaunchScript =
+constexpr const char* relaunchScript =
     "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"/Contents/MacOS/tabulo";
 
 bool hasDockBackup(const config::Preferences& p)
@@ -74,7 +74,7 @@ void Desktop::ready(const std::vector<std::string>& args)
         call("all");
     });
     if (!registered)
-        message = base::translated(kShortcutFailed);
+        message = base::translated(shortcutFailed);
     if (!qaMode()) {
         for (const auto& arg : args)
             if (arg == "--hide-dock")
@@ -126,7 +126,7 @@ nlohmann::ordered_json Desktop::settingsPayload()
     payload["loading"] = loading;
     payload["login"] = shell_.openAtLogin();
     payload["message"] = message;
-    payload["preferences"] = config::ToOrderedJson(prefs);
+    payload["preferences"] = config::toOrderedJson(prefs);
     payload["state"] = encodeSnapshot(state);
     return payload;
 }
@@ -149,7 +149,7 @@ void Desktop::syncNative()
 {
     if (!native)
         return;
-    if (auto configured = call("configure", config::ToOrderedJson(prefs)); !configured)
+    if (auto configured = call("configure", config::toOrderedJson(prefs)); !configured)
         failure = configured.error().description;
     if (auto data = call("snapshot"))
         (void)decodeSnapshot(*data, state); // a partly decoded snapshot still updates what it carried
@@ -247,7 +247,7 @@ void Desktop::relaunch()
     }
     const std::string bundle = bundlePathOf(*executable);
     const auto started = shell_.startDetached(
-        "/bin/sh", {"-c", kRelaunchScript, "tolvane-relaunch", std::to_string(shell_.processId()), bundle});
+        "/bin/sh", {"-c", relaunchScript, "tolvane-relaunch", std::to_string(shell_.processId()), bundle});
     if (!started) {
         failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法重新打开：")) + started.error().description;
         return;

@@ -31,4 +31,6 @@ void logError(const std::string& text)
     }
 }
 
+void logError(const base::Error& error) { logError(error.description); }
+
 } // namespace host

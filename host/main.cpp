@@ -19,8 +19,8 @@
 
 namespace {
 
-// $HOME first, then the password database; empty with the reason in `error` when neither knows.
-std::string userHomeDir(std::string* error)
+// $HOME first, then the password database.
+base::Result<std::string> userHomeDir()
 {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
@@ -29,8 +29,7 @@ std::string userHomeDir(std::string* error)
     struct passwd* found = nullptr;
     if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
         return found->pw_dir;
-    *error = base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法确定用户主目录：$HOME 未设置"));
-    return {};
+    return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法确定用户主目录：$HOME 未设置")));
 }
 
 } // namespace
@@ -39,14 +38,13 @@ int main(int argc, char** argv)
 {
     // Before any thread starts: the check reads and may change the environment.
     host::startSessionBusCheck();
-    std::string homeError;
-    const std::string home = userHomeDir(&homeError);
-    if (home.empty()) {
-        std::cerr << homeError << std::endl;
+    const base::Result<std::string> home = userHomeDir();
+    if (!home) {
+        std::cerr << home.error().description << std::endl;
         return 1;
     }
     const char* dataEnv = std::getenv("TABULO_DATA_DIR");
-    const std::string dataDir = dataEnv && *dataEnv ? dataEnv : home + "/Library/Application Support/Tabulo";
+    const std::string dataDir = dataEnv && *dataEnv ? dataEnv : *home + "/Library/Application Support/Tabulo";
     // Taken before the application object strips the options it knows.
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
 
@@ -65,8 +63,9 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral(TABULO_APP_ID));
     shell.setUserDataPath(dataDir);
     shell.setActivationPolicy("accessory");
-    std::string lockError;
-    if (!shell.requestSingleInstanceLock(args, QDir::currentPath().toStdString(), &lockError) && lockError.empty())
+    // A lock that could not be had fails the start; one held elsewhere ends this launch.
+    const base::Result<bool> locked = shell.requestSingleInstanceLock(args, QDir::currentPath().toStdString());
+    if (locked && !*locked)
         return 0;
 
     const char* qaEnv = std::getenv("TABULO_QA_DIR");
@@ -81,7 +80,7 @@ int main(int argc, char** argv)
     desktop.acceptanceRun = [](host::Desktop& d) { host::runQA(d); };
 
     shell.setHandlers({
-        .ready = [&] { lockError.empty() ? desktop.ready(args) : desktop.fatal(lockError); },
+        .ready = [&] { locked ? desktop.ready(args) : desktop.fatal(locked.error().description); },
         .secondInstance = [&](const std::vector<std::string>&, const std::string&) { desktop.secondInstance(); },
         .activate = [&](bool hasVisibleWindows) { desktop.activate(hasVisibleWindows); },
         .beforeQuit = [&] { desktop.beforeQuit(); },
@@ -90,9 +89,8 @@ int main(int argc, char** argv)
     // The strip's first window reaches the session bus; only a bus that answered is used. Half a
     // second from start is ample for a bus on this machine and short beside a start that hangs.
     host::settleSessionBus(std::chrono::milliseconds(500));
-    const std::string loopError = shell.run();
-    if (!loopError.empty()) {
-        std::cerr << loopError << std::endl;
+    if (const base::Result<> ran = shell.run(); !ran) {
+        std::cerr << ran.error().description << std::endl;
         return 1;
     }
     return 0;

@@ -85,7 +85,7 @@ base::Result<> Desktop::mutate(const std::function<void(config::Preferences&)>& 
     // A copy through the file form shares nothing with the current record.
     config::Preferences copy;
     try {
-        if (!config::decodePreferences(json::parse(config::Encode(prefs, -1)), copy)) copy = prefs;
+        if (!config::decodePreferences(json::parse(config::encode(prefs, -1)), copy)) copy = prefs;
     } catch (const json::exception&) {
         copy = prefs;
     }
@@ -171,7 +171,7 @@ bool Desktop::handleReaction(const NativeEvent& e) {
         }
         if (auto set = shell().setOpenAtLogin(*enable); !set) failure = set.error().description;
     } else if (kind == "launch") {
-        if (auto launched = call("launch", config::ToJson(e.App)); !launched) failure = launched.error().description;
+        if (auto launched = call("launch", config::toJson(e.App)); !launched) failure = launched.error().description;
     } else if (kind == "policy") {
         const auto policy = valueAsText(e.Value);
         if (!policy || (*policy != "auto" && *policy != "always" && *policy != "running")) return true;

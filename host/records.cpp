@@ -192,7 +192,7 @@ json encodeApps(const std::vector<config::App>& apps)
 {
     json list = json::array();
     for (const auto& app : apps)
-        list.push_back(config::ToJson(app));
+        list.push_back(config::toJson(app));
     return list;
 }
 

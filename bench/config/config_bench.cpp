@@ -36,7 +36,7 @@ std::string pinnedFile(int count)
             p.Pinned.push_back({"org.example.App" + n + ".desktop", "应用 " + n,
                                 "/usr/share/applications/org.example.App" + n + ".desktop", "auto"});
         }
-        std::ofstream(path) << config::Encode(p, 2);
+        std::ofstream(path) << config::encode(p, 2);
     }
     return path;
 }

@@ -11,7 +11,7 @@
 namespace host {
 
 namespace {
-constexpr const char* kEntryName = "tolvane.desktop";
+constexpr const char* entryName = "tolvane.desktop";
 }
 
 std::optional<std::string> desktopExecValue(const std::string& path)
@@ -64,7 +64,7 @@ std::string Autostart::defaultDirectory()
     return QDir::homePath().toStdString() + "/.config/autostart";
 }
 
-std::string Autostart::entryPath() const { return directory_ + "/" + kEntryName; }
+std::string Autostart::entryPath() const { return directory_ + "/" + entryName; }
 
 bool Autostart::enabled() const
 {

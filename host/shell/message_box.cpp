@@ -9,7 +9,7 @@ namespace host {
 
 namespace {
 
-constexpr const char* kIndexProperty = "tabuloButtonIndex";
+constexpr const char* indexProperty = "tabuloButtonIndex";
 
 QMessageBox::Icon iconFor(const std::string& type)
 {
@@ -44,7 +44,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog)
     for (const auto& label : dialog.buttons) {
         // One role for all keeps the caller's order: the button box sorts only across roles.
         QPushButton* b = box->addButton(QString::fromStdString(label), QMessageBox::ActionRole);
-        b->setProperty(kIndexProperty, int(buttons.size()));
+        b->setProperty(indexProperty, int(buttons.size()));
         buttons.push_back(b);
     }
     auto at = [&](int i) -> QPushButton* { return i >= 0 && size_t(i) < buttons.size() ? buttons[size_t(i)] : nullptr; };
@@ -61,7 +61,7 @@ int runMessageBox(QMessageBox& box, const MessageDialog& dialog)
     if (dialog.buttons.empty())
         return 0;
     QAbstractButton* clicked = box.clickedButton();
-    const QVariant index = clicked ? clicked->property(kIndexProperty) : QVariant();
+    const QVariant index = clicked ? clicked->property(indexProperty) : QVariant();
     return index.isValid() ? index.toInt() : dialog.cancelId;
 }
 

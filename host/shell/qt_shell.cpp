@@ -81,7 +81,7 @@ struct EditEntry {
     const char* label;
     QKeySequence::StandardKey key;
 };
-constexpr EditEntry kEditMenu[] = {
+constexpr EditEntry editEntries[] = {
     {QT_TRANSLATE_NOOP("Tolvane", "撤销"), QKeySequence::Undo},   {QT_TRANSLATE_NOOP("Tolvane", "重做"), QKeySequence::Redo},      {nullptr, QKeySequence::UnknownKey},
     {QT_TRANSLATE_NOOP("Tolvane", "剪切"), QKeySequence::Cut},    {QT_TRANSLATE_NOOP("Tolvane", "拷贝"), QKeySequence::Copy},      {QT_TRANSLATE_NOOP("Tolvane", "粘贴"), QKeySequence::Paste},
     {QT_TRANSLATE_NOOP("Tolvane", "删除"), QKeySequence::Delete}, {QT_TRANSLATE_NOOP("Tolvane", "全选"), QKeySequence::SelectAll},
@@ -158,18 +158,16 @@ void QtShell::setActivationPolicy(const std::string& policy)
         QApplication::setQuitOnLastWindowClosed(false);
 }
 
-bool QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd, std::string* error)
+base::Result<bool> QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd)
 {
     auto instance = std::make_unique<SingleInstance>(SingleInstance::defaultDirectory());
     const auto result = instance->acquire(args, cwd);
-    if (result == SingleInstance::LockResult::handedOver)
+    // Running unguarded, or guarded by a second lock elsewhere, would let two instances save
+    // over each other and both keep the Dock.
+    if (!result)
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "单实例锁不可用：")) + result.error().description, result.error().code);
+    if (*result == SingleInstance::LockResult::handedOver)
         return false;
-    if (result != SingleInstance::LockResult::acquired) {
-        // Running unguarded, or guarded by a second lock elsewhere, would let two instances save
-        // over each other and both keep the Dock.
-        *error = base::translated(QT_TRANSLATE_NOOP("Tolvane", "单实例锁不可用：")) + instance->error();
-        return false;
-    }
     singleInstance_ = instance.release();
     singleInstance_->setParent(this);
     singleInstance_->setHandler([this](const std::vector<std::string>& a, const std::string& d) {
@@ -189,7 +187,7 @@ bool QtShell::requestSingleInstanceLock(const std::vector<std::string>& args, co
 
 void QtShell::setHandlers(ShellHandlers handlers) { handlers_ = std::move(handlers); }
 
-std::string QtShell::run()
+base::Result<> QtShell::run()
 {
     // A loop ended by other means (the session ending) still goes through the quit handlers.
     connect(app_.get(), &QCoreApplication::aboutToQuit, this, &QtShell::quitSequence);
@@ -204,7 +202,7 @@ std::string QtShell::run()
     mainQueue_->close();
     joinBackground();
     if (code != 0)
-        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "主循环异常结束，退出码 ")) + std::to_string(code);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "主循环异常结束，退出码 ")) + std::to_string(code), code);
     return {};
 }
 
@@ -331,7 +329,7 @@ void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
     for (const MenuItem& top : menu) {
         if (top.role == "editMenu") {
             QMenu* edit = menuBar_->addMenu(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "编辑")));
-            for (const EditEntry& entry : kEditMenu) {
+            for (const EditEntry& entry : editEntries) {
                 if (!entry.label) {
                     edit->addSeparator();
                     continue;

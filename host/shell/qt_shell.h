@@ -42,12 +42,12 @@ public:
     const std::string& userDataPath() const { return userData_; }
     // "accessory": no taskbar entry of its own, and closing the last window does not quit.
     void setActivationPolicy(const std::string& policy);
-    // Per-user lock. False when another instance runs (it has then received `args` and `cwd`)
-    // and, with the reason in `error`, when no safe folder for the lock could be had.
-    bool requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd, std::string* error);
+    // Per-user lock. True when this process holds it, false when another instance runs (it has
+    // then received `args` and `cwd`); fails when no safe folder for the lock could be had.
+    base::Result<bool> requestSingleInstanceLock(const std::vector<std::string>& args, const std::string& cwd);
     void setHandlers(ShellHandlers handlers);
-    // Runs the main loop with the quit sequence; empty text when it ended normally.
-    std::string run();
+    // Runs the main loop with the quit sequence; fails when the loop ended abnormally.
+    base::Result<> run();
 
     // Shell.
     std::optional<int> showMessageBox(const MessageDialog& dialog) override;

@@ -23,7 +23,7 @@ namespace host {
 
 namespace {
 
-constexpr size_t kMaxMessage = 1 << 20;
+constexpr size_t maxMessageBytes = 1 << 20;
 
 std::string parentOf(const std::string& path)
 {
@@ -32,6 +32,8 @@ std::string parentOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+base::Result<> systemFailure(int code) { return base::fail(std::strerror(code), code); }
 
 // The socket's address; false when the path does not fit one.
 bool socketAddress(const std::string& path, sockaddr_un* address)
@@ -89,56 +91,44 @@ std::string SingleInstance::lockDirectory(const char* runtime, uid_t uid, const 
 
 std::string SingleInstance::defaultDirectory() { return lockDirectory(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()); }
 
-bool SingleInstance::privateFolder(const std::string& path, std::string* why)
+base::Result<> SingleInstance::privateFolder(const std::string& path)
 {
     const uid_t me = ::geteuid();
     // Someone who may rename entries of the parent could swap our folder for theirs after the
     // checks: the parent must be ours or root's, and sticky when others may write to it.
     struct stat parent {};
-    if (::stat(parentOf(path).c_str(), &parent) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
+    if (::stat(parentOf(path).c_str(), &parent) != 0)
+        return systemFailure(errno);
     if (!S_ISDIR(parent.st_mode) || (parent.st_uid != me && parent.st_uid != 0) ||
-        ((parent.st_mode & 022) && !(parent.st_mode & S_ISVTX))) {
-        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "上级文件夹可被其他用户改动"));
-        return false;
-    }
-    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        *why = std::strerror(errno);
-        return false;
-    }
+        ((parent.st_mode & 022) && !(parent.st_mode & S_ISVTX)))
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "上级文件夹可被其他用户改动")));
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return systemFailure(errno);
     struct stat st {};
-    if (::lstat(path.c_str(), &st) != 0) {
-        *why = std::strerror(errno);
-        return false;
-    }
+    if (::lstat(path.c_str(), &st) != 0)
+        return systemFailure(errno);
     if (S_ISLNK(st.st_mode))
-        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "是符号链接"));
-    else if (!S_ISDIR(st.st_mode))
-        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "不是文件夹"));
-    else if (st.st_uid != me)
-        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "属于其他用户"));
-    else if (st.st_mode & 077)
-        *why = base::translated(QT_TRANSLATE_NOOP("Tolvane", "其他用户可以进入"));
-    else
-        return true;
-    return false;
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "是符号链接")));
+    if (!S_ISDIR(st.st_mode))
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "不是文件夹")));
+    if (st.st_uid != me)
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "属于其他用户")));
+    if (st.st_mode & 077)
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "其他用户可以进入")));
+    return {};
 }
 
-SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string>& args, const std::string& cwd)
+base::Result<SingleInstance::LockResult> SingleInstance::acquire(const std::vector<std::string>& args, const std::string& cwd)
 {
-    if (std::string why; !privateFolder(directory_, &why)) {
-        error_ = directory_ + "：" + why;
-        return LockResult::unavailable;
-    }
+    if (auto checked = privateFolder(directory_); !checked)
+        return base::fail(directory_ + "：" + checked.error().description, checked.error().code);
     // The kernel lets go of the lock when the process ends, however it ends, so a lock file left
     // behind never holds anyone out; and unlike a lock file of Qt's it is not synced to disk.
     const std::string path = directory_ + "/tolvane.lock";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        error_ = path + "：" + (errno == EACCES || errno == EPERM ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "没有权限")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建")));
-        return LockResult::unavailable;
+        const int code = errno;
+        return base::fail(path + "：" + (code == EACCES || code == EPERM ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "没有权限")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建"))), code);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
@@ -147,44 +137,54 @@ SingleInstance::LockResult SingleInstance::acquire(const std::vector<std::string
             handOver(args, cwd);
             return LockResult::handedOver;
         }
-        error_ = path + "：" + std::strerror(why);
-        return LockResult::unavailable;
+        return base::fail(path + "：" + std::strerror(why), why);
     }
     lockFd_ = fd;
-    // Which process holds it, for whoever looks. Written over the last holder's number and cut
-    // only if that was longer: emptying the file first costs a journal commit on some disks.
+    // Neither failure costs the lock: the process still runs as the one instance.
+    if (auto written = writeHolder(path); !written)
+        logError(written.error());
+    if (auto listening = listen(); !listening)
+        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法接收后续启动：")) + listening.error().description);
+    return LockResult::acquired;
+}
+
+// Which process holds the lock, for whoever looks. Written over the last holder's number and
+// cut only if that was longer: emptying the file first costs a journal commit on some disks.
+base::Result<> SingleInstance::writeHolder(const std::string& path)
+{
     const std::string pid = std::to_string(::getpid()) + "\n";
     struct stat st {};
-    if (::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()) || ::fstat(fd, &st) != 0
-        || (st.st_size > static_cast<off_t>(pid.size()) && ::ftruncate(fd, static_cast<off_t>(pid.size())) != 0))
-        logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入锁文件：")) + path + "：" + std::strerror(errno));
-    listen();
-    return LockResult::acquired;
+    if (::pwrite(lockFd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()) || ::fstat(lockFd_, &st) != 0
+        || (st.st_size > static_cast<off_t>(pid.size()) && ::ftruncate(lockFd_, static_cast<off_t>(pid.size())) != 0)) {
+        const int code = errno;
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入锁文件：")) + path + "：" + std::strerror(code), code);
+    }
+    return {};
 }
 
 // Qt's local sockets would bring its whole network library (and Kerberos) into the process
 // for this one socket.
-void SingleInstance::listen()
+base::Result<> SingleInstance::listen()
 {
     const std::string path = directory_ + "/tolvane.sock";
-    auto fail = [](const std::string& why) { logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法接收后续启动：")) + why); };
     sockaddr_un address;
     if (!socketAddress(path, &address))
-        return fail(path + base::translated(QT_TRANSLATE_NOOP("Tolvane", "：路径过长")));
+        return base::fail(path + base::translated(QT_TRANSLATE_NOOP("Tolvane", "：路径过长")));
     // We hold the lock, so a socket file left there belongs to an instance that is gone.
     ::unlink(path.c_str());
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return fail(std::strerror(errno));
+        return systemFailure(errno);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0600) != 0
         || ::listen(fd, 16) != 0) {
-        const std::string why = std::strerror(errno);
+        const int code = errno;
         ::close(fd);
-        return fail(why);
+        return systemFailure(code);
     }
     listenFd_ = fd;
     listener_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
     connect(listener_, &QSocketNotifier::activated, this, &SingleInstance::accept);
+    return {};
 }
 
 bool SingleInstance::handOver(const std::vector<std::string>& args, const std::string& cwd)
@@ -258,7 +258,7 @@ void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::share
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
         if (n > 0) {
             buffer->append(chunk, size_t(n));
-            if (buffer->size() <= kMaxMessage)
+            if (buffer->size() <= maxMessageBytes)
                 continue;
         } else if (n < 0 && errno == EINTR) {
             continue;
@@ -270,7 +270,7 @@ void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::share
     notifier->setEnabled(false);
     notifier->deleteLater();
     ::close(fd);
-    if (buffer->size() > kMaxMessage)
+    if (buffer->size() > maxMessageBytes)
         return;
     // Only what a later launch sends opens the window: {"args": [texts], "cwd": text}.
     const auto message = nlohmann::json::parse(buffer->begin(), buffer->end(), nullptr, false);

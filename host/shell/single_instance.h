@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include "base/result.h"
+
 class QSocketNotifier;
 
 namespace host {
@@ -21,9 +23,8 @@ public:
     using Handler = std::function<void(const std::vector<std::string>& args, const std::string& cwd)>;
 
     enum class LockResult {
-        acquired,   // this process is the first instance and listens for later launches
-        handedOver, // another instance runs and has been given `args` and `cwd`
-        unavailable // no safe place for the lock: `error()` says why
+        acquired,  // this process is the first instance and listens for later launches
+        handedOver // another instance runs and has been given `args` and `cwd`
     };
 
     // `directory` is this user's private folder for "tolvane.lock" and "tolvane.sock"; it is
@@ -31,8 +32,8 @@ public:
     explicit SingleInstance(std::string directory, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    LockResult acquire(const std::vector<std::string>& args, const std::string& cwd);
-    const std::string& error() const { return error_; }
+    // Fails when there is no safe place for the lock, saying why.
+    base::Result<LockResult> acquire(const std::vector<std::string>& args, const std::string& cwd);
     // Called on this object's thread for each later launch.
     void setHandler(Handler handler) { handler_ = std::move(handler); }
 
@@ -44,18 +45,18 @@ public:
     static std::string lockDirectory(const char* runtime, uid_t uid, const std::string& runUser = "/run/user",
                                      const std::string& tmp = "/tmp");
     static std::string defaultDirectory();
-    // Makes `path` when missing and checks it; false with the reason in `why` when it is not
-    // a folder of this user closed to everyone else. Never changes a folder that exists.
-    static bool privateFolder(const std::string& path, std::string* why);
+    // Makes `path` when missing and checks it; fails with the reason when it is not a folder of
+    // this user closed to everyone else. Never changes a folder that exists.
+    static base::Result<> privateFolder(const std::string& path);
 
 private:
-    void listen();
+    base::Result<> writeHolder(const std::string& path);
+    base::Result<> listen();
     void accept();
     void receive(int fd, QSocketNotifier* notifier, const std::shared_ptr<std::string>& buffer);
     bool handOver(const std::vector<std::string>& args, const std::string& cwd);
 
     std::string directory_;
-    std::string error_;
     int lockFd_ = -1;
     int listenFd_ = -1;
     QSocketNotifier* listener_ = nullptr;

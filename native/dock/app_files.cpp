@@ -7,6 +7,7 @@
 
 #include <glib.h>
 
+#include "base/file_io.h"
 #include "native/dock/plist_json.h"
 
 namespace tabulo::dock {
@@ -30,7 +31,7 @@ std::optional<std::string> bundleIdentifierAt(const std::string& path)
 {
     if (lowercaseAscii(pathExtension(path)) != "app")
         return std::nullopt;
-    auto bytes = readWholeFile(standardizedPath(path) + "/Contents/Info.plist");
+    auto bytes = base::readRegularFile(standardizedPath(path) + "/Contents/Info.plist");
     if (!bytes)
         return std::nullopt;
     auto file = parsePlist(*bytes);

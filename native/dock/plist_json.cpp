@@ -9,7 +9,6 @@
 
 #include <glib.h>
 
-#include "base/file_io.h"
 #include "native/dock/plist_guard.h"
 
 namespace tabulo::dock {
@@ -226,14 +225,6 @@ std::string serializePlist(plist_t root, PlistFormat format)
     std::string result(bytes ? bytes : "", bytes ? length : 0);
     plist_to_bin_free(bytes);
     return result;
-}
-
-std::optional<std::string> readWholeFile(const std::string& path)
-{
-    base::FileRead file = base::readRegularFile(path);
-    if (file.status != base::ReadStatus::ok)
-        return std::nullopt;
-    return std::move(file.bytes);
 }
 
 } // namespace tabulo::dock

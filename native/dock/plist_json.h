@@ -38,7 +38,4 @@ struct PlistFile {
 std::optional<PlistFile> parsePlist(const std::string& bytes);
 std::string serializePlist(plist_t root, PlistFormat format);
 
-// The whole regular file of at most 64 MiB, opened without blocking; nothing when it cannot be read.
-std::optional<std::string> readWholeFile(const std::string& path);
-
 } // namespace tabulo::dock

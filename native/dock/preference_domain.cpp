@@ -1,6 +1,7 @@
 // The Dock's preference domain kept in a property-list file, saved atomically.
 #include "native/dock/preference_domain.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
@@ -37,18 +38,18 @@ void PlistFileDomain::load()
         base::removeStaleTemporaries(path_);
     }
 
-    base::FileRead file = base::readRegularFile(path_);
-    if (file.status == base::ReadStatus::missing)
+    const base::Result<std::string> file = base::readRegularFile(path_);
+    if (!file && file.error().code == ENOENT)
         return;
     // Anything else that is not a readable property-list dictionary (no permission, a FIFO, a
     // broken mount) must not be clobbered.
-    if (file.status != base::ReadStatus::ok) {
+    if (!file) {
         unreadable_ = true;
         return;
     }
-    if (file.bytes.empty())
+    if (file->empty())
         return; // an empty file holds nothing to keep
-    auto parsed = parsePlist(file.bytes);
+    auto parsed = parsePlist(*file);
     if (!parsed || plist_get_node_type(parsed->root.node) != PLIST_DICT) {
         unreadable_ = true;
         return;
@@ -91,7 +92,7 @@ bool PlistFileDomain::save()
     if (bytes.size() > base::maxFileBytes || !parsePlist(bytes))
         return false;
     base::removeStaleTemporaries(path_);
-    return base::writeFileAtomically(path_, bytes, {.mode = 0600, .keepExistingMode = true}).empty();
+    return base::writeFileAtomically(path_, bytes, {.mode = 0600, .keepExistingMode = true}).has_value();
 }
 
 bool PlistFileDomain::readable()

@@ -52,7 +52,7 @@ TEST(Load, MissingFileGivesDefaultsAndWritesNothing) {
     EXPECT_FALSE(p.DockBackup.has_value());
     EXPECT_FALSE(p.DockPersistent);
     EXPECT_TRUE(entries(dir.path()).empty());
-    EXPECT_EQ(config::Encode(p, 2), config::Encode(config::Default(), 2));
+    EXPECT_EQ(config::encode(p, 2), config::encode(config::Default(), 2));
 }
 
 struct LoadCase {
@@ -362,7 +362,7 @@ TEST(Save, WritesTheFileFormByteForByte) {
     const std::string err = errorText(loaded);
     const Preferences back = loaded.value_or(Preferences{});
     EXPECT_EQ(err, "");
-    EXPECT_EQ(config::Encode(back, 2), config::Encode(sample(), 2));
+    EXPECT_EQ(config::encode(back, 2), config::encode(sample(), 2));
 }
 
 TEST(Save, LeavesOutEmptyUndoAndBackup) {
@@ -375,7 +375,7 @@ TEST(Save, LeavesOutEmptyUndoAndBackup) {
               "{\n  \"version\": 1,\n  \"pinned\": [],\n  \"hasUndo\": true,\n  \"maxIcons\": 5,\n"
               "  \"centered\": false,\n  \"showRunning\": true,\n  \"autoDedup\": true,\n"
               "  \"dockPersistent\": false\n}");
-    EXPECT_EQ(config::Encode(p, -1),
+    EXPECT_EQ(config::encode(p, -1),
               R"({"version":1,"pinned":[],"hasUndo":true,"maxIcons":5,"centered":false,"showRunning":true,)"
               R"("autoDedup":true,"dockPersistent":false})");
 }
@@ -426,14 +426,14 @@ TEST(Save, WritesThroughASymlink) {
     std::filesystem::create_symlink("../dotfiles/tolvane.json", dir.file("data/config.json"));
     ASSERT_EQ(errorText(config::Save(dir.file("data/config.json"), sample())), "");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("data/config.json")));
-    EXPECT_EQ(TempDir::read(target), config::Encode(sample(), 2));
+    EXPECT_EQ(TempDir::read(target), config::encode(sample(), 2));
     EXPECT_EQ(entries(dir.file("dotfiles")), std::vector<std::string>{"tolvane.json"});
 
     // A link whose target does not exist yet gets it created.
     std::filesystem::create_symlink(dir.file("dotfiles/new.json"), dir.file("data/other.json"));
     ASSERT_EQ(errorText(config::Save(dir.file("data/other.json"), sample())), "");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("data/other.json")));
-    EXPECT_EQ(TempDir::read(dir.file("dotfiles/new.json")), config::Encode(sample(), 2));
+    EXPECT_EQ(TempDir::read(dir.file("dotfiles/new.json")), config::encode(sample(), 2));
 }
 
 // A save cut short by a kill leaves its temporary file; the next load or save removes such
@@ -442,7 +442,7 @@ TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved) {
     for (const bool bySave : {false, true}) {
         SCOPED_TRACE(bySave ? "by a save" : "by a load");
         TempDir dir;
-        dir.write("config.json", config::Encode(sample(), 2));
+        dir.write("config.json", config::encode(sample(), 2));
         const auto aged = [&](const std::string& name) {
             const std::string p = dir.write(name, "partial");
             const timespec times[2] = {{0, UTIME_OMIT}, {std::time(nullptr) - 60, 0}};

@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // The written form read back must give the same record. Save itself (with its fsync) is
     // covered by unit tests; writing the encoded text directly keeps the fuzzer fast.
-    const std::string first = config::Encode(*prefs, 2);
+    const std::string first = config::encode(*prefs, 2);
     const std::string saved = scratchDir() + "/saved.json";
     writeFile(saved, first.data(), first.size());
     const auto again = config::Load(saved);
@@ -45,9 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::fprintf(stderr, "written file does not load: %s\n%s\n", again.error().description.c_str(), first.c_str());
         std::abort();
     }
-    if (config::Encode(*again, 2) != first) {
+    if (config::encode(*again, 2) != first) {
         std::fprintf(stderr, "round trip changed the record:\n%s\n---\n%s\n", first.c_str(),
-                     config::Encode(*again, 2).c_str());
+                     config::encode(*again, 2).c_str());
         std::abort();
     }
     return 0;

@@ -77,13 +77,13 @@ TEST_F(Reactions, MutateSavesThenPushesTheNewRecord) {
 TEST_F(Reactions, FailedSaveKeepsMemoryAndTheStripAsTheyWere) {
     dir.write("blocker", "a file where the data folder should be");
     desktop.configPath = dir.file("blocker/config.json");
-    const auto before = config::Encode(desktop.prefs, -1);
+    const auto before = config::encode(desktop.prefs, -1);
 
     desktop.handleEvent(event("pin", json(), app("com.new", "New", "/Applications/New.app")));
 
     EXPECT_TRUE(desktop.failure.starts_with("保存失败：")) << desktop.failure;
     EXPECT_GT(desktop.failure.size(), std::string("保存失败：").size());
-    EXPECT_EQ(config::Encode(desktop.prefs, -1), before);
+    EXPECT_EQ(config::encode(desktop.prefs, -1), before);
     EXPECT_EQ(native.count("configure"), 0);
     EXPECT_EQ(native.count("settingsUpdate"), 1); // the banner reaches the settings window
 }

@@ -416,12 +416,12 @@ TEST(SingleInstance, OnlyAFolderItMadeOrOneClosedToOthersHoldsTheLock)
         const auto result = instance.acquire({}, "/");
         EXPECT_EQ(mode(shared), 01777u) << "the shared folder is never changed";
         if (c.why.empty()) {
-            EXPECT_EQ(result, Lock::acquired) << instance.error();
+            EXPECT_EQ(result, Lock::acquired) << (result ? "" : result.error().description);
             EXPECT_EQ(mode(shared + "/tolvane"), 0700u);
             continue;
         }
-        EXPECT_EQ(result, Lock::unavailable);
-        EXPECT_EQ(instance.error(), shared + "/tolvane：" + c.why);
+        ASSERT_FALSE(result);
+        EXPECT_EQ(result.error().description, shared + "/tolvane：" + c.why);
         EXPECT_EQ(mode(shared + "/tolvane"), before) << "a folder it did not make is never changed";
     }
 
@@ -430,8 +430,9 @@ TEST(SingleInstance, OnlyAFolderItMadeOrOneClosedToOthersHoldsTheLock)
     fs::create_directory(open);
     ::chmod(open.c_str(), 0777);
     host::SingleInstance instance(open + "/tolvane");
-    EXPECT_EQ(instance.acquire({}, "/"), Lock::unavailable);
-    EXPECT_EQ(instance.error(), open + "/tolvane：上级文件夹可被其他用户改动");
+    const auto refused = instance.acquire({}, "/");
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().description, open + "/tolvane：上级文件夹可被其他用户改动");
     EXPECT_FALSE(fs::exists(open + "/tolvane"));
     EXPECT_EQ(mode(open), 0777u);
 }
