@@ -9,9 +9,8 @@
 #include <sys/stat.h>
 #include <utility>
 
-#include <glib.h>
-
 #include "native/model/path_names.h"
+#include "native/platform/gio_library.h"
 
 namespace tabulo {
 
@@ -23,14 +22,6 @@ std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
-}
-
-bool programInstalled(const std::string& program)
-{
-    gchar* found = g_find_program_in_path(program.c_str());
-    const bool installed = found != nullptr;
-    g_free(found);
-    return installed;
 }
 
 class EntryWalk {
@@ -134,15 +125,53 @@ std::optional<DesktopFile> readDesktopFile(const std::string& path)
     return file;
 }
 
-bool desktopFileRunnable(const DesktopFile& file)
+std::optional<std::string> keyFileText(const std::string& path, const char* group, const char* key)
 {
-    if (!file.tryExec.empty() && !programInstalled(file.tryExec))
+    GKeyFile* keys = g_key_file_new();
+    std::optional<std::string> text;
+    if (g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr))
+        if (gchar* value = g_key_file_get_string(keys, group, key, nullptr)) {
+            text = value;
+            g_free(value);
+        }
+    g_key_file_free(keys);
+    return text;
+}
+
+bool programInstalled(const std::string& program)
+{
+    gchar* found = g_find_program_in_path(program.c_str());
+    const bool installed = found != nullptr;
+    g_free(found);
+    return installed;
+}
+
+// g_find_program_in_path's own order, and its default when $PATH is unset.
+std::vector<std::string> programSearchPath()
+{
+    const char* path = std::getenv("PATH");
+    const std::string text = path ? path : "/bin:/usr/bin:.";
+    std::vector<std::string> dirs;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(':', start);
+        std::string dir = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        dirs.push_back(dir.empty() ? "." : dir);
+        if (end == std::string::npos)
+            return dirs;
+        start = end + 1;
+    }
+}
+
+bool desktopFileRunnable(const DesktopFile& file, const std::function<bool(const std::string& program)>& installed)
+{
+    if (!file.tryExec.empty() && !installed(file.tryExec))
         return false;
     if (file.exec.empty())
         return true;
     gint argc = 0;
     gchar** argv = nullptr;
-    const bool ok = g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr) && argc > 0 && programInstalled(argv[0]);
+    const bool ok = g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr) && argc > 0 && installed(argv[0]);
     g_strfreev(argv);
     return ok;
 }
