@@ -59,8 +59,9 @@ TEST(Theme, TheSystemOrAForcedAppearanceDecidesWhatEverySurfaceShows)
             applyAppearance(surface, c.forced);
             EXPECT_EQ(isDark(surface->palette()), c.dark);
             EXPECT_EQ(themeFor(surface->palette()).accent, c.dark ? darkAccent : lightAccent);
-            if (c.forced)
+            if (c.forced) {
                 EXPECT_EQ(surface->palette().color(QPalette::Highlight), c.dark ? darkAccent : lightAccent);
+            }
         }
 
         // The settings window: the same decision and the same accent.
