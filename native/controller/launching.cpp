@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include "native/controller/controller_impl.h"
+#include "native/platform/appearance.h"
 #include "native/strip/brand.h"
 
 namespace tabulo {
@@ -130,6 +131,7 @@ void NativeController::Impl::popUp(std::unique_ptr<QMenu> built, const QPoint& g
     }
     QMenu* shown = built.release();
     shown->setAttribute(Qt::WA_DeleteOnClose);
+    applyAppearance(shown, appearance);
     menu = shown;
     // The menu takes the pointer: no icon stays highlighted under it or after it.
     QObject::connect(shown, &QMenu::aboutToHide, shown, [this] {

@@ -2,6 +2,7 @@
 #include "native/core/main_thread.h"
 
 #include "base/i18n.h"
+#include "native/platform/display_reachable.h"
 
 #include <cstdlib>
 
@@ -10,7 +11,6 @@
 
 #include <sys/syscall.h>
 #include <unistd.h>
-#include <xcb/xcb.h>
 
 namespace tabulo {
 namespace {
@@ -24,12 +24,7 @@ bool displayReachable()
         return true; // the caller chose; respect it
     if (std::getenv("WAYLAND_DISPLAY"))
         return true;
-    if (!std::getenv("DISPLAY"))
-        return false;
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool ok = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
-    return ok;
+    return x11DisplayReachable();
 }
 
 } // namespace

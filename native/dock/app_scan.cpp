@@ -3,13 +3,10 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
-#include <set>
-#include <sys/stat.h>
-#include <utility>
 
 #include "native/dock/app_files.h"
 #include "native/platform/desktop_files.h"
+#include "native/platform/folder_walk.h"
 
 namespace tabulo::dock {
 
@@ -22,63 +19,29 @@ bool isPackageExtension(const std::string& extension)
            extension == "plugin";
 }
 
-constexpr int maxDepth = 64;
-
-class Walker {
+// Bundles are single applications and desktop entries are read as the scan meets them.
+class Scan {
 public:
-    Walker(const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
+    Scan(const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
         : visit_(visit), dependsOn_(dependsOn), desktopEntries_(dependsOn)
     {
+        visitor_.reading = [this](const std::string& folder) { depends(folder); };
+        visitor_.link = [this](const std::string& path) { depends(path); };
+        visitor_.enter = [this](const std::string& path, const std::string& name) {
+            const std::string extension = lowercaseAscii(pathExtension(name));
+            if (extension == "app")
+                visitBundle(path);
+            return !isPackageExtension(extension);
+        };
+        visitor_.file = [this](const std::string& path, const std::string& relative) {
+            if (lowercaseAscii(pathExtension(path)) == "desktop")
+                visitDesktopEntry(path, relative);
+        };
     }
 
-    void walkRoot(const std::string& root)
-    {
-        struct stat info {};
-        if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return;
-        root_ = standardizedPath(root);
-        walk(root_, info, 0);
-    }
+    void walkRoot(const std::string& root) { walk_.walk(root, visitor_); }
 
 private:
-    void walk(const std::string& dir, const struct stat& info, int depth)
-    {
-        if (depth > maxDepth || !visited_.insert({info.st_dev, info.st_ino}).second)
-            return;
-        depends(dir);
-        DIR* handle = ::opendir(dir.c_str());
-        if (!handle)
-            return;
-        std::vector<std::string> names;
-        while (dirent* item = ::readdir(handle)) {
-            if (item->d_name[0] == '.')
-                continue;
-            names.emplace_back(item->d_name);
-            // A link's target can change without its folder hearing of it.
-            if (item->d_type == DT_LNK)
-                depends(dir + "/" + item->d_name);
-        }
-        ::closedir(handle);
-        std::sort(names.begin(), names.end());
-
-        const std::string prefix = dir == "/" ? dir : dir + "/";
-        for (const auto& name : names) {
-            std::string path = prefix + name;
-            struct stat child {};
-            if (::stat(path.c_str(), &child) != 0)
-                continue; // dangling link or vanished meanwhile
-            std::string extension = lowercaseAscii(pathExtension(name));
-            if (S_ISDIR(child.st_mode)) {
-                if (extension == "app")
-                    visitBundle(path);
-                else if (!isPackageExtension(extension))
-                    walk(path, child, depth + 1);
-            } else if (S_ISREG(child.st_mode) && extension == "desktop") {
-                visitDesktopEntry(path);
-            }
-        }
-    }
-
     void visitBundle(const std::string& path)
     {
         depends(path);
@@ -91,12 +54,11 @@ private:
     }
 
     // The desktop-file id is the path below the root with "/" turned into "-".
-    void visitDesktopEntry(const std::string& path)
+    void visitDesktopEntry(const std::string& path, std::string id)
     {
         auto entry = desktopEntries_.read(path);
         if (!entry)
             return;
-        std::string id = path.substr(root_ == "/" ? 1 : root_.size() + 1);
         std::replace(id.begin(), id.end(), '/', '-');
         visit_(FoundApp{std::move(id), entry->name, path, entry->concealed});
     }
@@ -109,9 +71,9 @@ private:
 
     const std::function<void(const FoundApp&)>& visit_;
     const DependsOn& dependsOn_;
-    std::set<std::pair<dev_t, ino_t>> visited_;
     DesktopEntryReader desktopEntries_;
-    std::string root_;
+    FolderWalk walk_;
+    FolderWalk::Visitor visitor_;
 };
 
 } // namespace
@@ -119,9 +81,10 @@ private:
 void enumerateApplications(const std::vector<std::string>& roots,
                            const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
 {
-    Walker walker(visit, dependsOn);
+    // One walk over all roots: a folder reached from two of them is read once.
+    Scan scan(visit, dependsOn);
     for (const auto& root : roots)
-        walker.walkRoot(root);
+        scan.walkRoot(root);
 }
 
 std::vector<std::string> applicationRoots() { return applicationFolders(); }

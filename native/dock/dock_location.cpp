@@ -3,13 +3,20 @@
 
 #include <cstring>
 
-#include <glib.h>
+#include <QStringDecoder>
 
 #include "native/dock/app_files.h"
 
 namespace tabulo::dock {
 
 namespace {
+
+bool wellFormedUtf8(std::string_view text)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = decoder.decode(QByteArrayView(text.data(), static_cast<qsizetype>(text.size())));
+    return !decoder.hasError();
+}
 
 int hexValue(char c)
 {
@@ -51,7 +58,7 @@ std::optional<std::string> percentDecode(std::string_view text)
         i += 2;
     }
     // A NUL would cut the path short where the file system reads it.
-    if (result.find('\0') != std::string::npos || !g_utf8_validate(result.data(), result.size(), nullptr))
+    if (result.find('\0') != std::string::npos || !wellFormedUtf8(result))
         return std::nullopt;
     return result;
 }

@@ -2,7 +2,7 @@
 #include "native/dock/gnome_dock.h"
 
 #include "native/dock/dock_source.h"
-#include "native/dock/gsettings_keys.h"
+#include "native/platform/gsettings_keys.h"
 
 namespace tabulo::dock {
 

@@ -7,11 +7,10 @@
 #include <filesystem>
 #include <set>
 
-#include <glib.h>
-
 #include "native/dock/dock.h"
 #include "native/dock/dock_source.h"
-#include "native/dock/gsettings_keys.h"
+#include "native/platform/desktop_files.h"
+#include "native/platform/gsettings_keys.h"
 
 namespace tabulo::dock {
 
@@ -185,16 +184,8 @@ std::optional<std::vector<std::string>> PlankLaunchers::launchers()
         files.insert(files.end(), unlisted.begin(), unlisted.end());
 
         for (const auto& file : files) {
-            GKeyFile* keys = g_key_file_new();
-            std::string url;
-            if (g_key_file_load_from_file(keys, (folder / file).c_str(), G_KEY_FILE_NONE, nullptr))
-                if (gchar* launcher = g_key_file_get_string(keys, "PlankDockItemPreferences", "Launcher", nullptr)) {
-                    url = launcher;
-                    g_free(launcher);
-                }
-            g_key_file_free(keys);
             // An unreadable item still takes its place, and is reported as not an application.
-            urls.push_back(url);
+            urls.push_back(keyFileText(folder / file, "PlankDockItemPreferences", "Launcher").value_or(""));
         }
     }
     return urls;

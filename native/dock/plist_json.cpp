@@ -7,7 +7,7 @@
 #include <ctime>
 #include <limits>
 
-#include <glib.h>
+#include <QString>
 
 #include "native/dock/plist_guard.h"
 
@@ -22,11 +22,8 @@ constexpr std::time_t appleEpoch = 978307200;
 std::string takeString(char* text)
 {
     std::string result;
-    if (text) {
-        gchar* valid = g_utf8_make_valid(text, -1);
-        result = valid;
-        g_free(valid);
-    }
+    if (text)
+        result = QString::fromUtf8(text).toStdString(); // each malformed byte becomes U+FFFD
     std::free(text);
     return result;
 }

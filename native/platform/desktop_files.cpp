@@ -3,83 +3,23 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <dirent.h>
 #include <set>
 #include <string_view>
-#include <sys/stat.h>
 #include <utility>
 
-#include <glib.h>
-
 #include "native/model/path_names.h"
+#include "native/platform/folder_walk.h"
+#include "native/platform/gio_library.h"
 
 namespace tabulo {
 
 namespace {
-
-constexpr int maxDepth = 64;
 
 std::string environment(const char* name)
 {
     const char* value = std::getenv(name);
     return value ? value : "";
 }
-
-bool programInstalled(const std::string& program)
-{
-    gchar* found = g_find_program_in_path(program.c_str());
-    const bool installed = found != nullptr;
-    g_free(found);
-    return installed;
-}
-
-class EntryWalk {
-public:
-    explicit EntryWalk(const std::function<void(const std::string&, const std::string&)>& visit) : visit_(visit) {}
-
-    void walkRoot(const std::string& root)
-    {
-        struct stat info {};
-        if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return;
-        root_ = standardizedPath(root);
-        walk(root_, info, 0);
-    }
-
-private:
-    void walk(const std::string& dir, const struct stat& info, int depth)
-    {
-        if (depth > maxDepth || !visited_.insert({info.st_dev, info.st_ino}).second)
-            return;
-        DIR* handle = ::opendir(dir.c_str());
-        if (!handle)
-            return;
-        std::vector<std::string> names;
-        while (dirent* item = ::readdir(handle))
-            if (item->d_name[0] != '.')
-                names.emplace_back(item->d_name);
-        ::closedir(handle);
-        std::sort(names.begin(), names.end());
-        const std::string prefix = dir == "/" ? dir : dir + "/";
-        for (const auto& name : names) {
-            const std::string path = prefix + name;
-            struct stat child {};
-            if (::stat(path.c_str(), &child) != 0)
-                continue;
-            if (S_ISDIR(child.st_mode)) {
-                walk(path, child, depth + 1);
-            } else if (S_ISREG(child.st_mode) && name.size() > 8 && name.ends_with(".desktop")) {
-                std::string id = path.substr(root_ == "/" ? 1 : root_.size() + 1);
-                std::replace(id.begin(), id.end(), '/', '-');
-                visit_(id, path);
-            }
-        }
-    }
-
-    const std::function<void(const std::string&, const std::string&)>& visit_;
-    std::set<std::pair<dev_t, ino_t>> visited_;
-    std::string root_;
-};
 
 // A field code inside a longer argument expands in place; %f and its kind name no file here.
 std::string expandInline(const std::string& arg, const DesktopFile& file, const std::string& path)
@@ -134,15 +74,53 @@ std::optional<DesktopFile> readDesktopFile(const std::string& path)
     return file;
 }
 
-bool desktopFileRunnable(const DesktopFile& file)
+std::optional<std::string> keyFileText(const std::string& path, const char* group, const char* key)
 {
-    if (!file.tryExec.empty() && !programInstalled(file.tryExec))
+    GKeyFile* keys = g_key_file_new();
+    std::optional<std::string> text;
+    if (g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr))
+        if (gchar* value = g_key_file_get_string(keys, group, key, nullptr)) {
+            text = value;
+            g_free(value);
+        }
+    g_key_file_free(keys);
+    return text;
+}
+
+bool programInstalled(const std::string& program)
+{
+    gchar* found = g_find_program_in_path(program.c_str());
+    const bool installed = found != nullptr;
+    g_free(found);
+    return installed;
+}
+
+// g_find_program_in_path's own order, and its default when $PATH is unset.
+std::vector<std::string> programSearchPath()
+{
+    const char* path = std::getenv("PATH");
+    const std::string text = path ? path : "/bin:/usr/bin:.";
+    std::vector<std::string> dirs;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = text.find(':', start);
+        std::string dir = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        dirs.push_back(dir.empty() ? "." : dir);
+        if (end == std::string::npos)
+            return dirs;
+        start = end + 1;
+    }
+}
+
+bool desktopFileRunnable(const DesktopFile& file, const std::function<bool(const std::string& program)>& installed)
+{
+    if (!file.tryExec.empty() && !installed(file.tryExec))
         return false;
     if (file.exec.empty())
         return true;
     gint argc = 0;
     gchar** argv = nullptr;
-    const bool ok = g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr) && argc > 0 && programInstalled(argv[0]);
+    const bool ok = g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr) && argc > 0 && installed(argv[0]);
     g_strfreev(argv);
     return ok;
 }
@@ -182,8 +160,18 @@ std::vector<std::string> applicationFolders()
 void walkDesktopEntries(const std::vector<std::string>& folders,
                         const std::function<void(const std::string& id, const std::string& path)>& visit)
 {
+    FolderWalk::Visitor visitor;
+    visitor.file = [&](const std::string& path, const std::string& relative) {
+        const std::string name = path.substr(path.rfind('/') + 1);
+        if (name.size() <= 8 || !name.ends_with(".desktop"))
+            return;
+        std::string id = relative;
+        std::replace(id.begin(), id.end(), '/', '-');
+        visit(id, path);
+    };
+    // Each folder walks on its own: a folder reached from two of them has an id below each.
     for (const auto& folder : folders)
-        EntryWalk(visit).walkRoot(folder);
+        FolderWalk().walk(folder, visitor);
 }
 
 std::unordered_map<std::string, std::string> desktopEntriesById(const std::vector<std::string>& folders)

@@ -26,8 +26,18 @@ struct DesktopFile {
 // The [Desktop Entry] group of the file; nothing when it cannot be read as one.
 std::optional<DesktopFile> readDesktopFile(const std::string& path);
 
-// Whether the entry's TryExec and Exec programs are installed, as GIO requires of an application.
-bool desktopFileRunnable(const DesktopFile& file);
+// One key of one group of a key file (the desktop-entry format); nothing when it is not there.
+std::optional<std::string> keyFileText(const std::string& path, const char* group, const char* key);
+
+// Whether the program is found as the shell would find it: a path as it is, a name in $PATH.
+bool programInstalled(const std::string& program);
+// The folders a program name is looked for in, in order.
+std::vector<std::string> programSearchPath();
+
+// Whether the entry's TryExec and Exec programs are installed, as GIO requires of an application;
+// `installed` answers for one program.
+bool desktopFileRunnable(const DesktopFile& file,
+                         const std::function<bool(const std::string& program)>& installed = programInstalled);
 
 // $XDG_DATA_HOME/applications first, then each of $XDG_DATA_DIRS/applications.
 std::vector<std::string> applicationFolders();

@@ -4,9 +4,8 @@
 #include <algorithm>
 #include <set>
 
-#include <glib.h>
-
 #include "native/platform/desktop_files.h"
+#include "native/platform/gio_library.h"
 #include "native/platform/process_table.h"
 
 namespace tabulo {

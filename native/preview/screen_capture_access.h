@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "native/preview/screen_capture_system.h"
+#include "native/platform/screen_capture_system.h"
 
 namespace tabulo {
 

@@ -34,7 +34,7 @@ bool nameMatches(const std::string& name, const std::string& query) {
     return matches(QString::fromStdString(name), QString::fromStdString(query));
 }
 
-AddPage::AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent) : SettingsPage(model, theme, parent) {
+AddPage::AddPage(SettingsModel& model, const Theme& theme, QWidget* parent) : SettingsPage(model, theme, parent) {
     setObjectName("addPage");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -182,7 +182,7 @@ constexpr int kCardPadding = 6;
 
 } // namespace
 
-AddRowList::AddRowList(SettingsModel& model, const SettingsTheme& theme, QScrollArea* scroll, QWidget* parent)
+AddRowList::AddRowList(SettingsModel& model, const Theme& theme, QScrollArea* scroll, QWidget* parent)
     : QFrame(parent), model_(model), theme_(theme), scroll_(scroll) {
     setProperty("role", "card");
     setFixedHeight(0);

@@ -25,7 +25,7 @@ bool nameMatches(const std::string& name, const std::string& query);
 // focused one), so a list of thousands costs what a screenful does.
 class AddRowList : public QFrame {
 public:
-    AddRowList(SettingsModel& model, const SettingsTheme& theme, QScrollArea* scroll, QWidget* parent = nullptr);
+    AddRowList(SettingsModel& model, const Theme& theme, QScrollArea* scroll, QWidget* parent = nullptr);
 
     // The whole list; only its first use of a list builds anything.
     void setApps(const std::vector<SettingsApp>* apps, const std::vector<QString>* names);
@@ -61,7 +61,7 @@ private:
     bool focusPosition(int position);
 
     SettingsModel& model_;
-    const SettingsTheme& theme_;
+    const Theme& theme_;
     QScrollArea* scroll_;
     const std::vector<SettingsApp>* apps_ = nullptr;
     const std::vector<QString>* names_ = nullptr;
@@ -80,7 +80,7 @@ private:
 
 class AddPage : public SettingsPage {
 public:
-    AddPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent = nullptr);
+    AddPage(SettingsModel& model, const Theme& theme, QWidget* parent = nullptr);
     void refresh(SettingsField field, bool force) override;
 
 private:

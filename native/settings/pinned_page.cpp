@@ -21,7 +21,7 @@ const std::pair<const char*, const char*> kPolicies[] = {{QT_TRANSLATE_NOOP("Tol
 // A pop-up button with the up-and-down chevrons of the original toolkit's menu picker.
 class PolicyPicker : public QComboBox {
 public:
-    PolicyPicker(const SettingsTheme& theme, QWidget* parent) : QComboBox(parent), theme_(theme) {}
+    PolicyPicker(const Theme& theme, QWidget* parent) : QComboBox(parent), theme_(theme) {}
 
 protected:
     void paintEvent(QPaintEvent* event) override {
@@ -35,14 +35,14 @@ protected:
     }
 
 private:
-    const SettingsTheme& theme_;
+    const Theme& theme_;
 };
 
 QString positionNumber(int position) { return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')); }
 
 } // namespace
 
-PinnedPage::PinnedPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent)
+PinnedPage::PinnedPage(SettingsModel& model, const Theme& theme, QWidget* parent)
     : SettingsPage(model, theme, parent) {
     setObjectName("pinnedPage");
     auto* column = new QVBoxLayout(this);

@@ -16,7 +16,7 @@ namespace tabulo {
 
 class PinnedPage : public SettingsPage {
 public:
-    PinnedPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent = nullptr);
+    PinnedPage(SettingsModel& model, const Theme& theme, QWidget* parent = nullptr);
     void refresh(SettingsField field, bool force) override;
 
 private:

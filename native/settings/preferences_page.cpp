@@ -35,7 +35,7 @@ QLabel* wrapped(const QString& text, TextStyle style) {
 
 } // namespace
 
-PreferencesPage::PreferencesPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent)
+PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidget* parent)
     : SettingsPage(model, theme, parent) {
     setObjectName("preferencesPage");
     auto* outer = new QVBoxLayout(this);

@@ -15,7 +15,7 @@ namespace tabulo {
 
 class PreferencesPage : public SettingsPage {
 public:
-    PreferencesPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent = nullptr);
+    PreferencesPage(SettingsModel& model, const Theme& theme, QWidget* parent = nullptr);
     void refresh(SettingsField field, bool force) override;
 
 private:

@@ -65,7 +65,7 @@ QToolButton* toolbarButton(const QString& text, const char* name, const QString&
 SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
     setObjectName("settingsRoot");
     setAttribute(Qt::WA_StyledBackground);
-    theme_ = SettingsTheme::fromPalette(QApplication::palette());
+    theme_ = Theme::of(appearanceIsDark(std::nullopt));
     shownTab_ = model_.tab();
 
     auto* outer = new QHBoxLayout(this);
@@ -227,10 +227,9 @@ void SettingsRoot::changeEvent(QEvent* event) {
 
 void SettingsRoot::applyTheme() {
     applyingTheme_ = true;
-    const bool dark = appearance_ ? *appearance_ : QApplication::palette().color(QPalette::Window).lightness() < 128;
-    theme_ = dark ? SettingsTheme::darkTheme() : SettingsTheme::light();
-    setPalette(theme_.palette());
-    setStyleSheet(theme_.styleSheet());
+    theme_ = Theme::of(appearanceIsDark(appearance_));
+    setPalette(settingsPalette(theme_));
+    setStyleSheet(settingsStyleSheet(theme_));
     applyingTheme_ = false;
     refresh(SettingsField::Tab, true);
 }

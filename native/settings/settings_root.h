@@ -23,7 +23,7 @@ public:
 
     // nullopt follows the application palette.
     void setAppearance(std::optional<bool> dark);
-    const SettingsTheme& theme() const { return theme_; }
+    const Theme& theme() const { return theme_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -41,7 +41,7 @@ private:
     SettingsModel& model_;
     int token_ = 0;
     std::optional<bool> appearance_;
-    SettingsTheme theme_;
+    Theme theme_;
     bool applyingTheme_ = false;
     std::string shownTab_;
     // The pointer is over the window: a banner going away keeps its room until it leaves, so the

@@ -1,26 +1,16 @@
-// Colours and fonts of the settings window, light or dark, in the system's text styles.
+// The settings window's palette and style sheet from the theme's colours, and its text styles.
 #pragma once
 
-#include <QColor>
 #include <QFont>
 #include <QPalette>
 #include <QString>
 
+#include "native/platform/theme.h"
+
 namespace tabulo {
 
-struct SettingsTheme {
-    bool dark = false;
-    QColor window, sidebar, card, text, secondary, tertiary, quaternary, separator, rowAlternate;
-    QColor accent, accentText, green, orange;
-
-    static SettingsTheme light();
-    static SettingsTheme darkTheme();
-    // Follows whatever palette the window currently has.
-    static SettingsTheme fromPalette(const QPalette& palette);
-
-    QPalette palette() const;
-    QString styleSheet() const;
-};
+QPalette settingsPalette(const Theme& theme);
+QString settingsStyleSheet(const Theme& theme);
 
 enum class TextStyle { Body, Callout, Caption, Caption2, Title2, Subheadline };
 

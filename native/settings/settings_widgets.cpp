@@ -98,7 +98,7 @@ void retire(QWidget* widget) {
     widget->deleteLater();
 }
 
-AlternatingRow::AlternatingRow(bool alternate, const SettingsTheme& theme, QWidget* parent)
+AlternatingRow::AlternatingRow(bool alternate, const Theme& theme, QWidget* parent)
     : QWidget(parent), alternate_(alternate), theme_(theme) {}
 
 void AlternatingRow::setAlternate(bool alternate) {
@@ -116,7 +116,7 @@ void AlternatingRow::paintEvent(QPaintEvent*) {
     p.drawRoundedRect(QRectF(rect()), 6, 6);
 }
 
-SettingsPage::SettingsPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent)
+SettingsPage::SettingsPage(SettingsModel& model, const Theme& theme, QWidget* parent)
     : QWidget(parent), model_(model), theme_(theme) {}
 
 } // namespace tabulo

@@ -35,7 +35,7 @@ QString qs(const std::string& text);
 // A row whose background alternates with its neighbours, like an inset list.
 class AlternatingRow : public QWidget {
 public:
-    AlternatingRow(bool alternate, const SettingsTheme& theme, QWidget* parent = nullptr);
+    AlternatingRow(bool alternate, const Theme& theme, QWidget* parent = nullptr);
     void setAlternate(bool alternate);
 
 protected:
@@ -43,18 +43,18 @@ protected:
 
 private:
     bool alternate_;
-    const SettingsTheme& theme_;
+    const Theme& theme_;
 };
 
 // A page of the settings window: redraws from the model; `force` after the theme changed.
 class SettingsPage : public QWidget {
 public:
-    SettingsPage(SettingsModel& model, const SettingsTheme& theme, QWidget* parent);
+    SettingsPage(SettingsModel& model, const Theme& theme, QWidget* parent);
     virtual void refresh(SettingsField field, bool force) = 0;
 
 protected:
     SettingsModel& model_;
-    const SettingsTheme& theme_;
+    const Theme& theme_;
 };
 
 } // namespace tabulo

@@ -3,6 +3,8 @@
 
 #include <QPainter>
 
+#include "native/platform/theme.h"
+
 namespace tabulo {
 
 SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
@@ -18,9 +20,8 @@ void SwitchButton::paintEvent(QPaintEvent*) {
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);
     const qreal radius = track.height() / 2;
-    const bool dark = palette().color(QPalette::Window).lightness() < 128;
     QColor on = palette().color(QPalette::Highlight);
-    QColor off = dark ? QColor(0x5a, 0x5a, 0x5e) : QColor(0xd9, 0xd9, 0xde);
+    QColor off = themeFor(palette()).switchOff;
     if (!isEnabled()) {
         on.setAlpha(110);
         off.setAlpha(110);

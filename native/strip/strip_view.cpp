@@ -18,6 +18,7 @@
 #include <QtMath>
 
 #include "native/platform/geometry.h"
+#include "native/platform/theme.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
 #include "native/strip/strip_owner.h"
@@ -30,17 +31,6 @@ QColor withAlpha(QColor color, double alpha)
 {
     color.setAlphaF(alpha);
     return color;
-}
-
-bool isDark(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
-}
-
-// The desktop's blue accent in its light and dark variants.
-QColor systemBlue(const QPalette& palette)
-{
-    return isDark(palette) ? QColor(10, 132, 255) : QColor(0, 122, 255);
 }
 
 // The ease-out curve of layer animations: cubic Bézier (0, 0) (0.58, 1).
@@ -469,7 +459,7 @@ void StripView::paintEvent(QPaintEvent*)
             }
             if (const auto running = owner_.appRunning(entry)) {
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(running->active ? systemBlue(palette) : withAlpha(label, 0.6));
+                painter.setBrush(running->active ? themeFor(palette).accent : withAlpha(label, 0.6));
                 painter.drawEllipse(toView(Rect{slot.midX() - 1, 0.5, 2, 2}));
             }
         }

@@ -10,7 +10,7 @@
 #include "native/dock/dock.h"
 #include "native/dock/dock_source.h"
 #include "native/dock/gnome_dock.h"
-#include "native/dock/gsettings_keys.h"
+#include "native/platform/gsettings_keys.h"
 #include "native/dock/plank_dock.h"
 #include "support/dock_fakes.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "native/preview/screen_capture_system.h"
+#include "native/platform/screen_capture_system.h"
 
 namespace tabulo::testing {
 

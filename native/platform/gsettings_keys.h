@@ -8,11 +8,15 @@
 
 #include <nlohmann/json.hpp>
 
-#include "native/platform/gio_library.h"
+// GIO's own name for the object, so that callers need none of its headers.
+typedef struct _GSettings GSettings;
 
-namespace tabulo::dock {
+namespace tabulo {
 
-using SettingsHandle = std::unique_ptr<GSettings, gio::ObjectRelease>;
+struct SettingsRelease {
+    void operator()(GSettings* settings) const;
+};
+using SettingsHandle = std::unique_ptr<GSettings, SettingsRelease>;
 
 // Nothing when the schema is not installed (GSettings would abort the process on it), or GIO is not.
 SettingsHandle openSettings(const char* schemaId, const char* path = nullptr);
@@ -27,4 +31,4 @@ using KeyWrites = std::map<std::string, nlohmann::json>;
 // All or nothing: false when a key is locked down or a value does not fit its type or range.
 bool writeKeys(GSettings* settings, const KeyWrites& writes);
 
-} // namespace tabulo::dock
+} // namespace tabulo

@@ -1,12 +1,14 @@
 // GSettings values converted to and from JSON, and all-or-nothing writes through delay/apply.
-#include "native/dock/gsettings_keys.h"
+#include "native/platform/gsettings_keys.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 
-namespace tabulo::dock {
+#include "native/platform/gio_library.h"
+
+namespace tabulo {
 
 namespace {
 
@@ -135,6 +137,9 @@ bool backendPersists(const gio::Library& gio)
 
 } // namespace
 
+// A GSettings object exists only once GIO is open.
+void SettingsRelease::operator()(GSettings* settings) const { gio::ObjectRelease()(settings); }
+
 SettingsHandle openSettings(const char* schemaId, const char* path)
 {
     SchemaHandle schema = lookupSchema(schemaId);
@@ -148,8 +153,6 @@ SettingsHandle openSettings(const char* schemaId, const char* path)
     return SettingsHandle(gio.settings_new_full(schema.get(), nullptr, fixed ? nullptr : path));
 }
 
-
-// A GSettings object exists only once GIO is open.
 nlohmann::json effectiveValue(GSettings* settings, const char* key)
 {
     const gio::Library& gio = *gio::library();
@@ -214,4 +217,4 @@ bool writeKeys(GSettings* settings, const KeyWrites& writes)
     return ok;
 }
 
-} // namespace tabulo::dock
+} // namespace tabulo
