@@ -27,9 +27,13 @@ void resizeUnchanged(benchmark::State& state)
 {
     auto owner = makeOwner();
     StripView view(owner);
+    const StripState pushed = owner.state();
+    view.setState(pushed);
     view.resize();
-    for (auto _ : state)
+    for (auto _ : state) {
+        view.setState(pushed);
         view.resize();
+    }
 }
 BENCHMARK(resizeUnchanged);
 
@@ -38,11 +42,12 @@ void resizeRebuild(benchmark::State& state)
 {
     auto owner = makeOwner();
     StripView view(owner);
-    view.resize();
+    StripState pushed = owner.state();
+    view.setState(pushed);
     int flip = 0;
     for (auto _ : state) {
-        owner.list.back().id = (flip++ % 2) ? "x" : "y";
-        view.resize();
+        pushed.items.back().entry.id = (flip++ % 2) ? "x" : "y";
+        view.setState(pushed);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -53,7 +58,7 @@ void paint(benchmark::State& state)
 {
     auto owner = makeOwner();
     StripView view(owner);
-    view.resize();
+    owner.push(view);
     QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     for (auto _ : state) {
@@ -68,7 +73,7 @@ void scrollStep(benchmark::State& state)
 {
     auto owner = makeOwner();
     StripView view(owner);
-    view.resize();
+    owner.push(view);
     int64_t step = 1;
     for (auto _ : state) {
         if (view.offset() + step < 0 || view.offset() + step > 8)

@@ -1,48 +1,65 @@
-// scanExtras: starts the menu-bar entry scan on the worker and applies its result on the main thread.
-#include "native/controller/controller_impl.h"
-#include "native/controller/extras_rules.h"
+// The menu-bar entry scan: started on the worker, its result applied on the main thread.
+#include "native/controller/extras_scan.h"
+
+#include "native/controller/controller_platform.h"
 
 namespace tabulo {
 
-void NativeController::Impl::scanExtras()
+ExtrasScan::ExtrasScan(const ControllerPlatform& platform, std::function<ScanRequest()> request, std::function<void()> found)
+    : platform_(platform), request_(std::move(request)), found_(std::move(found))
+{
+}
+
+bool ExtrasScan::trusted() const { return platform_.trusted && platform_.trusted(); }
+
+void ExtrasScan::invalidate()
+{
+    ++epoch_;
+    detections_.clear();
+}
+
+void ExtrasScan::scan()
 {
     if (!trusted()) {
         // Nothing may stay hidden on the word of a source that can no longer be read.
-        detections.clear();
+        detections_.clear();
         return;
     }
+    const ScanRequest request = request_ ? request_() : ScanRequest {};
     // A request meeting a running scan is dropped: the running one ends by rescanning if its
     // state went stale, and the timer asks again within five seconds anyway.
-    if (!autoDedup || scanning || !platform.tray || !platform.worker)
+    if (!request.autoDedup || scanning_ || !platform_.tray || !platform_.worker)
         return;
-    scanning = true;
-    const int64_t epoch = detectionEpoch;
+    scanning_ = true;
+    const int64_t epoch = epoch_;
 
-    // The job gets copies only; controller state stays on the main thread.
-    std::vector<ScanCandidate> candidates = scanCandidates(running, pinnedEntries, platform.ownProcess);
+    // The job gets copies only; the scan's state stays on the main thread.
+    std::vector<ScanCandidate> candidates = scanCandidates(request.running, request.pinned, platform_.ownProcess);
     std::vector<Rect> frames;
-    if (platform.screens)
-        frames = platform.screens->topBands(menuBarBandHeight);
+    if (platform_.screens)
+        frames = platform_.screens->topBands(menuBarBandHeight);
 
-    platform.worker->submit([tray = platform.tray, candidates = std::move(candidates), frames = std::move(frames),
-                             owner = std::weak_ptr<int>(lifetime), self = this, epoch]() -> Worker::Completion {
+    std::weak_ptr<int> owner = lifetime_;
+    platform_.worker->submit([tray = platform_.tray, candidates = std::move(candidates), frames = std::move(frames), owner,
+                              self = this, epoch]() -> Worker::Completion {
         Detections found = scanTrayItems(candidates, frames, *tray);
         return [owner, self, epoch, found = std::move(found)]() mutable {
             if (owner.expired())
                 return;
-            self->scanning = false;
-            if (self->detectionEpoch != epoch) {
+            self->scanning_ = false;
+            if (self->epoch_ != epoch) {
                 // Preferences or the running applications changed meanwhile: look again.
-                self->scanExtras();
+                self->scan();
                 return;
             }
-            self->detections = self->trusted() ? std::move(found) : Detections {};
-            self->refresh(false);
+            self->detections_ = self->trusted() ? std::move(found) : Detections {};
+            if (self->found_)
+                self->found_();
         };
-    }, [owner = std::weak_ptr<int>(lifetime), self = this](const std::string&) {
+    }, [owner, self = this](const std::string&) {
         // The entries hidden so far stay as they were; the next tick scans again.
         if (!owner.expired())
-            self->scanning = false;
+            self->scanning_ = false;
     });
 }
 

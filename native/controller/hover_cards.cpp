@@ -1,22 +1,16 @@
-// Hover cards: the delayed opening and closing, the card panel and its placement, and `capture`.
-#include <chrono>
-#include "base/i18n.h"
-#include <thread>
+// Hover cards: the delayed opening and closing, the card panel and its placement.
+#include "native/controller/hover_cards.h"
 
-#include <QBuffer>
 #include <QCursor>
-#include <QDir>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
-#include <QSaveFile>
 #include <QScreen>
 #include <QToolTip>
 
-#include "native/controller/card_placement.h"
-#include "native/controller/controller_impl.h"
+#include "native/controller/controller_platform.h"
 #include "native/platform/appearance.h"
 #include "native/platform/compositing.h"
+#include "native/platform/geometry.h"
 #include "native/preview/screen_capture_access.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/window_preview.h"
@@ -88,235 +82,179 @@ private:
 
 CardPanel* panelOf(const QPointer<QWidget>& card) { return static_cast<CardPanel*>(card.data()); }
 
-// Screenshots can show other applications' windows: they are the owner's alone.
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return false;
-    file.setPermissions(ownerOnly);
-    return file.commit() && QFile::setPermissions(path, ownerOnly);
-}
-
-bool writePng(const QString& path, const QImage& image)
-{
-    if (image.isNull())
-        return false;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    return image.save(&buffer, "PNG") && writeFile(path, bytes);
-}
-
-bool writePng(const QString& path, const QPixmap& pixmap) { return writePng(path, pixmap.toImage()); }
-
 } // namespace
 
-void NativeController::Impl::beginHover(const AppEntry& entry, const Rect& slot)
+HoverCards::HoverCards(const ControllerPlatform& platform, EventSink emit, Hooks hooks)
+    : platform_(platform), emit_(std::move(emit)), hooks_(std::move(hooks))
 {
-    hoverJob.reset();
-    cardHideJob.reset();
-    if (cardID && *cardID == entry.id)
-        return;
-    closeCard();
-    if (!platform.scheduler)
-        return;
-    hoverJob = platform.scheduler->after(openDelay, [this, entry, slot] { showCard(entry, slot); });
 }
 
-void NativeController::Impl::leaveHover()
+HoverCards::~HoverCards() { close(); }
+
+void HoverCards::beginHover(const AppEntry& entry, const Rect& slot)
 {
-    hoverJob.reset();
-    cardHideJob.reset();
-    scheduleCardHide();
+    hoverJob_.reset();
+    hideJob_.reset();
+    if (!openID_.empty() && openID_ == entry.id)
+        return;
+    close();
+    if (!platform_.scheduler)
+        return;
+    hoverJob_ = platform_.scheduler->after(openDelay, [this, entry, slot] { show(entry, slot); });
 }
 
-void NativeController::Impl::scheduleCardHide()
+void HoverCards::leaveHover()
 {
-    if (!platform.scheduler)
+    hoverJob_.reset();
+    hideJob_.reset();
+    scheduleHide();
+}
+
+void HoverCards::scheduleHide()
+{
+    if (!platform_.scheduler)
         return;
-    cardHideJob = platform.scheduler->after(closeGrace, [this] {
+    hideJob_ = platform_.scheduler->after(closeGrace, [this] {
         const QPoint pointer = QCursor::pos();
-        if (card && card->isVisible() && panelOf(card)->cardRect().contains(pointer))
+        if (card_ && card_->isVisible() && panelOf(card_)->cardRect().contains(pointer))
             return;
         // Still where the card was before it shrank: looked at again until the pointer moves off.
-        if (card && cardHold && cardHold->contains(pointer)) {
-            scheduleCardHide();
+        if (card_ && hold_ && hold_->contains(pointer)) {
+            scheduleHide();
             return;
         }
-        closeCard();
+        close();
     });
 }
 
-std::optional<CardAnchor> NativeController::Impl::anchorFor(const Rect& slot) const
+std::optional<CardAnchor> HoverCards::anchorFor(const Rect& slot) const
 {
-    if (!strip || !strip->window() || strip->window() == strip.get() || !platform.screens)
+    QWidget* view = anchorView_;
+    if (!view || !view->window() || view->window() == view || !platform_.screens)
         return std::nullopt;
-    const Rect local = flipped(slot, strip->height());
-    const QPoint topLeft = strip->mapToGlobal(QPoint(int(local.x), int(local.y)));
-    const Rect icon = modelFromQt(QRectF(topLeft.x(), topLeft.y(), slot.width, slot.height), platform.screens->primaryHeight());
-    return cardAnchor(icon, platform.screens->screens(), platform.screens->mainScreen());
+    const Rect local = flipped(slot, view->height());
+    const QPoint topLeft = view->mapToGlobal(QPoint(int(local.x), int(local.y)));
+    const Rect icon = modelFromQt(QRectF(topLeft.x(), topLeft.y(), slot.width, slot.height), platform_.screens->primaryHeight());
+    return cardAnchor(icon, platform_.screens->screens(), platform_.screens->mainScreen());
 }
 
-void NativeController::Impl::placeCard(PointSize size)
+void HoverCards::place(PointSize size)
 {
-    if (!card || !platform.screens)
+    if (!card_ || !platform_.screens)
         return;
-    const Rect frame = cardFrame(anchor, size.width, size.height);
-    const QRect next = qtFromModel(frame, platform.screens->primaryHeight()).toRect();
-    const QRect before = panelOf(card)->cardRect();
-    if (card->isVisible() && next.height() < before.height() && before.contains(QCursor::pos()))
-        cardHold = cardHold ? cardHold->united(before) : before;
-    panelOf(card)->setCardRect(next);
-    card->update();
+    const Rect frame = cardFrame(anchor_, size.width, size.height);
+    const QRect next = qtFromModel(frame, platform_.screens->primaryHeight()).toRect();
+    const QRect before = panelOf(card_)->cardRect();
+    if (card_->isVisible() && next.height() < before.height() && before.contains(QCursor::pos()))
+        hold_ = hold_ ? hold_->united(before) : before;
+    panelOf(card_)->setCardRect(next);
+    card_->update();
 }
 
-void NativeController::Impl::showCard(const AppEntry& entry, const Rect& slot)
+void HoverCards::show(const AppEntry& entry, const Rect& slot)
 {
     std::optional<CardAnchor> a = anchorFor(slot);
     if (!a)
         return;
-    anchor = *a;
+    anchor_ = *a;
 
     auto panel = std::make_unique<CardPanel>(compositingManagerRunning());
-    const RunningApp* match = runningMatch(entry);
-    std::optional<int32_t> pid;
-    bool active = false;
-    if (match) {
-        pid = match->processIdentifier;
-        active = appRunning(entry).value_or(StripRunningApp {}).active;
-    }
-    PreviewServices services {platform.windowServer, platform.worker.get(), platform.scheduler.get(), platform.screenAccess, reduceMotion()};
-    services.images = &windowImages;
-    if (pid && platform.workspace) {
-        Workspace* workspace = platform.workspace.get();
+    const CardSubject subject = hooks_.describe ? hooks_.describe(entry) : CardSubject {};
+    PreviewServices services {platform_.windowServer, platform_.worker.get(), platform_.scheduler.get(), platform_.screenAccess,
+                              platform_.motion && platform_.motion->reduceMotion()};
+    services.images = &windowImages_;
+    if (subject.processIdentifier && platform_.workspace) {
+        Workspace* workspace = platform_.workspace.get();
         // The card lists exactly the windows the strip counts for the application.
-        services.applicationWindows = [workspace, app = *pid] { return workspace->windowsOf(app); };
+        services.applicationWindows = [workspace, app = *subject.processIdentifier] { return workspace->windowsOf(app); };
     }
     PreviewCallbacks callbacks;
-    // The controller owns the card, so the card's callbacks never outlive it.
-    callbacks.open = [this, entry] { launchEntry(entry); };
+    // The cards own the card, so the card's callbacks never outlive them.
+    callbacks.open = [this, entry] {
+        if (hooks_.open)
+            hooks_.open(entry);
+    };
     callbacks.entered = [this] {
-        cardHideJob.reset();
-        cardHold.reset();
+        hideJob_.reset();
+        hold_.reset();
     };
     callbacks.left = [this] { leaveHover(); };
-    callbacks.requestPermission = [this] { emit({{"kind", "screenPermission"}}); };
-    callbacks.relaunch = [this] { emit({{"kind", "relaunch"}}); };
+    callbacks.requestPermission = [this] { emit_({{"kind", "screenPermission"}}); };
+    callbacks.relaunch = [this] { emit_({{"kind", "relaunch"}}); };
     QPointer<QWidget> weakPanel(panel.get());
     callbacks.resizeCard = [this, weakPanel](PointSize size) {
-        if (weakPanel && weakPanel == card)
-            placeCard(size);
+        if (weakPanel && weakPanel == card_)
+            place(size);
     };
-    auto* preview = new WindowPreview(std::move(services), QString::fromStdString(entry.name), icon(entry), pid, active,
-                                      std::move(callbacks));
+    auto* preview = new WindowPreview(std::move(services), QString::fromStdString(entry.name), subject.icon,
+                                      subject.processIdentifier, subject.active, std::move(callbacks));
     preview->setParent(panel.get());
     preview->move(panel->margin(), panel->margin());
 
     preview->setOpaque(panel->margin() == 0);
-    applyAppearance(panel.get(), appearance);
-    card = panel.release();
-    cardPreview = preview;
-    cardID = entry.id;
-    placeCard({double(preview->width()), double(preview->height())});
+    applyAppearance(panel.get(), appearance_);
+    card_ = panel.release();
+    preview_ = preview;
+    openID_ = entry.id;
+    place({double(preview->width()), double(preview->height())});
     // The icon's tool tip would cover the card's header.
     QToolTip::hideText();
-    card->show();
-    card->raise();
+    card_->show();
+    card_->raise();
     preview->start();
+    if (hooks_.changed)
+        hooks_.changed();
 }
 
-void NativeController::Impl::closeCard()
+void HoverCards::close()
 {
-    hoverJob.reset();
-    cardHideJob.reset();
-    if (card) {
-        if (cardPreview)
-            cardPreview->stop();
-        card->hide();
+    hoverJob_.reset();
+    hideJob_.reset();
+    const bool wasOpen = card_ || !openID_.empty();
+    if (card_) {
+        if (preview_)
+            preview_->stop();
+        card_->hide();
         // Deleted later: the close may come from a click inside the card itself.
-        card->deleteLater();
+        card_->deleteLater();
     }
-    card = nullptr;
-    cardPreview = nullptr;
-    cardID.reset();
-    cardHold.reset();
+    card_ = nullptr;
+    preview_ = nullptr;
+    openID_.clear();
+    hold_.reset();
+    if (wasOpen && hooks_.changed)
+        hooks_.changed();
 }
 
-void NativeController::Impl::hoverAt(int64_t index)
+QWidget* HoverCards::preview() const { return card_ ? preview_.data() : nullptr; }
+
+void HoverCards::previewStep(int64_t step)
 {
-    if (!strip || index < 0 || index >= static_cast<int64_t>(visibleEntries.size()))
-        return;
-    closeCard();
-    showCard(visibleEntries[static_cast<size_t>(index)], strip->layout().app(index - strip->offset()));
+    if (card_ && preview_)
+        preview_->select(step);
 }
 
-void NativeController::Impl::previewStep(int64_t step)
+void HoverCards::screenAccessConfirmed()
 {
-    if (card && cardPreview)
-        cardPreview->select(step);
+    if (card_ && preview_)
+        preview_->start();
 }
 
-void NativeController::Impl::screenAccessConfirmed()
+void HoverCards::report(nlohmann::json& out) const
 {
-    if (card && cardPreview)
-        cardPreview->start();
-}
-
-void NativeController::Impl::cardSnapshot(nlohmann::json& out) const
-{
-    out["card"] = cardID.value_or("");
+    out["card"] = openID_;
     out["cardWindowID"] = 0;
     out["cardFrame"] = rectJson(0, 0, 0, 0);
     out["preview"] = nlohmann::json::object();
-    if (!card)
+    if (!card_)
         return;
-    const QRect g = panelOf(card)->cardRect();
-    const QScreen* screen = card->screen();
+    const QRect g = panelOf(card_)->cardRect();
+    const QScreen* screen = card_->screen();
     const double screenTop = screen ? screen->geometry().top() : 0;
-    out["cardWindowID"] = card->internalWinId() ? uint64_t(card->internalWinId()) : 0;
+    out["cardWindowID"] = card_->internalWinId() ? uint64_t(card_->internalWinId()) : 0;
     out["cardFrame"] = rectJson(g.x(), g.top() - screenTop, g.width(), g.height());
-    if (cardPreview)
-        out["preview"] = cardPreview->report();
-}
-
-void NativeController::Impl::capture(const std::string& directory)
-{
-    const QString dir = QString::fromStdString(directory);
-    if (strip)
-        writePng(QDir(dir).filePath("strip.png"), strip->grab());
-    if (card && cardPreview)
-        writePng(QDir(dir).filePath("card.png"), cardPreview->grab());
-    QWidget* settingsWindow = settings.window();
-    if (!settingsWindow)
-        return;
-    writePng(QDir(dir).filePath("settings.png"), settingsWindow->grab());
-    if (!platform.screenAccess || !platform.screenAccess->granted() || !platform.worker || !platform.windowServer || !settingsWindow->isVisible())
-        return;
-    // The real screen image, at twice the window's size, replaces the rendering once the worker has it.
-    const uint32_t id = uint32_t(settingsWindow->winId());
-    const int w = settingsWindow->width() * 2;
-    const int h = settingsWindow->height() * 2;
-    platform.worker->submit([server = platform.windowServer, id, w, h, dir]() -> Worker::Completion {
-        WindowCapture shot = server->capture(id, w, h);
-        // Just redirected off screen, the window is drawn anew first: waited for, a second at most.
-        for (int i = 0; i < 20 && !shot.error && shot.noImage == NoImage::notReady; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            shot = server->capture(id, w, h);
-        }
-        server->release();
-        if (!shot.error && shot.noImage == NoImage::hidden)
-            shot.error = CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口不在屏幕上，无法读取")), false};
-        return [shot = std::move(shot), dir] {
-            if (shot.error) {
-                writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));
-                return;
-            }
-            if (!writePng(QDir(dir).filePath("settings.png"), shot.image))
-                writeFile(QDir(dir).filePath("capture-error.txt"), QByteArrayLiteral("无法写入 settings.png"));
-        };
-    }, [dir](const std::string& error) { writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(error)); });
+    if (preview_)
+        out["preview"] = preview_->report();
 }
 
 } // namespace tabulo

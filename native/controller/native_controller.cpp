@@ -1,25 +1,35 @@
-// The controller's state: start and stop, preferences, the icon list, the snapshot and the event queue.
+// The controller: composes its parts, owns the strip's windows, the preferences it was handed and the event queue.
 #include "native/controller/native_controller.h"
-#include "base/i18n.h"
 
 #include <algorithm>
-#include <cmath>
-#include <string_view>
-#include <unordered_set>
+#include <initializer_list>
 
 #include <unistd.h>
 
 #include <QMenu>
 
-#include "native/controller/controller_impl.h"
-#include "native/dock/dock.h"
+#include "base/i18n.h"
+#include "native/controller/capture.h"
+#include "native/controller/controller_platform.h"
+#include "native/controller/dock_keeper.h"
+#include "native/controller/extras_scan.h"
+#include "native/controller/hover_cards.h"
+#include "native/controller/launching.h"
+#include "native/controller/menus.h"
+#include "native/controller/qa_preview_window.h"
+#include "native/controller/strip_windows.h"
+#include "native/dock/dock_services.h"
 #include "native/model/json_number.h"
-#include "native/platform/accessibility.h"
+#include "native/model/running_match.h"
+#include "native/model/visible_entries.h"
 #include "native/platform/appearance.h"
+#include "native/platform/status_item.h"
 #include "native/preview/screen_capture_access.h"
-#include "native/preview/window_preview.h"
+#include "native/settings/settings_controller.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
+#include "native/strip/strip_layout.h"
+#include "native/strip/strip_view.h"
 
 namespace tabulo {
 namespace {
@@ -68,22 +78,118 @@ ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
     return p;
 }
 
-NativeController::Impl::Impl(ControllerPlatform p) : platform(std::move(p)) {}
+// The parts hold the platform by reference: it is replaced by this desktop's when the controller
+// starts without one, and they reach the services only when they act.
+struct NativeController::Impl final : StripActions {
+    explicit Impl(ControllerPlatform p);
+    ~Impl() override { stop(); }
 
-NativeController::Impl::~Impl() { stop(); }
+    void emit(const nlohmann::json& event) { events.push_back(event); }
+    bool trusted() const { return platform.trusted && platform.trusted(); }
+
+    void start();
+    void stop();
+    void configure(const nlohmann::json& preferences);
+    void workspaceChanged(WorkspaceEvent event);
+    void screensChanged();
+    void tick();
+    void refreshEntries(bool force);
+    // Hands the strip what it shows now; with `force` it lays out and draws whatever changed.
+    void pushStrip(bool force);
+    nlohmann::json snapshot() const;
+
+    void launchEntry(const AppEntry& entry);
+    std::unique_ptr<QMenu> buildContextMenu(const AppEntry& entry);
+    std::unique_ptr<QMenu> buildAllMenu();
+    void showAllMenu();
+    void hoverAt(int64_t index);
+    CardSubject describe(const AppEntry& entry);
+    std::optional<AppEntry> ownEntry() const;
+
+    // What the strip asks for.
+    void launch(const AppEntry& entry) override { launchEntry(entry); }
+    void beginHover(const AppEntry& entry, const Rect& slot) override { cards.beginHover(entry, slot); }
+    void leaveHover() override { cards.leaveHover(); }
+    void closeCard() override { cards.close(); }
+    void contextMenu(const AppEntry& entry, const QPoint& globalPosition) override;
+    void allMenu() override { showAllMenu(); }
+    void refresh() override { refreshEntries(false); }
+    void placeInStatusItem(double length) override { windows.placeInStatusItem(length); }
+    void placeInCenterPanel(double width, double height, const Rect& frame, bool visible) override
+    {
+        windows.placeInCenterPanel(width, height, frame, visible);
+    }
+
+    ControllerPlatform platform;
+    nlohmann::json events = nlohmann::json::array();
+    SettingsController settings;
+    bool qaMode = false;
+    // Forced by the acceptance run; nullopt follows the system.
+    std::optional<bool> appearance;
+
+    // The preferences as last configured.
+    std::vector<AppEntry> pinnedEntries;
+    int64_t maxIconCount = 5;
+    bool showRunning = true;
+    bool autoDedup = true;
+    bool centeredMode = false;
+
+    // The workspace as last read, and what the strip shows of it.
+    std::vector<RunningApp> running;
+    int32_t activeProcess = 0;
+    std::vector<AppEntry> visibleEntries;
+    std::vector<std::string> hidden;
+    bool pending = false;
+    std::string lastAction;
+
+    Launcher launcher;
+    Menus menus;
+    HoverCards cards;
+    ExtrasScan extras;
+    DockKeeper keeper;
+
+    std::unique_ptr<StripView> strip;
+    StripWindows windows;
+    std::unique_ptr<QaPreviewWindow> qaPreviewWindow;
+    std::unique_ptr<ScheduledJob> timer;
+    bool observing = false;
+};
+
+NativeController::Impl::Impl(ControllerPlatform p)
+    : platform(std::move(p)),
+      launcher(platform, [this](const nlohmann::json& e) { emit(e); }),
+      menus(platform, [this](const nlohmann::json& e) { emit(e); }, [this](const AppEntry& entry) { launchEntry(entry); },
+            [this] {
+                if (strip)
+                    strip->resetHover();
+            }),
+      cards(platform, [this](const nlohmann::json& e) { emit(e); },
+            {[this](const AppEntry& entry) { launchEntry(entry); }, [this](const AppEntry& entry) { return describe(entry); },
+             [this] {
+                 // Only the tool tip's muting follows: a quiet change for the strip.
+                 if (strip) {
+                     StripState state = strip->state();
+                     state.openCard = cards.openID();
+                     strip->setState(std::move(state));
+                 }
+             }}),
+      extras(platform, [this] { return ScanRequest {running, pinnedEntries, autoDedup}; }, [this] { refreshEntries(false); }),
+      keeper(platform, [this](const nlohmann::json& e) { emit(e); }),
+      windows([this] { showAllMenu(); })
+{
+}
 
 void NativeController::Impl::start()
 {
-    if (item)
+    if (windows.isOpen())
         return;
     settings.setEmit([this](const nlohmann::json& event) { emit(event); });
-    item = std::make_unique<StatusItem>(40);
     strip = std::make_unique<StripView>(*this);
     strip->setGeometry(0, 0, 40, 24);
     strip->setAccessibleName(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
-    item->setView(strip.get());
-    for (QWidget* surface : std::initializer_list<QWidget*>{item.get(), strip.get()})
-        applyAppearance(surface, appearance);
+    windows.open(strip.get(), appearance);
+    cards.setAnchorView(strip.get());
+    applyAppearance(strip.get(), appearance);
     // The system services are made on first use, so that a controller can exist before the
     // application object does, and after the status window is up: connecting to the display
     // and the desktop's services is most of what starting costs.
@@ -100,27 +206,20 @@ void NativeController::Impl::start()
     observing = true;
     if (platform.scheduler)
         timer = platform.scheduler->repeating(5.0, [this] { tick(); });
-    refresh(true);
+    refreshEntries(true);
 }
 
 void NativeController::Impl::stop()
 {
     timer.reset();
-    // A Dock write still on the worker no longer reports to this controller.
-    ++dockEpoch;
-    dockCalibrating = false;
+    // A Dock pass still on the worker no longer reports to this controller.
+    keeper.stop();
     settings.hide();
-    closeCard();
-    if (menu) {
-        menu->close();
-        menu->deleteLater();
-    }
+    cards.close();
+    menus.close();
     if (strip)
         strip->cancelScrollTransition();
-    if (centerPanel)
-        centerPanel->removeContentView();
-    if (item)
-        item->removeView();
+    windows.close();
     if (observing) {
         if (platform.workspace)
             platform.workspace->setObserver(nullptr);
@@ -128,12 +227,8 @@ void NativeController::Impl::stop()
             platform.screens->setObserver(nullptr);
         observing = false;
     }
-    item.reset();
-    if (centerPanel)
-        centerPanel->orderOut();
-    centerPanel.reset();
+    cards.setAnchorView(nullptr);
     strip.reset();
-    drawnEntries.clear();
     if (qaPreviewWindow)
         qaPreviewWindow->hide();
 }
@@ -141,70 +236,28 @@ void NativeController::Impl::stop()
 void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
 {
     if (event == WorkspaceEvent::Launch || event == WorkspaceEvent::Terminate || event == WorkspaceEvent::Wake
-        || event == WorkspaceEvent::SpaceChange) {
-        ++detectionEpoch;
-        detections.clear();
-    }
-    refresh(false);
-    closeCard();
-    scanExtras();
+        || event == WorkspaceEvent::SpaceChange)
+        extras.invalidate();
+    refreshEntries(false);
+    cards.close();
+    extras.scan();
     if (event == WorkspaceEvent::Wake || event == WorkspaceEvent::Launch)
-        maintainDock();
+        keeper.maintain();
 }
 
 void NativeController::Impl::screensChanged()
 {
-    closeCard();
+    cards.close();
     // The primary screen may have a new size or be another one while the length stays the same.
-    if (item)
-        item->place();
-    refresh(true);
+    windows.placeAgain();
+    refreshEntries(true);
 }
 
 void NativeController::Impl::tick()
 {
-    refresh(false);
-    scanExtras();
-    maintainDock();
-}
-
-void NativeController::Impl::maintainDock()
-{
-    // Tests watch the keeper's passes here instead of a Dock.
-    if (platform.keepDock) {
-        platform.keepDock(dockPersistent, qaMode, dockError, [this](const std::string& message) { emitError(message); });
-        return;
-    }
-    if (!dockPersistent || qaMode || !platform.openDock || dockCalibrating)
-        return;
-    auto services = std::make_shared<dock::DockServices>(platform.openDock());
-    auto report = [this](const std::string& message) { emitError(message); };
-    // An unreadable Dock is reported by the keeper and never written.
-    auto current = dock::dockRead(*services->domain);
-    if (!current || dock::dockIsHidden(*current) || !platform.worker) {
-        dock::maintainDock(dockPersistent, qaMode, dockError, report, *services->domain, *services->restarter);
-        return;
-    }
-    // Writing and restarting waits for a process: that happens on the worker, with services of its own.
-    dockCalibrating = true;
-    const uint64_t epoch = dockEpoch;
-    std::weak_ptr<int> alive = lifetime;
-    platform.worker->submit([services, alive, epoch, this]() -> Worker::Completion {
-        auto written = dock::dockWrite({{"autohide", true}, {"autohide-delay", dock::hiddenDelay}}, *services->domain,
-                                       *services->restarter);
-        return [written = std::move(written), alive, epoch, this] {
-            if (!alive.lock() || epoch != dockEpoch)
-                return;
-            dockCalibrating = false;
-            dock::keeperOutcome(written, dockError, [this](const std::string& message) { emitError(message); });
-        };
-    }, [alive, epoch, this](const std::string& error) {
-        if (!alive.lock() || epoch != dockEpoch)
-            return;
-        // Reported like any failed write; the next tick tries again.
-        dockCalibrating = false;
-        dock::keeperOutcome(Result<nlohmann::json>(fail(2, error)), dockError, [this](const std::string& message) { emitError(message); });
-    });
+    refreshEntries(false);
+    extras.scan();
+    keeper.maintain();
 }
 
 void NativeController::Impl::configure(const nlohmann::json& preferences)
@@ -212,9 +265,8 @@ void NativeController::Impl::configure(const nlohmann::json& preferences)
     static const nlohmann::json empty = nlohmann::json::object();
     const nlohmann::json& p = preferences.is_object() ? preferences : empty;
 
-    ++detectionEpoch;
-    detections.clear();
-    dockPersistent = boolean(p, "dockPersistent", false) && !qaMode;
+    extras.invalidate();
+    keeper.setPersistent(boolean(p, "dockPersistent", false) && !qaMode);
 
     pinnedEntries.clear();
     if (auto it = p.find("pinned"); it != p.end() && it->is_array()) {
@@ -230,112 +282,89 @@ void NativeController::Impl::configure(const nlohmann::json& preferences)
     const bool wantCentered = boolean(p, "centered", false);
     if (wantCentered != centeredMode) {
         centeredMode = wantCentered;
-        closeCard();
-        if (strip)
-            setCentered(wantCentered);
-    }
-    refresh(true);
-    scanExtras();
-    maintainDock();
-}
-
-void NativeController::Impl::setCentered(bool centered)
-{
-    if (centered) {
-        if (item) {
-            item->removeView();
-            item->setLength(29);
-            item->setButtonImage(Brand::menuImage());
-            item->setButtonLabel(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 所有应用与设置")));
-            item->setButtonAction([this] { showAllMenu(); });
-            item->setAutosaveName("TabuloManager");
-        }
-        if (!centerPanel) {
-            const QRect g = strip->geometry();
-            centerPanel = std::make_unique<CenterPanel>(Rect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
-                                                        base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " · 居中应用栏")));
-            applyAppearance(centerPanel.get(), appearance);
-        }
-        centerPanel->setContentView(strip.get());
-    } else {
-        if (centerPanel) {
-            centerPanel->removeContentView();
-            centerPanel->orderOut();
-        }
-        if (item) {
-            // The brand button is only for centred mode; its image must not linger under the strip.
-            item->setButtonImage(QIcon());
-            item->setButtonLabel(QString());
-            item->setButtonAction(nullptr);
-            item->setView(strip.get());
+        cards.close();
+        if (strip) {
+            windows.setCentered(wantCentered, appearance);
+            strip->resetControlSignature();
+            pushStrip(true);
         }
     }
-    strip->resetControlSignature();
-    strip->resize();
+    refreshEntries(true);
+    extras.scan();
+    keeper.maintain();
 }
 
-void NativeController::Impl::refresh(bool force)
+void NativeController::Impl::refreshEntries(bool force)
 {
     running.clear();
-    if (platform.workspace)
+    activeProcess = 0;
+    if (platform.workspace) {
         for (auto& app : platform.workspace->runningApplications())
             if (!app.terminated)
                 running.push_back(std::move(app));
-
-    // Lookups by id and by path keep this linear in the number of applications: it runs on
-    // every workspace notification and every five seconds.
-    const RunningIndex index(running);
-    std::vector<AppEntry> candidates = candidateEntries(pinnedEntries, running, platform.ownProcess, showRunning, true);
-
-    hidden.clear();
-    std::optional<bool> isTrusted; // asked at most once, and only when an "auto" entry runs
-    std::vector<AppEntry> visible;
-    visible.reserve(candidates.size());
-    for (auto& candidate : candidates) {
-        bool hide = false;
-        if (index.find(candidate)) {
-            if (candidate.policy == "running") {
-                hide = true;
-            } else if (candidate.policy == "auto" && autoDedup) {
-                auto detection = detections.find(candidate.id);
-                if (detection != detections.end() && detection->second == "present") {
-                    if (!isTrusted)
-                        isTrusted = trusted();
-                    hide = *isTrusted;
-                }
-            }
-        }
-        if (hide)
-            hidden.push_back(candidate.id);
-        else
-            visible.push_back(std::move(candidate));
+        activeProcess = platform.workspace->activeProcess();
     }
 
-    const bool changed = !sameIds(visible, visibleEntries);
+    StripEntries next = tabulo::visibleEntries(pinnedEntries, running, extras.detections(),
+                                       {platform.ownProcess, showRunning, autoDedup}, [this] { return trusted(); });
+    hidden = std::move(next.hidden);
+
+    const bool changed = !sameIds(next.visible, visibleEntries);
     if (strip && strip->pointerInside() && !force && changed) {
-        // Icons must not move under the pointer; the strip refreshes again when it leaves.
+        // Icons must not move under the pointer; the strip asks again when it leaves.
         pending = true;
-        strip->update();
+        pushStrip(false);
         return;
     }
     pending = false;
     if (changed)
-        closeCard();
-    visibleEntries = std::move(visible);
+        cards.close();
+    visibleEntries = std::move(next.visible);
+    if (strip)
+        pushStrip(force);
+}
+
+void NativeController::Impl::pushStrip(bool force)
+{
     if (!strip)
         return;
-    // The five-second timer refreshes an idle strip for nothing most of the time: lay it out and
-    // draw it again only when something it shows changed.
-    std::string drawn;
-    for (const AppEntry& e : visibleEntries) {
-        const auto state = appRunning(e);
-        drawn += e.id + '\x1f' + e.name + '\x1f' + e.path + '\x1f' + e.policy + '\x1f' + (!state ? '0' : state->active ? '2' : '1') + '\x1e';
+    StripState state;
+    const RunningIndex index(running);
+    state.items.reserve(visibleEntries.size());
+    for (const AppEntry& entry : visibleEntries) {
+        const RunningApp* app = index.find(entry);
+        state.items.push_back({entry, launcher.icon(entry), app != nullptr,
+                               app && activeProcess != 0 && app->processIdentifier == activeProcess});
     }
-    if (!force && drawn == drawnEntries)
-        return;
-    drawnEntries = std::move(drawn);
-    strip->resize();
-    strip->update();
+    state.maxIcons = maxIconCount;
+    state.centered = centeredMode;
+    state.inCenterPanel = centeredMode && windows.inCenterPanel();
+    state.statusBarThickness = StatusItem::thickness;
+    state.pendingRefresh = pending;
+    state.reduceMotion = platform.motion && platform.motion->reduceMotion();
+    state.openCard = cards.openID();
+    if (platform.screens) {
+        state.mainScreen = platform.screens->mainScreen();
+        state.screens = platform.screens->screens();
+    }
+    // The five-second timer refreshes an idle strip for nothing most of the time: the strip lays
+    // out and draws again only when something it shows changed.
+    strip->setState(std::move(state));
+    if (force) {
+        strip->resize();
+        strip->update();
+    }
+}
+
+CardSubject NativeController::Impl::describe(const AppEntry& entry)
+{
+    CardSubject subject;
+    subject.icon = launcher.icon(entry);
+    if (const RunningApp* app = firstRunningMatch(running, entry)) {
+        subject.processIdentifier = app->processIdentifier;
+        subject.active = activeProcess != 0 && activeProcess == app->processIdentifier;
+    }
+    return subject;
 }
 
 nlohmann::json NativeController::Impl::snapshot() const
@@ -349,7 +378,7 @@ nlohmann::json NativeController::Impl::snapshot() const
         if (app.activationPolicy == ActivationPolicy::Regular)
             runningApps.push_back(AppEntry::fromRunning(app).toJson());
     json detected = json::object();
-    for (const auto& [id, state] : detections)
+    for (const auto& [id, state] : extras.detections())
         detected[id] = state;
 
     json frame = rectJson(0, 0, 0, 0);
@@ -361,12 +390,7 @@ nlohmann::json NativeController::Impl::snapshot() const
         width = strip->width();
         offset = strip->offset();
         animations = strip->scrollAnimationCount();
-        std::optional<Rect> window;
-        if (centerPanel && centerPanel->contentView() == strip.get())
-            window = centerPanel->frameInScreen();
-        else if (item && item->view() == strip.get())
-            window = item->frameInScreen();
-        if (window)
+        if (const std::optional<Rect> window = windows.stripFrame())
             frame = rectJson(window->x, window->y, strip->width(), strip->height());
         for (QObject* child : strip->children()) {
             auto* button = qobject_cast<StripActionButton*>(child);
@@ -383,12 +407,6 @@ nlohmann::json NativeController::Impl::snapshot() const
         if (auto screen = platform.screens->mainScreen())
             menuBarHeight = std::max(screen->frame.maxY() - screen->visibleFrame.maxY(), StatusItem::thickness);
 
-    std::string dockStatus = base::translated(QT_TRANSLATE_NOOP("Tolvane", "未开启"));
-    if (qaMode)
-        dockStatus = base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收模式 · 禁用系统写入"));
-    else if (dockPersistent)
-        dockStatus = platform.openDock && dock::dockIsHidden(dock::dockRead(*platform.openDock().domain).value_or(nullptr)) ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "已隐藏 · 自动保持")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "正在校准"));
-
     const ScreenCaptureAccess* capture = platform.screenAccess;
     json out = {
         {"trusted", trusted()},
@@ -396,7 +414,7 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"hidden", hidden},
         {"running", runningApps},
         {"detections", detected},
-        {"scanning", scanning},
+        {"scanning", extras.scanning()},
         {"width", width},
         {"offset", offset},
         {"scrollAnimations", animations},
@@ -408,53 +426,87 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"screenCapture", capture && capture->granted()},
         {"screenCaptureStatus", capture ? capture->status() : base::translated(QT_TRANSLATE_NOOP("Tolvane", "当前进程未生效"))},
         {"captureError", capture ? capture->lastError() : ""},
-        {"dockError", dockError},
-        {"settingsVisible", const_cast<SettingsController&>(settings).isVisible()},
-        {"dockStatus", dockStatus},
+        {"dockError", keeper.error()},
+        {"settingsVisible", settings.isVisible()},
+        {"dockStatus", keeper.status()},
         {"controls", controls},
     };
-    cardSnapshot(out);
+    cards.report(out);
     return out;
 }
 
-// Placement hooks of the strip.
+// Launching and menus.
 
-void NativeController::Impl::setStatusItemLength(double length)
+void NativeController::Impl::launchEntry(const AppEntry& entry)
 {
-    if (item)
-        item->setLength(length);
+    lastAction = "launch:" + entry.id;
+    cards.close();
+    launcher.launch(entry);
 }
 
-void NativeController::Impl::setCenterPanelContentSize(double width, double height)
+std::unique_ptr<QMenu> NativeController::Impl::buildContextMenu(const AppEntry& entry)
 {
-    if (centerPanel)
-        centerPanel->setContentSize(width, height);
+    cards.close();
+    const bool isPinned = std::any_of(pinnedEntries.begin(), pinnedEntries.end(), [&](const AppEntry& p) { return p.id == entry.id; });
+    return menus.contextMenu(entry, isPinned);
 }
 
-void NativeController::Impl::setCenterPanelFrame(const Rect& frame)
+std::unique_ptr<QMenu> NativeController::Impl::buildAllMenu()
 {
-    if (centerPanel)
-        centerPanel->setFrame(frame);
+    // The strip's rule with every running application shown, those without a location included.
+    std::vector<MenuApp> apps;
+    for (auto& entry : candidateEntries(pinnedEntries, running, platform.ownProcess, true, false)) {
+        const bool isRunning = firstRunningMatch(running, entry) != nullptr;
+        QIcon icon = launcher.icon(entry);
+        apps.push_back({std::move(entry), std::move(icon), isRunning});
+    }
+    return menus.allMenu(apps);
 }
 
-void NativeController::Impl::showCenterPanel(bool visible)
+void NativeController::Impl::showAllMenu()
 {
-    if (!centerPanel)
+    lastAction = "all";
+    cards.close();
+    if (!strip)
         return;
-    if (visible)
-        centerPanel->orderFront();
-    else
-        centerPanel->orderOut();
+    const double x = std::max(strip->width() - 26.0, 0.0);
+    auto built = buildAllMenu();
+    applyAppearance(built.get(), appearance);
+    // The strip's bottom edge, which is Qt's y = height.
+    menus.popUp(std::move(built), strip->mapToGlobal(QPoint(static_cast<int>(x), strip->height())));
 }
 
-std::optional<ScreenInfo> NativeController::Impl::mainScreen() const
+void NativeController::Impl::contextMenu(const AppEntry& entry, const QPoint& globalPosition)
 {
-    return platform.screens ? platform.screens->mainScreen() : std::nullopt;
+    auto built = buildContextMenu(entry);
+    if (!strip)
+        return;
+    applyAppearance(built.get(), appearance);
+    menus.popUp(std::move(built), globalPosition);
 }
 
-std::vector<ScreenInfo> NativeController::Impl::screens() const
+void NativeController::Impl::hoverAt(int64_t index)
 {
-    return platform.screens ? platform.screens->screens() : std::vector<ScreenInfo> {};
+    if (!strip || index < 0 || index >= static_cast<int64_t>(visibleEntries.size()))
+        return;
+    cards.close();
+    cards.show(visibleEntries[static_cast<size_t>(index)], strip->layout().app(index - strip->offset()));
+}
+
+// The acceptance run's self-preview.
+
+std::optional<AppEntry> NativeController::Impl::ownEntry() const
+{
+    if (!platform.workspace)
+        return std::nullopt;
+    for (const auto& app : platform.workspace->runningApplications())
+        if (app.processIdentifier == platform.ownProcess && !app.terminated) {
+            AppEntry own = AppEntry::fromRunning(app);
+            // Started from the bundle, the process has no desktop entry to lend it a name.
+            own.name = std::string(Brand::name);
+            return own;
+        }
+    return std::nullopt;
 }
 
 // The public face.
@@ -466,6 +518,7 @@ NativeController::~NativeController() = default;
 void NativeController::setQaMode(bool qaMode)
 {
     d->qaMode = qaMode;
+    d->keeper.setQaMode(qaMode);
     // An acceptance run leaves nothing of its own in the user's files.
     d->settings.setFrameKept(!qaMode);
 }
@@ -473,10 +526,10 @@ bool NativeController::qaMode() const { return d->qaMode; }
 void NativeController::start() { d->start(); }
 void NativeController::stop() { d->stop(); }
 void NativeController::configure(const nlohmann::json& preferences) { d->configure(preferences); }
-void NativeController::refresh(bool force) { d->refresh(force); }
-void NativeController::scanExtras() { d->scanExtras(); }
+void NativeController::refresh(bool force) { d->refreshEntries(force); }
+void NativeController::scanExtras() { d->extras.scan(); }
 nlohmann::json NativeController::snapshot() const { return d->snapshot(); }
-void NativeController::emitError(const std::string& message) { d->emitError(message); }
+void NativeController::emitError(const std::string& message) { d->emit(errorEvent(message)); }
 void NativeController::emit(const nlohmann::json& event) { d->emit(event); }
 nlohmann::json NativeController::takeEvents()
 {
@@ -488,32 +541,64 @@ bool NativeController::hasEvents() const { return !d->events.empty(); }
 SettingsController& NativeController::settings() { return d->settings; }
 void NativeController::launch(const AppEntry& entry) { d->launchEntry(entry); }
 void NativeController::allMenu() { d->showAllMenu(); }
-void NativeController::closeCard() { d->closeCard(); }
+void NativeController::closeCard() { d->cards.close(); }
 bool NativeController::hasStrip() const { return d->strip != nullptr; }
 void NativeController::scrollStrip(int64_t step)
 {
-    if (d->strip)
-        d->strip->scrollBy(step);
+    if (!d->strip)
+        return;
+    // The motion setting as it is now: a quiet change for the strip.
+    StripState state = d->strip->state();
+    state.reduceMotion = d->platform.motion && d->platform.motion->reduceMotion();
+    d->strip->setState(std::move(state));
+    d->strip->scrollBy(step);
 }
 void NativeController::hover(int64_t index) { d->hoverAt(index); }
 void NativeController::setAppearance(bool dark)
 {
     d->appearance = dark;
+    d->cards.setAppearance(dark);
     d->settings.setAppearance(dark);
-    for (QWidget* surface : std::initializer_list<QWidget*>{d->item.get(), d->strip.get(), d->centerPanel.get(), d->qaPreviewWindow.get(), d->card.data()})
+    for (QWidget* surface : std::initializer_list<QWidget*>{d->windows.statusItemWindow(), d->strip.get(), d->windows.centerPanelWindow(),
+                                                            d->qaPreviewWindow.get(), d->cards.window()})
         applyAppearance(surface, dark);
 }
 
-void NativeController::capture(const std::string& directory) { d->capture(directory); }
-void NativeController::previewStep(int64_t step) { d->previewStep(step); }
+void NativeController::capture(const std::string& directory)
+{
+    captureSurfaces(directory, {d->strip.get(), d->cards.preview(), d->settings.window()}, d->platform);
+}
+
+std::string NativeController::qaSelfPreview()
+{
+    if (!d->qaMode)
+        return {};
+    d->cards.close();
+    if (!d->qaPreviewWindow) {
+        d->qaPreviewWindow = std::make_unique<QaPreviewWindow>();
+        applyAppearance(d->qaPreviewWindow.get(), d->appearance);
+    }
+    d->qaPreviewWindow->bringToFront();
+    d->refreshEntries(false);
+
+    std::optional<AppEntry> own = d->ownEntry();
+    if (!own)
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "找不到砚舟自身的运行记录"));
+    const StripLayout layout(static_cast<int64_t>(d->visibleEntries.size()), d->maxIconCount, StatusItem::thickness);
+    // Opens the card at once, without the hover delay, over the icon's slot.
+    d->cards.show(*own, layout.app(0));
+    return d->cards.window() ? std::string() : std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口预览尚不可用")));
+}
+
+void NativeController::previewStep(int64_t step) { d->cards.previewStep(step); }
 void NativeController::setScreenAccess(ScreenCaptureAccess& access) { d->platform.screenAccess = &access; }
-void NativeController::screenAccessConfirmed() { d->screenAccessConfirmed(); }
-void NativeController::dockSuspend() { d->dockPersistent = false; }
+void NativeController::screenAccessConfirmed() { d->cards.screenAccessConfirmed(); }
+void NativeController::dockSuspend() { d->keeper.setPersistent(false); }
 
 StripView* NativeController::strip() const { return d->strip.get(); }
-QWidget* NativeController::statusItemWindow() const { return d->item.get(); }
-QWidget* NativeController::centerPanelWindow() const { return d->centerPanel.get(); }
-QWidget* NativeController::cardWindow() const { return d->card; }
+QWidget* NativeController::statusItemWindow() const { return d->windows.statusItemWindow(); }
+QWidget* NativeController::centerPanelWindow() const { return d->windows.centerPanelWindow(); }
+QWidget* NativeController::cardWindow() const { return d->cards.window(); }
 std::unique_ptr<QMenu> NativeController::contextMenuFor(const AppEntry& entry) { return d->buildContextMenu(entry); }
 std::unique_ptr<QMenu> NativeController::allApplicationsMenu() { return d->buildAllMenu(); }
 

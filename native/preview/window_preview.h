@@ -77,7 +77,6 @@ public:
     bool stopped() const { return stopped_; }
     bool isSwitching() const { return isSwitching_; }
     int64_t transitionCount() const { return transitionCount_; }
-    std::optional<uint32_t> displayedID() const { return displayedID_; }
 
     // Subviews, for tests and the acceptance run.
     QLabel* placeholderLabel() const { return placeholder_; }

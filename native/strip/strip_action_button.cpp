@@ -4,8 +4,6 @@
 #include <QMouseEvent>
 #include <QWheelEvent>
 
-#include "native/strip/strip_view.h"
-
 namespace tabulo {
 
 StripActionButton::StripActionButton(QWidget* parent) : QAbstractButton(parent)
@@ -22,6 +20,7 @@ void StripActionButton::clearActions()
     leave = nullptr;
     context = nullptr;
     muteToolTip = nullptr;
+    wheel = nullptr;
 }
 
 // Each closure runs from a copy: it may rebuild the strip and so clear the button's own.
@@ -71,8 +70,8 @@ void StripActionButton::mousePressEvent(QMouseEvent* event)
 void StripActionButton::wheelEvent(QWheelEvent* event)
 {
     event->accept();
-    if (auto* strip = qobject_cast<StripView*>(parentWidget()))
-        strip->scrollWheel(event);
+    if (auto run = wheel)
+        run(event);
 }
 
 ScrollTransitionView::ScrollTransitionView(QWidget* parent) : QWidget(parent)

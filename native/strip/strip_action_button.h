@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 
 class QMouseEvent;
+class QWheelEvent;
 
 namespace tabulo {
 
@@ -20,6 +21,8 @@ public:
     std::function<void(QMouseEvent*)> context;
     // True while the tool tip would cover something better (the icon's open card).
     std::function<bool()> muteToolTip;
+    // Over a button the wheel still scrolls the strip.
+    std::function<void(QWheelEvent*)> wheel;
 
     // Drops every closure: the button is on its way out.
     void clearActions();

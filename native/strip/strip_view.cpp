@@ -21,7 +21,6 @@
 #include "native/platform/theme.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_action_button.h"
-#include "native/strip/strip_owner.h"
 
 namespace tabulo {
 
@@ -66,7 +65,7 @@ std::string signatureNumber(double value)
     return text;
 }
 
-StripView::StripView(StripOwner& owner, QWidget* parent) : QWidget(parent), owner_(owner)
+StripView::StripView(StripActions& actions, QWidget* parent) : QWidget(parent), actions_(actions)
 {
     setGeometry(0, 0, 40, 24);
     setAccessibleName(base::qtr(Brand::name.data()) +
@@ -75,10 +74,19 @@ StripView::StripView(StripOwner& owner, QWidget* parent) : QWidget(parent), owne
 
 StripView::~StripView() = default;
 
+void StripView::setState(StripState state)
+{
+    const bool same = state.drawsLike(state_);
+    state_ = std::move(state);
+    if (same)
+        return;
+    resize();
+    update();
+}
+
 StripLayout StripView::layout() const
 {
-    return StripLayout(static_cast<int64_t>(owner_.entries().size()), owner_.maxIcons(),
-                       owner_.statusBarThickness());
+    return StripLayout(static_cast<int64_t>(state_.items.size()), state_.maxIcons, state_.statusBarThickness);
 }
 
 QRectF StripView::toView(const Rect& r) const { return qtFromModel(r, height()); }
@@ -90,32 +98,28 @@ QAbstractAnimation* StripView::scrollAnimation() const
 
 void StripView::resize()
 {
-    const double thickness = owner_.statusBarThickness();
-    const StripLayout layout(static_cast<int64_t>(owner_.entries().size()), owner_.maxIcons(),
-                             thickness);
+    const double thickness = state_.statusBarThickness;
+    const StripLayout layout = this->layout();
     offset_ = std::max<int64_t>(0, std::min(offset_, layout.count() - layout.capacity()));
     const double width = layout.width();
 
     bool placedInPanel = false;
-    if (owner_.centered() && owner_.hasCenterPanel()) {
-        std::optional<ScreenInfo> screen = owner_.mainScreen();
-        if (!screen) {
-            const auto all = owner_.screens();
-            if (!all.empty())
-                screen = all.front();
-        }
+    if (state_.centered && state_.inCenterPanel) {
+        std::optional<ScreenInfo> screen = state_.mainScreen;
+        if (!screen && !state_.screens.empty())
+            screen = state_.screens.front();
         if (screen) {
-            owner_.setCenterPanelContentSize(width, thickness);
             const double band =
                 std::max(thickness, screen->frame.maxY() - screen->visibleFrame.maxY());
-            owner_.setCenterPanelFrame(StripPlacement::frame(screen->frame, band, width, thickness));
             // No room beside a camera housing: the strip is not shown on such a screen.
-            owner_.showCenterPanel(screen->topSafeAreaInset <= 0);
+            actions_.placeInCenterPanel(width, thickness,
+                                        StripPlacement::frame(screen->frame, band, width, thickness),
+                                        screen->topSafeAreaInset <= 0);
             placedInPanel = true;
         }
     }
-    if (!placedInPanel && owner_.hasStatusItem())
-        owner_.setStatusItemLength(width);
+    if (!placedInPanel)
+        actions_.placeInStatusItem(width);
 
     QWidget::resize(qCeil(width), qCeil(thickness));
     rebuildControls();
@@ -127,6 +131,10 @@ StripActionButton* StripView::addButton(const Rect& frame, const QString& text)
     button->setGeometry(toView(frame).toRect());
     button->setToolTip(text);
     button->setAccessibleName(text);
+    button->wheel = [self = QPointer<StripView>(this)](QWheelEvent* event) {
+        if (self)
+            self->scrollWheel(event);
+    };
     button->show();
     controls_.push_back(button);
     return button;
@@ -138,34 +146,34 @@ void StripView::resetHover()
         return;
     hovered_ = -1;
     update();
-    owner_.leaveHover();
+    actions_.leaveHover();
 }
 
 void StripView::rebuildControls()
 {
     const StripLayout layout = this->layout();
-    const std::vector<AppEntry> entries = owner_.entries();
+    const std::vector<StripItem> items = state_.items;
 
     std::string signature = std::to_string(offset_) + "/" + std::to_string(layout.capacity()) +
                             "/" + signatureNumber(layout.width()) + "/" +
                             signatureNumber(layout.height()) + "/";
-    for (size_t k = 0; k < entries.size(); ++k) {
+    for (size_t k = 0; k < items.size(); ++k) {
         if (k > 0)
             signature += "|";
-        signature += entries[k].id;
+        signature += items[k].entry.id;
     }
     // The running state is not in the signature: it changes the labels, not the buttons.
-    const auto label = [this](const AppEntry& entry) {
-        return QString::fromStdString(entry.name)
-            + (owner_.appRunning(entry).has_value() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，切换")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，打开")));
+    const auto label = [](const StripItem& item) {
+        return QString::fromStdString(item.entry.name)
+            + (item.running ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，切换")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，打开")));
     };
     if (signature == controlSignature_) {
         size_t n = 0;
         for (int64_t i = 0; i < layout.capacity() && n < controls_.size(); ++i) {
             const int64_t k = offset_ + i;
-            if (k < 0 || k >= static_cast<int64_t>(entries.size()))
+            if (k < 0 || k >= static_cast<int64_t>(items.size()))
                 continue;
-            const QString text = label(entries[static_cast<size_t>(k)]);
+            const QString text = label(items[static_cast<size_t>(k)]);
             StripActionButton* button = controls_[n++];
             if (button->toolTip() != text) {
                 button->setToolTip(text);
@@ -190,39 +198,39 @@ void StripView::rebuildControls()
     QPointer<StripView> self(this);
     for (int64_t i = 0; i < layout.capacity(); ++i) {
         const int64_t k = offset_ + i;
-        if (k < 0 || k >= static_cast<int64_t>(entries.size()))
+        if (k < 0 || k >= static_cast<int64_t>(items.size()))
             continue;
-        const AppEntry& entry = entries[static_cast<size_t>(k)];
+        const AppEntry& entry = items[static_cast<size_t>(k)].entry;
         const Rect slot = layout.app(i);
-        StripActionButton* button = addButton(slot, label(entry));
+        StripActionButton* button = addButton(slot, label(items[static_cast<size_t>(k)]));
         button->tap = [self, entry] {
             if (self)
-                self->owner_.launch(entry);
+                self->actions_.launch(entry);
         };
         button->enter = [self, k, entry, slot] {
             if (!self)
                 return;
             self->hovered_ = k;
             self->update();
-            self->owner_.beginHover(entry, slot);
+            self->actions_.beginHover(entry, slot);
         };
         button->leave = [self] {
             if (!self)
                 return;
             self->hovered_ = -1;
             self->update();
-            self->owner_.leaveHover();
+            self->actions_.leaveHover();
         };
-        button->muteToolTip = [self, id = entry.id] { return self && self->owner_.cardOpen(id); };
+        button->muteToolTip = [self, id = entry.id] { return self && self->state_.openCard == id; };
         button->context = [self, entry](QMouseEvent* event) {
             if (self)
-                self->owner_.contextMenu(entry, event->globalPosition().toPoint());
+                self->actions_.contextMenu(entry, event->globalPosition().toPoint());
         };
     }
 
     const auto closeCard = [self] {
         if (self)
-            self->owner_.closeCard();
+            self->actions_.closeCard();
     };
     if (layout.overflowing()) {
         StripActionButton* previous = addButton(layout.previous(), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "向左滚动应用")));
@@ -244,7 +252,7 @@ void StripView::rebuildControls()
     StripActionButton* manager = addButton(layout.manager(), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "所有应用与设置")));
     manager->tap = [self] {
         if (self)
-            self->owner_.allMenu();
+            self->actions_.allMenu();
     };
     manager->enter = closeCard;
 
@@ -290,7 +298,7 @@ void StripView::scrollBy(int64_t step)
     if (target == offset_)
         return;
 
-    owner_.closeCard();
+    actions_.closeCard();
     hovered_ = -1;
     const int64_t epoch = ++scrollEpoch_;
     removeTransition(scrollTransition_, false);
@@ -325,7 +333,7 @@ void StripView::scrollBy(int64_t step)
     auto [outgoing, outgoingOpacity] = makeImage(before);
     auto [incoming, incomingOpacity] = makeImage(after);
 
-    const bool reduceMotion = owner_.reduceMotion();
+    const bool reduceMotion = state_.reduceMotion;
     const int shift = reduceMotion ? 0
                       : previousOffset < target ? static_cast<int>(scrollShift)
                                                 : -static_cast<int>(scrollShift);
@@ -428,7 +436,7 @@ void StripView::paintEvent(QPaintEvent*)
     const QColor label = palette.color(QPalette::WindowText);
     const Rect bounds{0, 0, static_cast<double>(width()), static_cast<double>(height())};
 
-    if (owner_.centered()) {
+    if (state_.centered) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(withAlpha(palette.color(QPalette::Window), 0.92));
         painter.drawRoundedRect(toView(bounds.insetBy(0, 0.5)), 5, 5);
@@ -438,28 +446,27 @@ void StripView::paintEvent(QPaintEvent*)
     }
 
     if (!scrollTransition_) {
-        const std::vector<AppEntry>& entries = owner_.entries();
+        const std::vector<StripItem>& items = state_.items;
         for (int64_t i = 0; i < layout.capacity(); ++i) {
             const int64_t k = offset_ + i;
-            if (k < 0 || k >= static_cast<int64_t>(entries.size()))
+            if (k < 0 || k >= static_cast<int64_t>(items.size()))
                 continue;
-            const AppEntry& entry = entries[static_cast<size_t>(k)];
+            const StripItem& item = items[static_cast<size_t>(k)];
             const Rect slot = layout.app(i);
             if (hovered_ == k) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(withAlpha(label, 0.09));
                 painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
             }
-            const QIcon icon = owner_.icon(entry);
-            if (!icon.isNull()) {
-                const QPixmap pixmap = icon.pixmap(
+            if (!item.icon.isNull()) {
+                const QPixmap pixmap = item.icon.pixmap(
                     QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
                     painter.device()->devicePixelRatioF());
                 painter.drawPixmap(toView(layout.icon(i)), pixmap, QRectF(pixmap.rect()));
             }
-            if (const auto running = owner_.appRunning(entry)) {
+            if (item.running) {
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(running->active ? themeFor(palette).accent : withAlpha(label, 0.6));
+                painter.setBrush(item.active ? themeFor(palette).accent : withAlpha(label, 0.6));
                 painter.drawEllipse(toView(Rect{slot.midX() - 1, 0.5, 2, 2}));
             }
         }
@@ -483,10 +490,10 @@ void StripView::leaveEvent(QEvent*)
     pointerInside_ = false;
     hovered_ = -1;
     update();
-    owner_.leaveHover();
+    actions_.leaveHover();
     // Entry changes held back while the pointer was over the strip land now.
-    if (owner_.pendingRefresh())
-        owner_.refresh(false);
+    if (state_.pendingRefresh)
+        actions_.refresh();
 }
 
 void StripView::wheelEvent(QWheelEvent* event)

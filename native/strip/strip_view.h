@@ -12,19 +12,18 @@
 #include "native/model/geometry.h"
 #include "native/strip/strip_action_button.h"
 #include "native/strip/strip_layout.h"
+#include "native/strip/strip_state.h"
 
 class QAbstractAnimation;
 class QWheelEvent;
 
 namespace tabulo {
 
-class StripOwner;
-
 class StripView : public QWidget {
     Q_OBJECT
 public:
-    // owner must outlive the view (the controller owns both).
-    explicit StripView(StripOwner& owner, QWidget* parent = nullptr);
+    // actions must outlive the view (the controller owns both).
+    explicit StripView(StripActions& actions, QWidget* parent = nullptr);
     ~StripView() override;
 
     static constexpr double scrollShift = 18;
@@ -32,6 +31,10 @@ public:
     static constexpr double reducedScrollDuration = 0.08;
     static constexpr double preciseThreshold = 14;
     static constexpr double lineThreshold = 1;
+
+    // What the strip shows from now on; lays out and draws again when that changed.
+    void setState(StripState state);
+    const StripState& state() const { return state_; }
 
     // Recomputes size and placement: clamps the offset, sizes the status item or places the
     // centred panel, resizes the view and rebuilds the hit targets when they changed.
@@ -83,7 +86,8 @@ private:
     void finishScroll(int64_t epoch);
     void paintChevrons(QPainter& painter, const StripLayout& layout, const QColor& label);
 
-    StripOwner& owner_;
+    StripActions& actions_;
+    StripState state_;
     int64_t offset_ = 0;
     bool pointerInside_ = false;
     int64_t hovered_ = -1;

@@ -286,6 +286,21 @@ TEST_F(ControllerTest, TheTimerRedrawsTheStripOnlyWhenWhatItShowsChanged)
     EXPECT_EQ(paintsAfterTick(), 0);
 }
 
+TEST_F(ControllerTest, PaintingTheStripAsksTheSystemNothing)
+{
+    fake.workspace->setApps({"10|a|/apps/a|A"});
+    fake.workspace->active = 10;
+    configure({{"pinned", {app("a", "/apps/a"), app("b", "/apps/b")}}});
+    controller.start();
+    QApplication::processEvents();
+    const int reads = fake.workspace->reads, activeReads = fake.workspace->activeReads, icons = fake.workspace->iconFetches;
+    controller.strip()->grab();
+    controller.strip()->repaint();
+    EXPECT_EQ(fake.workspace->reads, reads);
+    EXPECT_EQ(fake.workspace->activeReads, activeReads);
+    EXPECT_EQ(fake.workspace->iconFetches, icons);
+}
+
 TEST_F(ControllerTest, LeavingCentredModeLeavesNoBrandMarkUnderTheStrip)
 {
     controller.start();

@@ -1,8 +1,9 @@
-// Keeping the Dock hidden: the write and restart run on the worker and report back once.
+// Keeping the Dock hidden: the read, write and restart run on the worker and report back once.
 #include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "native/controller/dock_keeper.h"
 #include "native/controller/native_controller.h"
 #include "native/dock/dock.h"
 #include "support/fakes.h"
@@ -35,6 +36,7 @@ struct DockStore {
     int restarts = 0;
     int exitStatus = 0;
     int throws = 0; // restarts that throw first
+    int reads = 0;  // values read from the store
 };
 
 class StoreDomain final : public dock::PreferenceDomain {
@@ -42,6 +44,7 @@ public:
     explicit StoreDomain(std::shared_ptr<DockStore> store) : store_(std::move(store)) {}
     std::optional<json> copyValue(const std::string& key) override
     {
+        ++store_->reads;
         auto it = store_->saved.find(key);
         return it == store_->saved.end() ? std::nullopt : std::optional(it->second);
     }
@@ -76,93 +79,136 @@ private:
     std::shared_ptr<DockStore> store_;
 };
 
+// The keeper alone, on a platform of a held worker and a Dock kept in memory.
 class DockKeeperTest : public ::testing::Test {
 protected:
-    DockKeeperTest() : controller(platform()) { controller.start(); }
-    ControllerPlatform platform()
+    DockKeeperTest() : keeper(platform, [this](const json& e) { events.push_back(e); })
     {
-        ControllerPlatform p = fakePlatform(fake);
-        // The real keeper pass, not the fakes' recorder.
-        p.keepDock = nullptr;
-        auto held = std::make_unique<HeldWorker>();
+        auto held = std::make_shared<HeldWorker>();
         worker = held.get();
-        p.worker = std::move(held);
-        p.openDock = [store = store] {
+        platform.worker = std::move(held);
+        platform.openDock = [this] {
+            ++opened;
             return dock::DockServices {std::make_unique<StoreDomain>(store), std::make_unique<StoreRestarter>(store)};
         };
-        return p;
     }
-    json snapshot() const { return controller.snapshot(); }
     json errors()
     {
         json out = json::array();
-        for (const auto& e : controller.takeEvents())
+        for (const auto& e : events)
             if (e.value("kind", "") == "error")
                 out.push_back(e.at("message"));
+        events.clear();
         return out;
     }
+    void tick() { keeper.maintain(); }
 
     std::shared_ptr<DockStore> store = std::make_shared<DockStore>();
     HeldWorker* worker = nullptr;
-    FakePlatform fake {};
-    NativeController controller;
+    int opened = 0;
+    std::vector<json> events;
+    ControllerPlatform platform;
+    DockKeeper keeper;
 };
 
 TEST_F(DockKeeperTest, HidesTheDockOnTheWorkerOnce)
 {
-    controller.configure({{"dockPersistent", true}});
-    // Nothing is written or restarted on the main thread; a second tick adds no second write.
+    keeper.setPersistent(true);
+    tick();
+    // Nothing is read, written or restarted on the main thread; a second pass waits for the first.
+    EXPECT_EQ(store->reads, 0);
     EXPECT_EQ(store->restarts, 0);
-    EXPECT_EQ(snapshot()["dockStatus"], "正在校准");
-    fake.scheduler->advance(5);
+    EXPECT_EQ(keeper.status(), "正在校准");
+    tick();
     EXPECT_EQ(worker->queue.size(), 1u);
 
     worker->runAll();
     EXPECT_EQ(store->restarts, 1);
     EXPECT_TRUE(dockIsHidden(json {{"autohide", store->saved["autohide"]}, {"autohide-delay", store->saved["autohide-delay"]}}));
-    EXPECT_EQ(snapshot()["dockStatus"], "已隐藏 · 自动保持");
+    EXPECT_EQ(keeper.status(), "已隐藏 · 自动保持");
     EXPECT_EQ(errors(), json::array());
 
-    // Hidden already: the next tick leaves the Dock alone.
-    fake.scheduler->advance(5);
-    EXPECT_TRUE(worker->queue.empty());
+    // Hidden already: the next pass only reads, on the worker, and leaves the Dock alone.
+    const int reads = store->reads;
+    tick();
+    EXPECT_EQ(store->reads, reads);
+    worker->runAll();
+    EXPECT_GT(store->reads, reads);
     EXPECT_EQ(store->restarts, 1);
+    EXPECT_EQ(opened, 1) << "the Dock's source is opened once";
 }
 
 TEST_F(DockKeeperTest, AFailingRestartIsReportedOnceAndALateAnswerAfterStopIsDropped)
 {
     store->exitStatus = 1;
-    controller.configure({{"dockPersistent", true}});
+    keeper.setPersistent(true);
+    tick();
     worker->runAll();
     const json once = {"Dock 隐藏校准失败：设置已保存，但 Dock 未能刷新。请注销后重新登录。"};
     EXPECT_EQ(errors(), once);
-    EXPECT_EQ(snapshot()["dockError"], once[0]);
+    EXPECT_EQ(keeper.error(), once[0]);
 
     // The settings were saved, so the Dock reads as hidden and the keeper rests.
-    fake.scheduler->advance(5);
-    EXPECT_TRUE(worker->queue.empty());
+    tick();
+    worker->runAll();
+    EXPECT_EQ(store->restarts, 1);
+    EXPECT_EQ(keeper.status(), "已隐藏 · 自动保持");
 
     store->saved.clear();
-    fake.scheduler->advance(5);
+    tick();
     ASSERT_EQ(worker->queue.size(), 1u);
-    controller.stop();
+    keeper.stop();
     worker->runAll();
     EXPECT_EQ(errors(), json::array());
 }
 
-TEST_F(DockKeeperTest, AWriteThatThrowsIsReportedAndTheNextTickWritesAgain)
+TEST_F(DockKeeperTest, AWriteThatThrowsIsReportedAndTheNextPassWritesAgain)
 {
     store->throws = 1;
-    controller.configure({{"dockPersistent", true}});
+    keeper.setPersistent(true);
+    tick();
     worker->runAll();
     EXPECT_EQ(errors(), json::array({"Dock 隐藏校准失败：restart blew up"}));
     // The settings were saved before the restart threw; they read as hidden now.
     store->saved.clear();
-    fake.scheduler->advance(5);
+    tick();
     ASSERT_EQ(worker->queue.size(), 1u) << "the keeper stayed marked as calibrating";
     worker->runAll();
-    EXPECT_EQ(snapshot()["dockStatus"], "已隐藏 · 自动保持");
-    EXPECT_EQ(snapshot()["dockError"], "");
+    EXPECT_EQ(keeper.status(), "已隐藏 · 自动保持");
+    EXPECT_EQ(keeper.error(), "");
+}
+
+TEST_F(DockKeeperTest, OffOrInTheAcceptanceRunTheDockIsNeverOpened)
+{
+    tick();
+    EXPECT_EQ(keeper.status(), "未开启");
+    keeper.setQaMode(true);
+    keeper.setPersistent(true);
+    tick();
+    EXPECT_EQ(keeper.status(), "验收模式 · 禁用系统写入");
+    EXPECT_TRUE(worker->queue.empty());
+    EXPECT_EQ(opened, 0);
+}
+
+// Through the controller: configuring starts a pass, the snapshot reports what the keeper last found.
+TEST(DockKeeperInController, TheSnapshotReportsTheKeepersLastAnswer)
+{
+    FakePlatform fake {};
+    ControllerPlatform p = fakePlatform(fake);
+    p.keepDock = nullptr;
+    auto held = std::make_shared<HeldWorker>();
+    HeldWorker* worker = held.get();
+    p.worker = held;
+    auto store = std::make_shared<DockStore>();
+    p.openDock = [store] { return dock::DockServices {std::make_unique<StoreDomain>(store), std::make_unique<StoreRestarter>(store)}; };
+    NativeController controller(std::move(p));
+    controller.start();
+    controller.configure({{"dockPersistent", true}});
+    EXPECT_EQ(controller.snapshot()["dockStatus"], "正在校准");
+    ASSERT_EQ(worker->queue.size(), 1u);
+    worker->runAll();
+    EXPECT_EQ(controller.snapshot()["dockStatus"], "已隐藏 · 自动保持");
+    EXPECT_EQ(store->restarts, 1);
 }
 
 } // namespace

@@ -446,7 +446,7 @@ TEST_F(WindowPreviewTest, AWindowNotYetDrawnIsLookedAtAgainInsteadOfShownBlack)
     server->notReady[2] = 1;
     preview->select(1);
     run();
-    EXPECT_EQ(preview->displayedID(), 2u);
+    EXPECT_EQ(preview->report()["displayedWindowID"], 2u);
     EXPECT_EQ(preview->previewState(), "loading");
     run(0.05);
     EXPECT_EQ(preview->previewState(), "live");

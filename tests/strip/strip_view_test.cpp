@@ -56,7 +56,7 @@ protected:
     StripView& make()
     {
         strip = std::make_unique<StripView>(owner);
-        strip->resize();
+        owner.push(*strip);
         return *strip;
     }
 
@@ -121,11 +121,11 @@ TEST_F(StripViewTest, OverflowingEntriesScrollWithinTheirRange)
 
     // Fewer entries pull the window back so that the last slot shows the last entry.
     owner.list.resize(9);
-    view.resize();
+    owner.push(view);
     EXPECT_EQ(view.offset(), 1);
     EXPECT_EQ(labels(view)[7], "App i，打开");
     owner.list.resize(3);
-    view.resize();
+    owner.push(view);
     EXPECT_EQ(view.offset(), 0);
 }
 
@@ -201,7 +201,7 @@ TEST_F(StripViewTest, RebuiltButtonsLeaveNoSlotHighlighted)
 
     // The hovered button is retired without ever seeing the pointer leave.
     owner.list[4].id = "z";
-    view.resize();
+    owner.push(view);
     EXPECT_EQ(view.hovered(), -1);
     EXPECT_NE(std::find(owner.calls.begin(), owner.calls.end(), "leaveHover"), owner.calls.end());
 
@@ -230,16 +230,16 @@ TEST_F(StripViewTest, SignatureRebuildsOnlyWhenOffsetSizeOrIdsChange)
 
     // Running state is not part of the signature: the same buttons, their texts follow it.
     owner.running = {"a"};
-    view.resize();
+    owner.push(view);
     EXPECT_EQ(view.controls(), before);
     EXPECT_EQ(labels(view).front(), "App a，切换");
     owner.running = {};
-    view.resize();
+    owner.push(view);
     EXPECT_EQ(labels(view).front(), "App a，打开");
     owner.running = {"a"};
 
     owner.list[4].id = "z";
-    view.resize();
+    owner.push(view);
     EXPECT_NE(view.controls(), before);
     EXPECT_EQ(labels(view).front(), "App a，切换");
     EXPECT_EQ(view.controlSignature(), "0/5/180.0/24.0/a|b|c|d|z");
@@ -255,6 +255,28 @@ TEST_F(StripViewTest, SignatureRebuildsOnlyWhenOffsetSizeOrIdsChange)
     view.setParent(&window);
     EXPECT_NE(view.controls(), moved);
     view.setParent(nullptr);
+}
+
+TEST_F(StripViewTest, AStateThatDrawsAlikeIsKeptWithoutALayoutPass)
+{
+    owner.list = testing::entries(5);
+    StripView& view = make();
+    StripState state = owner.state();
+    view.setState(state);
+    owner.statusItemLength = -1;
+
+    state.pendingRefresh = true;
+    state.openCard = "a";
+    state.reduceMotion = true;
+    view.setState(state);
+    EXPECT_EQ(owner.statusItemLength, -1);
+    EXPECT_TRUE(view.state().pendingRefresh);
+    EXPECT_EQ(view.state().openCard, "a");
+
+    state.items[0].running = true;
+    view.setState(state);
+    EXPECT_EQ(owner.statusItemLength, 180);
+    EXPECT_EQ(labels(view).front(), "App a，切换");
 }
 
 TEST(SignatureNumber, AlwaysCarriesADecimalPoint)
@@ -440,6 +462,7 @@ TEST_F(StripViewTest, PointerExitRunsAHeldBackRefresh)
     EXPECT_EQ(owner.calls, (std::vector<std::string>{"leaveHover"}));
 
     owner.pending = true;
+    owner.push(view);
     owner.calls.clear();
     QApplication::sendEvent(&view, &enter);
     QApplication::sendEvent(&view, &leave);
@@ -451,7 +474,7 @@ TEST_F(StripViewTest, SnapshotCoversTheIconArea)
     StripView& view = make();
     EXPECT_EQ(view.appSnapshot().size(), QSize(232, 24));
     owner.list.clear();
-    view.resize();
+    owner.push(view);
     EXPECT_TRUE(view.appSnapshot().isNull());
     EXPECT_EQ(view.size(), QSize(35, 24));
 }
@@ -474,13 +497,13 @@ TEST_F(StripViewTest, CentredPanelIsPlacedOnTheMainOrFirstScreen)
 
     owner.main.reset();
     owner.allScreens = {plain, notched};
-    strip->resize();
+    owner.push(*strip);
     EXPECT_EQ(owner.panelFrame, (Rect{870, 1056, 180, 24}));
     EXPECT_EQ(owner.panelVisible, true);
 
     // No screen at all: the status item is sized instead.
     owner.allScreens.clear();
-    strip->resize();
+    owner.push(*strip);
     EXPECT_EQ(owner.statusItemLength, 180);
 }
 

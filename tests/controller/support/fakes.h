@@ -21,6 +21,7 @@ public:
     std::vector<std::string> opened;
     std::vector<std::string> selected;
     int reads = 0;
+    int activeReads = 0;
     int iconFetches = 0;
 
     void setApps(const std::vector<std::string>& descriptions);
@@ -35,7 +36,11 @@ public:
         ++reads;
         return apps;
     }
-    int32_t activeProcess() override { return active; }
+    int32_t activeProcess() override
+    {
+        ++activeReads;
+        return active;
+    }
     void setObserver(std::function<void(WorkspaceEvent)> o) override { observer = std::move(o); }
     std::string pathForIdentifier(const std::string& id) override
     {

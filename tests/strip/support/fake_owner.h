@@ -1,4 +1,4 @@
-// A strip owner built from a few fields, recording what the strip asks of it.
+// A strip owner built from a few fields: the state it pushes, and a record of what the strip asks of it.
 #pragma once
 
 #include <map>
@@ -10,7 +10,7 @@
 #include <QPainter>
 #include <QPixmap>
 
-#include "native/strip/strip_owner.h"
+#include "native/strip/strip_view.h"
 
 namespace tabulo::testing {
 
@@ -47,18 +47,18 @@ inline QIcon tileIcon(const std::string& id)
     return icon;
 }
 
-class FakeOwner : public StripOwner {
+// The strip's owner in a few fields: the state it pushes, and what the strip asked of it.
+class FakeOwner : public StripActions {
 public:
     std::vector<AppEntry> list;
-    std::vector<AppEntry> pinnedList;
     int64_t maximum = 8;
     bool isCentered = false;
     bool pending = false;
     bool reduce = false;
     std::set<std::string> running;
     std::string active;
+    std::string openCard;
 
-    bool statusItem = true;
     bool centerPanel = false;
     std::optional<ScreenInfo> main;
     std::vector<ScreenInfo> allScreens;
@@ -70,19 +70,26 @@ public:
     double panelWidth = 0, panelHeight = 0;
     std::optional<bool> panelVisible;
 
-    const std::vector<AppEntry>& entries() const override { return list; }
-    int64_t maxIcons() const override { return maximum; }
-    bool centered() const override { return isCentered; }
-    const std::vector<AppEntry>& pinned() const override { return pinnedList; }
-    bool pendingRefresh() const override { return pending; }
-    bool reduceMotion() const override { return reduce; }
-
-    QIcon icon(const AppEntry& e) override { return tileIcon(e.id); }
-    std::optional<StripRunningApp> appRunning(const AppEntry& e) override
+    StripState state() const
     {
-        if (!running.count(e.id))
-            return std::nullopt;
-        return StripRunningApp{e.id == active};
+        StripState s;
+        for (const AppEntry& e : list)
+            s.items.push_back({e, tileIcon(e.id), running.count(e.id) > 0, running.count(e.id) > 0 && e.id == active});
+        s.maxIcons = maximum;
+        s.centered = isCentered;
+        s.inCenterPanel = isCentered && centerPanel;
+        s.pendingRefresh = pending;
+        s.reduceMotion = reduce;
+        s.openCard = openCard;
+        s.mainScreen = main;
+        s.screens = allScreens;
+        return s;
+    }
+    // Hands the strip the state as the controller does, then lays it out whatever changed.
+    void push(StripView& view) const
+    {
+        view.setState(state());
+        view.resize();
     }
 
     void launch(const AppEntry& e) override { calls.push_back("launch " + e.id); }
@@ -93,22 +100,17 @@ public:
     void leaveHover() override { calls.push_back("leaveHover"); }
     void closeCard() override { calls.push_back("closeCard"); }
     void allMenu() override { calls.push_back("allMenu"); }
-    void refresh(bool force) override { calls.push_back(force ? "refresh force" : "refresh"); }
+    void refresh() override { calls.push_back("refresh"); }
     void contextMenu(const AppEntry& e, const QPoint&) override { calls.push_back("menu " + e.id); }
 
-    double statusBarThickness() const override { return 24; }
-    bool hasStatusItem() const override { return statusItem; }
-    void setStatusItemLength(double length) override { statusItemLength = length; }
-    bool hasCenterPanel() const override { return centerPanel; }
-    void setCenterPanelContentSize(double w, double h) override
+    void placeInStatusItem(double length) override { statusItemLength = length; }
+    void placeInCenterPanel(double w, double h, const Rect& frame, bool visible) override
     {
         panelWidth = w;
         panelHeight = h;
+        panelFrame = frame;
+        panelVisible = visible;
     }
-    void setCenterPanelFrame(const Rect& frame) override { panelFrame = frame; }
-    void showCenterPanel(bool visible) override { panelVisible = visible; }
-    std::optional<ScreenInfo> mainScreen() const override { return main; }
-    std::vector<ScreenInfo> screens() const override { return allScreens; }
 };
 
 } // namespace tabulo::testing

@@ -60,7 +60,7 @@ bool writeStrips(const QString& dir)
         palette.setColor(QPalette::Window, dark ? QColor(0x2a, 0x2a, 0x2c) : QColor(0xec, 0xec, 0xec));
         palette.setColor(QPalette::WindowText, dark ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1d, 0x1d, 0x1f));
         view.setPalette(palette);
-        view.resize();
+        owner.push(view);
         view.scrollBy(1);
         if (auto* animation = view.scrollAnimation())
             animation->setCurrentTime(animation->totalDuration());
@@ -82,7 +82,7 @@ bool writeStrips(const QString& dir)
     owner.list = testing::entries(5);
     owner.isCentered = true;
     StripView centred(owner);
-    centred.resize();
+    owner.push(centred);
     QImage image(centred.size() * 2, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(2);
     image.fill(QColor(0x6a, 0x8c, 0xaf));
