@@ -8,7 +8,7 @@ if [ -z "${E2E_SESSION_BUS:-}" ]; then
 fi
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
-python3 -c 'from gi.repository import Gio' 2>/dev/null || e2e_skip "python3-gi is not installed"
+/usr/bin/python3 -c 'from gi.repository import Gio' 2>/dev/null || e2e_skip "python3-gi is not installed"
 
 e2e_desktop_entry reveal-sample.desktop 样例 xlogo
 cat >"$CONFIG" <<JSON
@@ -32,7 +32,7 @@ reveal() {
 }
 
 # A file manager on the bus: it is asked, and answers.
-python3 - "$E2E_DIR/shown" <<'PY' >"$E2E_DIR/manager.out" 2>&1 &
+/usr/bin/python3 - "$E2E_DIR/shown" <<'PY' >"$E2E_DIR/manager.out" 2>&1 &
 import sys
 from gi.repository import Gio, GLib
 node = Gio.DBusNodeInfo.new_for_xml('<node><interface name="org.freedesktop.FileManager1"><method name="ShowItems">'
