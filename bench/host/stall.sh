@@ -4,7 +4,7 @@
 # sleeps SLOW_MS first), against neither. The Dock is kept hidden, so the keeper reads its file. In each run the probe pings the strip window every 5 ms
 # for SECONDS (the toolkit answers from the main thread), and halfway through the strip's
 # "在文件管理器中显示" is chosen for its one pinned application.
-# Usage: bench/host/stall.sh [BUILD_DIR] [SECONDS] [SLOW_MS]
+# Usage: bench/host/stall.sh [BUILD_DIR] [SECONDS] [SLOW_MS]   (MODES="frozen bus,quiet" picks runs)
 # Needs: ninja -C BUILD tabulo TabuloNative loop_probe slow_open; Xvfb, xdotool, dbus-daemon, openbox.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -83,4 +83,5 @@ run() {
 }
 
 echo "main-loop answer times over ${seconds} s, pinged every 5 ms; slow Dock = ${slow_ms} ms per open; load $(cut -d' ' -f1-3 /proc/loadavg)"
-for mode in quiet "frozen bus" "slow Dock" both; do run "$mode"; done
+IFS=, read -ra modes <<<"${MODES:-quiet,frozen bus,slow Dock,both}"
+for mode in "${modes[@]}"; do run "$mode"; done
