@@ -86,7 +86,10 @@ void Desktop::ready(const std::vector<std::string>& args)
     // a second a background task would wake only to hand its work over and wait.
     pollTicker_ = shell_.startTicker(250, [this] { poll(); });
     if (qaMode() && acceptanceRun)
-        shell_.runInBackground([this] { acceptanceRun(*this); });
+        shell_.runInBackground([this] { acceptanceRun(*this); }, [](const base::Result<>& ran) {
+            if (!ran)
+                logError(ran.error().description);
+        });
 }
 
 void Desktop::secondInstance() { show(); }

@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include "base/i18n.h"
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,19 +108,22 @@ void Desktop::loadInstalled() {
     if (loading) return;
     loading = true;
     // The scan itself runs on the main thread inside the exchange; this task only waits for it.
-    shell().runInBackground([this] {
+    auto read = std::make_shared<base::Result<std::vector<config::App>>>();
+    shell().runInBackground([this, read] {
         std::vector<config::App> apps;
         auto data = call("installed");
-        const base::Result<> read = data ? decodeApps(*data, apps, "installed") : std::unexpected(data.error());
-        shell().runOnMainAndWait([&] {
-            loading = false;
-            if (!read) {
-                failure = read.error().description;
-            } else {
-                installed = std::move(apps);
-            }
-            refresh();
-        });
+        const base::Result<> decoded = data ? decodeApps(*data, apps, "installed") : std::unexpected(data.error());
+        *read = decoded ? base::Result<std::vector<config::App>>(std::move(apps)) : std::unexpected(decoded.error());
+    }, [this, read](const base::Result<>& ran) {
+        loading = false;
+        if (!ran) {
+            failure = ran.error().description;
+        } else if (!*read) {
+            failure = read->error().description;
+        } else {
+            installed = std::move(**read);
+        }
+        refresh();
     });
 }
 

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -33,6 +32,7 @@
 #include "host/log.h"
 #include "host/shell/accelerator.h"
 #include "host/shell/autostart.h"
+#include "host/shell/bus_name_watch.h"
 #include "host/shell/global_shortcut.h"
 #include "host/shell/main_queue.h"
 #include "host/shell/running_executable.h"
@@ -142,6 +142,7 @@ QtShell::~QtShell()
     joinBackground();
     globalShortcut_.reset();
     delete menuBar_;
+    delete globalMenu_;
     if (app_)
         app_->removeEventFilter(this);
 }
@@ -277,22 +278,9 @@ std::optional<int> QtShell::showMessageBox(const MessageDialog& dialog)
     return runMessageBox(*box, dialog);
 }
 
-namespace {
-
-// Qt shows a parentless menu bar only through a global menu, which a desktop offers by running
-// this registrar; elsewhere the bar and its icons would be built and never seen.
-bool globalMenuOffered()
-{
-    const QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface()->isServiceRegistered(QStringLiteral("com.canonical.AppMenu.Registrar"));
-}
-
-} // namespace
-
 void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
 {
-    delete menuBar_;
-    menuBar_ = nullptr;
+    menu_ = menu;
     // The accelerators are matched application-wide in eventFilter, with or without a menu to show.
     accelerators_.clear();
     std::function<void(const std::vector<MenuItem>&)> collect = [&](const std::vector<MenuItem>& items) {
@@ -303,9 +291,22 @@ void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
         }
     };
     collect(menu);
-    if (!globalMenuOffered())
-        return;
+    // Qt shows a parentless menu bar only through a global menu, which a desktop offers by running
+    // this registrar; elsewhere the bar and its icons would be built and never seen. The bar is
+    // built once the bus has said so, and whenever a registrar comes or goes.
+    if (!globalMenu_)
+        globalMenu_ = new BusNameWatch(QDBusConnection::sessionBus(), QStringLiteral("com.canonical.AppMenu.Registrar"),
+                                       [this](bool) { buildMenuBar(); }, this);
+    buildMenuBar();
+}
 
+void QtShell::buildMenuBar()
+{
+    delete menuBar_;
+    menuBar_ = nullptr;
+    if (!globalMenu_ || !globalMenu_->owned().value_or(false))
+        return;
+    const std::vector<MenuItem>& menu = menu_;
     menuBar_ = new QMenuBar(nullptr);
     std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* into, const std::vector<MenuItem>& items) {
         for (const MenuItem& item : items) {
@@ -406,17 +407,24 @@ void QtShell::openExternal(const std::string& url)
 bool QtShell::runOnMainAndWait(const std::function<void()>& work) { return mainQueue_->runAndWait(work); }
 
 struct QtShell::Background {
+    struct Task {
+        std::function<void()> work;
+        std::function<void(const base::Result<>&)> done;
+    };
     std::mutex mutex;
     std::condition_variable wake;
-    std::deque<std::function<void()>> tasks;
+    std::deque<Task> tasks;
     bool stopping = false;
     bool finished = false;
     std::thread thread;
+    // Completions go to the main thread through the shell, which is read only until `stopping`:
+    // the shell raises it before it goes.
+    QObject* owner = nullptr;
 
     void run()
     {
         for (;;) {
-            std::function<void()> task;
+            Task task;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [this] { return stopping || !tasks.empty(); });
@@ -428,21 +436,29 @@ struct QtShell::Background {
                 task = std::move(tasks.front());
                 tasks.pop_front();
             }
+            base::Result<> ran;
             try {
-                task();
+                task.work();
             } catch (const std::exception& error) {
-                logError(std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败："))) + error.what());
+                ran = base::fail(std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败："))) + error.what());
             } catch (...) {
-                logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败")));
+                ran = base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败")));
             }
+            std::lock_guard lock(mutex);
+            // Once the shell stops joining, nothing is posted: the loop that would run it is gone.
+            if (!stopping && task.done)
+                QMetaObject::invokeMethod(owner, [done = std::move(task.done), ran] { done(ran); }, Qt::QueuedConnection);
+            else if (!ran)
+                logError(ran.error().description);
         }
     }
 };
 
-void QtShell::runInBackground(std::function<void()> task)
+void QtShell::runInBackground(std::function<void()> task, std::function<void(const base::Result<>&)> done)
 {
     if (!background_) {
         background_ = std::make_shared<Background>();
+        background_->owner = this;
         background_->thread = std::thread([state = background_] { state->run(); });
         pthread_setname_np(background_->thread.native_handle(), "tabulo-backgrnd");
     }
@@ -450,7 +466,7 @@ void QtShell::runInBackground(std::function<void()> task)
         std::lock_guard lock(background_->mutex);
         if (background_->stopping)
             return;
-        background_->tasks.push_back(std::move(task));
+        background_->tasks.push_back({std::move(task), std::move(done)});
     }
     background_->wake.notify_all();
 }

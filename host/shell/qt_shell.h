@@ -18,6 +18,7 @@ class QSocketNotifier;
 namespace host {
 
 class Autostart;
+class BusNameWatch;
 class GlobalShortcut;
 class MainQueue;
 class SingleInstance;
@@ -59,7 +60,7 @@ public:
     void openExternal(const std::string& url) override;
     void requestQuit() override;
     bool runOnMainAndWait(const std::function<void()>& work) override;
-    void runInBackground(std::function<void()> task) override;
+    void runInBackground(std::function<void()> task, std::function<void(const base::Result<>&)> done) override;
     std::unique_ptr<Ticker> startTicker(int periodMs, std::function<void()> tick) override;
     base::Result<std::string> executablePath() override;
     base::Result<> startDetached(const std::string& program, const std::vector<std::string>& args) override;
@@ -73,6 +74,7 @@ private:
     void onApplicationStateChanged(Qt::ApplicationState state);
     void installSignalHandlers();
     void joinBackground();
+    void buildMenuBar();
     bool hasVisibleWindows() const;
 
     std::unique_ptr<QApplication> app_;
@@ -80,6 +82,9 @@ private:
     std::unique_ptr<GlobalShortcut> globalShortcut_;
     SingleInstance* singleInstance_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
+    std::vector<MenuItem> menu_;
+    // Whether the desktop offers a global menu, the only place a parentless menu bar shows.
+    BusNameWatch* globalMenu_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
     std::vector<std::pair<QKeyCombination, std::function<void()>>> accelerators_;
     // One owned thread runs the background tasks in order.

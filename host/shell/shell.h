@@ -55,8 +55,10 @@ public:
     virtual void requestQuit() = 0;
     // Runs `work` on the main thread and waits; false (not run) once the loop accepts no more work.
     virtual bool runOnMainAndWait(const std::function<void()>& work) = 0;
-    // Starts a background task.
-    virtual void runInBackground(std::function<void()> task) = 0;
+    // Queues `task` on the shell's one background thread (tasks run in order); `done` then runs on
+    // the main thread with success, or with the task's error when it threw, so that whatever waits
+    // for the task is released either way. Neither runs once the main loop has stopped.
+    virtual void runInBackground(std::function<void()> task, std::function<void(const base::Result<>&)> done) = 0;
     // Calls `tick` on the main thread every `periodMs`; a tick that falls due while the main
     // thread is busy is dropped, not queued.
     virtual std::unique_ptr<Ticker> startTicker(int periodMs, std::function<void()> tick) = 0;

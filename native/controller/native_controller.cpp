@@ -68,7 +68,7 @@ ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
     // Trust means the scan has something to read: a tray, or a watcher whose host panel is found.
-    std::shared_ptr<TrayItems> tray = makeTrayItems();
+    std::shared_ptr<TrayItems> tray = makeTrayItems(p.worker);
     p.trusted = [tray] { return tray->readable(); };
     p.tray = std::move(tray);
     p.ownProcess = static_cast<int32_t>(getpid());

@@ -3,36 +3,67 @@
 
 #include <filesystem>
 
+#include <QCoreApplication>
 #include <QDBusConnection>
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 #include <QDesktopServices>
 #include <QUrl>
 
 namespace tabulo {
+namespace {
 
-void revealInFileViewer(const std::string& path)
+// A manager started by the bus for this call answers within a few seconds; past this the folder
+// opens instead, so a bus that never answers still leaves the user something.
+constexpr int answerLimitMs = 5000;
+
+class SessionFileManager final : public FileManager {
+public:
+    void showItems(const std::string& fileUrl, std::function<void(bool)> answered) override
+    {
+        // The default connection was made at start by the first window; without one, nothing is asked.
+        QCoreApplication* app = QCoreApplication::instance();
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        if (!app || !bus.isConnected()) {
+            answered(false);
+            return;
+        }
+        const QString service = QStringLiteral("org.freedesktop.FileManager1");
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
+                                                           QStringLiteral("ShowItems"));
+        call << QStringList {QString::fromStdString(fileUrl)} << QString();
+        // Asked without first asking whether a manager exists: that question costs a round trip
+        // too, and "no such service" comes back as this call's error just as well.
+        auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerLimitMs), app);
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [answered = std::move(answered)](QDBusPendingCallWatcher* done) {
+            answered(!done->isError());
+            done->deleteLater();
+        });
+    }
+};
+
+} // namespace
+
+std::unique_ptr<FileManager> makeSessionFileManager() { return std::make_unique<SessionFileManager>(); }
+
+void revealInFileViewer(const std::string& path, FileManager& manager, const std::function<void(const std::string& folder)>& openFolder)
 {
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec))
         return;
-    const QString file = QString::fromStdString(path);
-    const QString service = QStringLiteral("org.freedesktop.FileManager1");
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (bus.isConnected() && bus.interface()) {
-        const bool present = bus.interface()->isServiceRegistered(service).value()
-            || bus.interface()->activatableServiceNames().value().contains(service);
-        if (present) {
-            QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
-                                                               service, QStringLiteral("ShowItems"));
-            call << QStringList {QUrl::fromLocalFile(file).toString()} << QString();
-            // Fire and forget: a slow file manager must not stall the strip.
-            if (bus.send(call))
-                return;
-        }
-    }
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder.string())));
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    manager.showItems(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString(), [folder, openFolder](bool shown) {
+        if (!shown)
+            openFolder(folder);
+    });
+}
+
+void revealInFileViewer(const std::string& path)
+{
+    SessionFileManager manager;
+    revealInFileViewer(path, manager, [](const std::string& folder) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+    });
 }
 
 } // namespace tabulo

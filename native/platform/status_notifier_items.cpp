@@ -37,12 +37,13 @@ std::optional<ItemService> parseItemService(const std::string& entry)
 }
 
 StatusNotifierItems::StatusNotifierItems(std::unique_ptr<StatusNotifierSide> main, std::unique_ptr<StatusNotifierSide> worker,
-                                         Now now)
-    : main_(std::move(main)), worker_(std::move(worker)), now_(std::move(now))
+                                         Now now, std::shared_ptr<Worker> refresher)
+    : main_(std::move(main)), worker_(std::make_shared<Reader>(Reader {std::move(worker), {}})), now_(std::move(now)),
+      refresher_(refresher), refreshed_(refresher != nullptr)
 {
 }
 
-StatusNotifierItems::Snapshot StatusNotifierItems::read(StatusNotifierSide& side, bool withItems, Deadline deadline)
+StatusNotifierItems::Snapshot StatusNotifierItems::read(StatusNotifierSide& side, bool withItems, Deadline deadline, const Now& now)
 {
     using State = StatusNotifierRead::State;
     Snapshot s;
@@ -84,45 +85,75 @@ StatusNotifierItems::Snapshot StatusNotifierItems::read(StatusNotifierSide& side
             }
     }
     // Half an answer is no answer: the rest of the scan must not take it for the whole truth.
-    if (now_() > deadline)
+    if (now() > deadline)
         return Snapshot {State::Unreadable, {}, {}, {}, true};
     s.state = State::Read;
     return s;
 }
 
+bool StatusNotifierItems::trusted(const Snapshot& snapshot)
+{
+    return snapshot.state == StatusNotifierRead::State::Read && !snapshot.panels.empty();
+}
+
 bool StatusNotifierItems::readable()
 {
     const Deadline now = now_();
-    if (!mainSnapshot_.valid || now - mainSnapshot_.taken > trustLife) {
-        mainSnapshot_ = read(*main_, false, now + trustBound);
-        mainSnapshot_.taken = now;
+    if (!refreshed_) {
+        if (!mainSnapshot_.valid || now - mainSnapshot_.taken > trustLife) {
+            mainSnapshot_ = read(*main_, false, now + trustBound, now_);
+            mainSnapshot_.taken = now;
+        }
+        return trusted(mainSnapshot_);
     }
-    return mainSnapshot_.state == StatusNotifierRead::State::Read && !mainSnapshot_.panels.empty();
+    std::shared_ptr<Worker> refresher = refresher_.lock();
+    if (refresher && !trust_->pending && (!trust_->asked || now - *trust_->asked > trustLife)) {
+        trust_->pending = true;
+        trust_->asked = now;
+        std::weak_ptr<Trust> trust = trust_;
+        refresher->submit(
+            [reader = worker_, clock = now_, trust]() -> Worker::Completion {
+                const bool found = trusted(read(*reader->side, false, clock() + trustBound, clock));
+                return [trust, found] {
+                    if (auto t = trust.lock()) {
+                        t->readable = found;
+                        t->pending = false;
+                    }
+                };
+            },
+            [trust](const std::string&) {
+                // The last answer stands; the next cycle asks again.
+                if (auto t = trust.lock())
+                    t->pending = false;
+            });
+    }
+    return trust_->readable;
 }
 
 StatusNotifierRead StatusNotifierItems::items(int32_t processIdentifier, Deadline deadline)
 {
     const Deadline now = now_();
-    if (!workerSnapshot_.valid || now - workerSnapshot_.taken > snapshotLife) {
-        workerSnapshot_ = read(*worker_, true, deadline);
-        workerSnapshot_.taken = now;
+    Snapshot& snapshot = worker_->snapshot;
+    if (!snapshot.valid || now - snapshot.taken > snapshotLife) {
+        snapshot = read(*worker_->side, true, deadline, now_);
+        snapshot.taken = now;
     }
     StatusNotifierRead out;
-    out.state = workerSnapshot_.state;
+    out.state = snapshot.state;
     if (out.state != StatusNotifierRead::State::Read)
         return out;
-    for (const Item& item : workerSnapshot_.items) {
+    for (const Item& item : snapshot.items) {
         if (item.process != processIdentifier)
             continue;
-        const std::optional<std::string> status = worker_->status(item.service.service, item.service.path, deadline);
+        const std::optional<std::string> status = worker_->side->status(item.service.service, item.service.path, deadline);
         TrayItem base;
         base.processIdentifier = processIdentifier;
         base.hidden = status == "Passive";
         base.pressable = status.has_value();
         base.hostedGeometry = true;
-        if (workerSnapshot_.panels.empty())
+        if (snapshot.panels.empty())
             out.items.push_back(base);
-        for (const PanelWindow& panel : workerSnapshot_.panels) {
+        for (const PanelWindow& panel : snapshot.panels) {
             TrayItem placed = base;
             placed.x = panel.x;
             placed.y = panel.y;
@@ -192,6 +223,14 @@ std::unique_ptr<TrayItems> makeTrayItems()
 {
     return combineTrayItems(makeXEmbedTrayItems(),
                             std::make_unique<StatusNotifierItems>(makeStatusNotifierSide(true), makeStatusNotifierSide()));
+}
+
+std::unique_ptr<TrayItems> makeTrayItems(std::shared_ptr<Worker> worker)
+{
+    if (!worker)
+        return makeTrayItems();
+    return combineTrayItems(makeXEmbedTrayItems(), std::make_unique<StatusNotifierItems>(nullptr, makeStatusNotifierSide(),
+                                                                                         std::chrono::steady_clock::now, std::move(worker)));
 }
 
 } // namespace tabulo

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "native/platform/tray_items.h"
+#include "native/platform/worker.h"
 
 namespace tabulo {
 
@@ -71,12 +72,16 @@ struct StatusNotifierRead {
 class StatusNotifierItems {
 public:
     using Now = std::function<Deadline()>;
-    // `main` serves readable(), `worker` serves items(); each connects on first use.
+    // `worker` serves items() and, given a `refresher`, readable()'s readings too, on the
+    // refresher's thread; `main` serves readable() on the calling thread when there is no refresher
+    // (it may then be null). Each side connects on first use.
     StatusNotifierItems(std::unique_ptr<StatusNotifierSide> main, std::unique_ptr<StatusNotifierSide> worker,
-                        Now now = std::chrono::steady_clock::now);
+                        Now now = std::chrono::steady_clock::now, std::shared_ptr<Worker> refresher = {});
 
     // A watcher runs and a registered host shows a window that can be located. Main thread; asks
-    // again at most every two seconds, never longer than 0.12 s.
+    // again at most once a scan cycle. With a refresher it never waits: it answers what the last
+    // reading found (no until the first has finished) and starts the next one on the refresher;
+    // without one it reads here, never longer than 0.12 s.
     bool readable();
 
     // Worker thread. The watcher's list, its processes and the host's panel are read once for a
@@ -98,11 +103,29 @@ private:
         Deadline taken {};
         bool valid = false;
     };
-    Snapshot read(StatusNotifierSide& side, bool withItems, Deadline deadline);
+    // The worker's side with what it read last; used on one thread at a time.
+    struct Reader {
+        std::unique_ptr<StatusNotifierSide> side;
+        Snapshot snapshot;
+    };
+    // The last trust reading, written on the main thread only.
+    struct Trust {
+        bool readable = false;
+        bool pending = false;
+        std::optional<Deadline> asked;
+    };
+    static Snapshot read(StatusNotifierSide& side, bool withItems, Deadline deadline, const Now& now);
+    static bool trusted(const Snapshot& snapshot);
 
-    std::unique_ptr<StatusNotifierSide> main_, worker_;
+    std::unique_ptr<StatusNotifierSide> main_;
+    // Shared with readings still queued on the refresher, which may outlive this object.
+    std::shared_ptr<Reader> worker_;
     Now now_;
-    Snapshot mainSnapshot_, workerSnapshot_;
+    // Weak: the refresher's own jobs may hold the last reference to this object.
+    std::weak_ptr<Worker> refresher_;
+    bool refreshed_ = false;
+    Snapshot mainSnapshot_;
+    std::shared_ptr<Trust> trust_ = std::make_shared<Trust>();
 };
 
 // One process's items from both sources: none (its answer is "unknown") when neither can tell,

@@ -8,6 +8,8 @@
 
 namespace tabulo {
 
+class Worker;
+
 // One tray icon as read from the server. Geometry is in the root window's device pixels, y downwards,
 // as the screens' top bands are given to the scan (Screens::topBands).
 struct TrayItem {
@@ -42,5 +44,8 @@ std::unique_ptr<TrayItems> makeXEmbedTrayItems();
 // The XEmbed tray together with the StatusNotifierItems of the session bus: readable when either
 // is. See status_notifier_items.h for how the two are combined.
 std::unique_ptr<TrayItems> makeTrayItems();
+// The same, its StatusNotifierItems' trust read on `worker`: readable() then never waits on the
+// session bus (none: as above).
+std::unique_ptr<TrayItems> makeTrayItems(std::shared_ptr<Worker> worker);
 
 } // namespace tabulo

@@ -1,4 +1,6 @@
 // StatusNotifierItems for the menu-bar entry scan: from a fake bus and server to each application's value.
+#include <stdexcept>
+
 #include <gtest/gtest.h>
 
 #include "native/controller/extras_rules.h"
@@ -223,6 +225,78 @@ TEST(StatusNotifierItems, TrustNeedsAWatcherAndALocatableHostPanelAndFollowsThem
     bus.watcherRuns = false;
     bus.now += 5000ms;
     EXPECT_FALSE(combined->readable()) << "no watcher";
+}
+
+// The fake side, whose watcher reading throws while `throwing` is set, as a broken bus library might.
+class FlakySide final : public StatusNotifierSide {
+public:
+    FlakySide(FakeBus& bus, const bool& throwing) : side_(bus), throwing_(throwing) {}
+    Watcher watcher(Deadline d) override
+    {
+        if (throwing_)
+            throw std::runtime_error("bus gone");
+        return side_.watcher(d);
+    }
+    std::optional<std::vector<std::string>> hostNames(Deadline d) override { return side_.hostNames(d); }
+    std::vector<std::optional<int32_t>> processesOf(const std::vector<std::string>& names, Deadline d) override
+    {
+        return side_.processesOf(names, d);
+    }
+    std::optional<std::string> status(const std::string& s, const std::string& p, Deadline d) override { return side_.status(s, p, d); }
+    std::optional<std::vector<PanelWindow>> windowsOf(const std::vector<int32_t>& p, Deadline d) override { return side_.windowsOf(p, d); }
+
+private:
+    FakeSide side_;
+    const bool& throwing_;
+};
+
+TEST(StatusNotifierItems, WithARefresherTrustIsReadOnTheWorkerAndTheCallerNeverWaits)
+{
+    FakeBus bus = busWithItem({bottomPanel});
+    auto worker = std::make_shared<ManualWorker>();
+    StatusNotifierItems source(nullptr, std::make_unique<FakeSide>(bus), [&bus] { return bus.now; }, worker);
+
+    EXPECT_FALSE(source.readable()) << "nothing known before the first reading";
+    EXPECT_EQ(bus.watcherReads, 0) << "the caller asked the bus nothing";
+    ASSERT_EQ(worker->pending(), 1u);
+    EXPECT_FALSE(source.readable());
+    EXPECT_EQ(worker->pending(), 1u) << "one reading at a time";
+    worker->runAll();
+    EXPECT_EQ(bus.watcherReads, 1);
+    EXPECT_TRUE(source.readable()) << "the reading's answer";
+    EXPECT_EQ(worker->pending(), 0u) << "asked again only once a scan cycle has passed";
+
+    bus.watcherRuns = false;
+    bus.now += 5s;
+    EXPECT_TRUE(source.readable()) << "the last answer stands while the next reading runs";
+    worker->runAll();
+    EXPECT_FALSE(source.readable()) << "no watcher";
+}
+
+TEST(StatusNotifierItems, AReadingThatThrowsKeepsTheLastAnswerAndTheNextCycleAsksAgain)
+{
+    FakeBus bus = busWithItem({topPanel});
+    bool throwing = false;
+    auto worker = std::make_shared<ManualWorker>();
+    StatusNotifierItems source(nullptr, std::make_unique<FlakySide>(bus, throwing), [&bus] { return bus.now; }, worker);
+    source.readable();
+    worker->runAll();
+    ASSERT_TRUE(source.readable());
+
+    throwing = true;
+    bus.now += 5s;
+    source.readable();
+    worker->runAll();
+    EXPECT_TRUE(source.readable()) << "the last answer stands";
+    EXPECT_EQ(worker->pending(), 0u) << "not asked again within the cycle";
+
+    throwing = false;
+    bus.watcherRuns = false;
+    bus.now += 5s;
+    source.readable();
+    ASSERT_EQ(worker->pending(), 1u) << "the next cycle asks again";
+    worker->runAll();
+    EXPECT_FALSE(source.readable());
 }
 
 TEST(StatusNotifierItems, OneScanReadsTheWatcherOnceAndTheNextSeesItsItemGone)

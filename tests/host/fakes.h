@@ -2,6 +2,7 @@
 #pragma once
 
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -92,11 +93,21 @@ public:
         work();
         return true;
     }
-    void runInBackground(std::function<void()> task) override {
+    void runInBackground(std::function<void()> task, std::function<void(const base::Result<>&)> done) override {
+        // As the shell does it: a throwing task hands its error to its completion.
+        auto run = [task = std::move(task), done = std::move(done)] {
+            base::Result<> ran;
+            try {
+                task();
+            } catch (const std::exception& error) {
+                ran = base::fail(error.what());
+            }
+            if (done) done(ran);
+        };
         if (queueBackground) {
-            background.push_back(std::move(task));
+            background.push_back(std::move(run));
         } else {
-            task();
+            run();
         }
     }
     std::unique_ptr<host::Ticker> startTicker(int periodMs, std::function<void()> tick) override {

@@ -1,6 +1,7 @@
 // Reactions to native events: the save-then-push path, pinning, ordering, policies,
 // preferences, login placement, the installed scan and the simple forwards.
 #include <filesystem>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +228,27 @@ TEST_F(Reactions, InstalledScanRunsOnceAtATime) {
     desktop.handleEvent(event("loadInstalled"));
     EXPECT_TRUE(shell.background.empty());
     EXPECT_EQ(native.count("installed"), 2);
+}
+
+TEST_F(Reactions, AnInstalledScanThatThrowsReleasesItsFlagShowsTheErrorAndIsTriedAgain) {
+    shell.queueBackground = true;
+    const host::Invoke working = desktop.native;
+    desktop.native = [working](const std::string& command, const nlohmann::ordered_json& args) -> base::Result<json> {
+        if (command == "installed") throw std::runtime_error("扫描中断");
+        return working(command, args);
+    };
+    desktop.handleEvent(event("loadInstalled"));
+    shell.drain();
+    EXPECT_FALSE(desktop.loading);
+    EXPECT_EQ(desktop.failure, "扫描中断");
+    EXPECT_EQ(native.lastArgs("settingsUpdate")["loading"], false);
+
+    desktop.native = working;
+    native.answer("installed", json::array({{{"id", "com.x"}, {"name", "X"}, {"path", "/x"}, {"policy", "auto"}}}));
+    desktop.handleEvent(event("loadInstalled"));
+    shell.drain();
+    ASSERT_TRUE(desktop.installed.has_value());
+    EXPECT_EQ(desktop.installed->size(), 1u);
 }
 
 TEST_F(Reactions, FailedInstalledScanKeepsThePreviousList) {
