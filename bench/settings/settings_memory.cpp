@@ -26,7 +26,7 @@ long residentKiB() {
 
 // Each change moves what the pinned rows show: a policy, a status, a name, and the counts.
 json payload(int step) {
-    static const char* kPolicies[] = {"auto", "always", "running"};
+    static const char* policyChoices[] = {"auto", "always", "running"};
     json pinned = json::array();
     json installed = json::array();
     json detections = json::object();
@@ -35,7 +35,7 @@ json payload(int step) {
         json app = {{"id", id},
                     {"name", "应用 Example " + std::to_string(i) + (i == step % 10 ? " ·" : "")},
                     {"path", "/usr/share/applications/" + id},
-                    {"policy", kPolicies[(i + step) % 3]}};
+                    {"policy", policyChoices[(i + step) % 3]}};
         if (i < 10) {
             pinned.push_back(app);
             if ((i + step) % 2 == 0) detections[id] = "present";

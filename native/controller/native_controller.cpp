@@ -528,6 +528,7 @@ void NativeController::stop() { d->stop(); }
 void NativeController::configure(const nlohmann::json& preferences) { d->configure(preferences); }
 void NativeController::refresh(bool force) { d->refreshEntries(force); }
 void NativeController::scanExtras() { d->extras.scan(); }
+bool NativeController::trusted() const { return d->trusted(); }
 nlohmann::json NativeController::snapshot() const { return d->snapshot(); }
 void NativeController::emitError(const std::string& message) { d->emit(errorEvent(message)); }
 void NativeController::emit(const nlohmann::json& event) { d->emit(event); }
@@ -569,7 +570,7 @@ void NativeController::capture(const std::string& directory)
     captureSurfaces(directory, {d->strip.get(), d->cards.preview(), d->settings.window()}, d->platform);
 }
 
-std::string NativeController::qaSelfPreview()
+base::Result<> NativeController::qaSelfPreview()
 {
     if (!d->qaMode)
         return {};
@@ -583,11 +584,13 @@ std::string NativeController::qaSelfPreview()
 
     std::optional<AppEntry> own = d->ownEntry();
     if (!own)
-        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "找不到砚舟自身的运行记录"));
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "找不到砚舟自身的运行记录")));
     const StripLayout layout(static_cast<int64_t>(d->visibleEntries.size()), d->maxIconCount, StatusItem::thickness);
     // Opens the card at once, without the hover delay, over the icon's slot.
     d->cards.show(*own, layout.app(0));
-    return d->cards.window() ? std::string() : std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口预览尚不可用")));
+    if (!d->cards.window())
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口预览尚不可用")));
+    return {};
 }
 
 void NativeController::previewStep(int64_t step) { d->cards.previewStep(step); }

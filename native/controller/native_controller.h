@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/result.h"
 #include "native/model/app_entry.h"
 
 class QMenu;
@@ -36,6 +37,8 @@ public:
     void configure(const nlohmann::json& preferences);
     void refresh(bool force);
     void scanExtras();
+    // Whether applications' status items can be read: the last answer, never a wait on a bus.
+    bool trusted() const;
     nlohmann::json snapshot() const;
 
     void emitError(const std::string& message);
@@ -56,7 +59,7 @@ public:
     void setAppearance(bool dark);
     void capture(const std::string& directory);
     // Empty on success, else why the self-preview could not be shown.
-    std::string qaSelfPreview();
+    base::Result<> qaSelfPreview();
     void previewStep(int64_t step);
     void dockSuspend();
     // The permission holder the snapshot reports and the card previews consult; it outlives the controller.

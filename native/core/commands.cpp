@@ -141,8 +141,8 @@ Result<json> Dispatcher::settingsTab(const json& args)
 Result<json> Dispatcher::qaSelfPreview(const json&)
 {
     if (NativeController* controller = stripController(); controller && controller->qaMode())
-        if (std::string error = controller->qaSelfPreview(); !error.empty())
-            return fail(selfPreviewCode, error);
+        if (base::Result<> shown = controller->qaSelfPreview(); !shown)
+            return fail(selfPreviewCode, shown.error().description);
     return none();
 }
 
@@ -195,7 +195,10 @@ Result<json> Dispatcher::events(const json&) { return controller_ ? controller_-
 
 Result<json> Dispatcher::permission(const json& args)
 {
-    const bool trusted = accessibilityTrusted(booleanArgument(args, "prompt").value_or(false));
+    // The running controller's tray keeps its answer fresh on the worker; a bus that stopped
+    // answering must not hold this call.
+    const bool trusted = controller_ ? controller_->trusted()
+                                     : accessibilityTrusted(booleanArgument(args, "prompt").value_or(false));
     if (controller_) {
         controller_->refresh(false);
         controller_->scanExtras();

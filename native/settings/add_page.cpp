@@ -177,8 +177,8 @@ void AddPage::applyFilter() {
 namespace {
 
 // Rows kept beyond each edge of the view, so a small scroll rebinds nothing that shows.
-constexpr int kSpareRows = 2;
-constexpr int kCardPadding = 6;
+constexpr int spareRows = 2;
+constexpr int cardPadding = 6;
 
 } // namespace
 
@@ -194,7 +194,7 @@ void AddRowList::setApps(const std::vector<SettingsApp>* apps, const std::vector
     apps_ = apps;
     names_ = names;
     filtered_.clear();
-    tops_.assign(1, frameWidth() + kCardPadding);
+    tops_.assign(1, frameWidth() + cardPadding);
     for (auto& slot : slots_) slot.app = -1;
     measure();
 }
@@ -251,7 +251,7 @@ void AddRowList::setFiltered(std::vector<int> filtered, const std::vector<std::s
     filtered_ = std::move(filtered);
     pinnedIds_ = pinnedIds;
     tops_.resize(filtered_.size() + 1);
-    tops_[0] = frameWidth() + kCardPadding;
+    tops_[0] = frameWidth() + cardPadding;
     for (size_t p = 0; p < filtered_.size(); ++p) tops_[p + 1] = tops_[p] + heights_[filtered_[p]];
     placeRows();
 }
@@ -310,7 +310,7 @@ int AddRowList::takeSlot() {
 
 void AddRowList::bind(Slot& slot, int position) {
     const int app = filtered_[position];
-    const int inset = frameWidth() + kCardPadding;
+    const int inset = frameWidth() + cardPadding;
     slot.row->setGeometry(inset, tops_[position], width() - 2 * inset, tops_[position + 1] - tops_[position]);
     slot.position = position;
     static_cast<AlternatingRow*>(slot.row)->setAlternate(position % 2 == 1);
@@ -333,7 +333,7 @@ void AddRowList::bind(Slot& slot, int position) {
 
 void AddRowList::placeRows() {
     const int count = static_cast<int>(filtered_.size());
-    const int height = count > 0 ? tops_[count] + kCardPadding + frameWidth() : 0;
+    const int height = count > 0 ? tops_[count] + cardPadding + frameWidth() : 0;
     if (maximumHeight() != height) setFixedHeight(height);
     // The part of the card in view, from the scroll position rather than from geometry,
     // which the layout only settles later.
@@ -342,8 +342,8 @@ void AddRowList::placeRows() {
     // Rows are [tops_[p], tops_[p + 1]); find the first ending below `top` and the first starting below `bottom`.
     const int inFirst = static_cast<int>(std::upper_bound(tops_.begin() + 1, tops_.begin() + 1 + count, top) - tops_.begin()) - 1;
     const int inLast = static_cast<int>(std::lower_bound(tops_.begin(), tops_.begin() + count, bottom) - tops_.begin());
-    const int first = std::max(0, inFirst - kSpareRows);
-    const int last = std::min(count, std::max(inLast, inFirst + 1) + kSpareRows);
+    const int first = std::max(0, inFirst - spareRows);
+    const int last = std::min(count, std::max(inLast, inFirst + 1) + spareRows);
     QWidget* focus = QApplication::focusWidget();
     for (auto& slot : slots_) {
         if (slot.position < 0) continue;
@@ -365,7 +365,7 @@ void AddRowList::placeRows() {
 
 void AddRowList::resizeEvent(QResizeEvent* event) {
     QFrame::resizeEvent(event);
-    const int inset = frameWidth() + kCardPadding;
+    const int inset = frameWidth() + cardPadding;
     for (auto& slot : slots_)
         if (slot.position >= 0) slot.row->setGeometry(inset, slot.row->y(), width() - 2 * inset, slot.row->height());
 }
@@ -379,7 +379,7 @@ int AddRowList::nextEnabled(int from, bool next) const {
 
 bool AddRowList::focusPosition(int position) {
     const int h = tops_[position + 1] - tops_[position];
-    scroll_->ensureVisible(0, y() + tops_[position] + h / 2, 0, h / 2 + kCardPadding);
+    scroll_->ensureVisible(0, y() + tops_[position] + h / 2, 0, h / 2 + cardPadding);
     placeRows();
     const int index = slotFor(position);
     if (index < 0) return false;

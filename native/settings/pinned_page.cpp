@@ -16,7 +16,7 @@ namespace tabulo {
 
 namespace {
 
-const std::pair<const char*, const char*> kPolicies[] = {{QT_TRANSLATE_NOOP("Tolvane", "自动"), "auto"}, {QT_TRANSLATE_NOOP("Tolvane", "始终显示"), "always"}, {QT_TRANSLATE_NOOP("Tolvane", "运行时让位"), "running"}};
+const std::pair<const char*, const char*> policyChoices[] = {{QT_TRANSLATE_NOOP("Tolvane", "自动"), "auto"}, {QT_TRANSLATE_NOOP("Tolvane", "始终显示"), "always"}, {QT_TRANSLATE_NOOP("Tolvane", "运行时让位"), "running"}};
 
 // A pop-up button with the up-and-down chevrons of the original toolkit's menu picker.
 class PolicyPicker : public QComboBox {
@@ -254,7 +254,7 @@ PinnedPage::Row PinnedPage::makeRow(int offset) {
     auto* picker = new PolicyPicker(theme_, row);
     r.picker = picker;
     picker->setObjectName("policyPicker");
-    for (const auto& [title, tag] : kPolicies) picker->addItem(base::qtr(title), QString::fromUtf8(tag));
+    for (const auto& [title, tag] : policyChoices) picker->addItem(base::qtr(title), QString::fromUtf8(tag));
     picker->setFixedWidth(110);
     // The host owns the policy: emit the choice and show the stored one until its answer.
     connect(picker, &QComboBox::activated, this, [this, current, picker](int index) {

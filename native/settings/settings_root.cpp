@@ -28,7 +28,7 @@ struct SidebarEntry {
     const char* symbol;
     const char* tag;
 };
-const SidebarEntry kSidebar[] = {
+const SidebarEntry sidebarEntries[] = {
     {QT_TRANSLATE_NOOP("Tolvane", "应用栏"), "menubar.rectangle", "apps"},
     {QT_TRANSLATE_NOOP("Tolvane", "添加应用"), "plus.app", "add"},
     {QT_TRANSLATE_NOOP("Tolvane", "偏好设置"), "slider.horizontal.3", "settings"},
@@ -88,12 +88,12 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     sidebar_->setFont(textFont(TextStyle::Body));
     sidebar_->setIconSize(QSize(16, 16));
     sidebar_->setFocusPolicy(Qt::NoFocus);
-    for (const auto& entry : kSidebar) {
+    for (const auto& entry : sidebarEntries) {
         auto* item = new QListWidgetItem(base::qtr(entry.title), sidebar_);
         item->setData(Qt::UserRole, QString::fromUtf8(entry.tag));
     }
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) model_.setTab(kSidebar[row].tag);
+        if (row >= 0) model_.setTab(sidebarEntries[row].tag);
     });
     sideColumn->addWidget(sidebar_, 1);
 
@@ -237,8 +237,8 @@ void SettingsRoot::applyTheme() {
 void SettingsRoot::refreshChrome(bool force) {
     if (force) {
         for (int i = 0; i < sidebar_->count(); ++i) {
-            QIcon icon = symbolIcon(kSidebar[i].symbol, theme_.accent, 16);
-            icon.addPixmap(symbolPixmap(kSidebar[i].symbol, theme_.accentText, 16), QIcon::Selected);
+            QIcon icon = symbolIcon(sidebarEntries[i].symbol, theme_.accent, 16);
+            icon.addPixmap(symbolPixmap(sidebarEntries[i].symbol, theme_.accentText, 16), QIcon::Selected);
             sidebar_->item(i)->setIcon(icon);
         }
         shortcutIcon_->setPixmap(symbolPixmap("keyboard", theme_.secondary, 15));
@@ -252,7 +252,7 @@ void SettingsRoot::refreshChrome(bool force) {
         QSignalBlocker block(sidebar_);
         int row = -1;
         for (int i = 0; i < sidebar_->count(); ++i)
-            if (tab == kSidebar[i].tag) row = i;
+            if (tab == sidebarEntries[i].tag) row = i;
         sidebar_->setCurrentRow(row);
         if (row < 0) sidebar_->clearSelection();
     }

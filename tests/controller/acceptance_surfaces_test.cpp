@@ -54,12 +54,12 @@ TEST_F(AcceptanceSurfaces, SelfPreviewOpensTheTestWindowAndADarkCardOverTheFirst
     fake.workspace->setApps({std::to_string(ownPid) + "|org.tolvane.Tolvane|/apps/Tolvane.app|tabulo"});
     controller.start();
 
-    EXPECT_EQ(controller.qaSelfPreview(), "") << "outside acceptance mode nothing happens";
+    EXPECT_TRUE(controller.qaSelfPreview().has_value()) << "outside acceptance mode nothing happens";
     EXPECT_TRUE(testWindows().empty());
 
     controller.setQaMode(true);
     controller.setAppearance(true);
-    EXPECT_EQ(controller.qaSelfPreview(), "");
+    EXPECT_TRUE(controller.qaSelfPreview().has_value());
     ASSERT_NE(controller.cardWindow(), nullptr) << "the card opens at once, without the hover delay";
     EXPECT_TRUE(dark(controller.cardWindow())) << "the card follows the forced appearance";
     QStringList cardTexts;
@@ -94,7 +94,9 @@ TEST_F(AcceptanceSurfaces, SelfPreviewWithoutItsOwnProcessListedSaysSo)
 {
     controller.setQaMode(true);
     controller.start();
-    EXPECT_EQ(controller.qaSelfPreview(), "找不到砚舟自身的运行记录");
+    const base::Result<> shown = controller.qaSelfPreview();
+    ASSERT_FALSE(shown.has_value());
+    EXPECT_EQ(shown.error().description, "找不到砚舟自身的运行记录");
     controller.stop();
 }
 

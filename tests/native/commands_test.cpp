@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
 #include "native/core/dispatcher.h"
 #include "native/preview/screen_capture_access.h"
@@ -211,6 +212,34 @@ TEST_F(CommandsTest, ScreenPermissionRequestsOnlyWhenTheSystemSaysNo)
     EXPECT_EQ(screenLog.requests, 1);
     EXPECT_EQ(screenLog.openedLinks,
               (std::vector<std::string>(2, "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")));
+}
+
+// A scheduler that never runs anything: the controller's timers stay quiet.
+class IdleScheduler final : public Scheduler {
+public:
+    std::unique_ptr<ScheduledJob> repeating(double, std::function<void()>) override { return std::make_unique<ScheduledJob>(); }
+    std::unique_ptr<ScheduledJob> after(double, std::function<void()>) override { return std::make_unique<ScheduledJob>(); }
+};
+
+// With a controller running, the answer is its tray's, which is kept fresh on the worker; the
+// system is not read again on the caller's thread.
+TEST(PermissionCommand, AnswersFromTheRunningControllersTray)
+{
+    testing::FakeScreenCaptureLog log;
+    ScreenCaptureAccess screen {std::make_unique<testing::FakeScreenCaptureSystem>(log)};
+    bool trusted = true;
+    Dispatcher dispatcher {screen, [&] {
+                               ControllerPlatform platform;
+                               platform.scheduler = std::make_unique<IdleScheduler>();
+                               platform.trusted = [&] { return trusted; };
+                               return platform;
+                           }};
+    ASSERT_EQ(json::parse(dispatcher.call(R"({"command":"start","args":null})"))["ok"], true);
+    for (bool answer : {true, false}) {
+        trusted = answer;
+        const json response = json::parse(dispatcher.call(R"({"command":"permission","args":{"prompt":true}})"));
+        EXPECT_EQ(response["data"], (json {{"trusted", answer}})) << response.dump();
+    }
 }
 
 } // namespace
