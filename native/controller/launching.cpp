@@ -28,9 +28,9 @@ void Launcher::launch(const AppEntry& entry)
         return;
     // The workspace belongs to the controller that owns this launcher, and drops its pending
     // completions with it.
-    workspace->openApplication(target, [emit = emit_](const std::string& error) {
-        if (!error.empty())
-            emit(errorEvent(base::translated(QT_TRANSLATE_NOOP("Tolvane", "打开失败：")) + error));
+    workspace->openApplication(target, [emit = emit_](const base::Result<>& opened) {
+        if (!opened)
+            emit(errorEvent(base::translated(QT_TRANSLATE_NOOP("Tolvane", "打开失败：")) + opened.error().description));
     });
 }
 

@@ -47,6 +47,6 @@ const Opened& opened()
 
 const Library* library() { return opened().ok ? &opened().library : nullptr; }
 
-const std::string& openError() { return opened().error; }
+base::Result<> available() { return opened().ok ? base::Result<>() : base::fail(opened().error); }
 
 } // namespace tabulo::gio

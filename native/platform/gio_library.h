@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "base/result.h"
+
 // GIO names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
 #undef signals
@@ -43,11 +45,11 @@ struct Library {
     }
 };
 
-// GIO, opened by whichever thread asks first. Null when it cannot be opened; openError() says why.
+// GIO, opened by whichever thread asks first. Null when it cannot be opened; available() says why.
 // Loaded with this library, GIO and what it needs (GObject, libmount, libselinux, libblkid) held
 // the strip's first frame up by about 4 ms, and that frame needs none of it.
 const Library* library();
-const std::string& openError();
+base::Result<> available();
 
 // Releases a GObject reference; for handles, which exist only once the library is open.
 struct ObjectRelease {

@@ -6,12 +6,13 @@
 #include <optional>
 #include <string>
 
+#include "base/result.h"
+
 namespace tabulo {
 
 class ScreenCaptureSystem {
 public:
-    // nullopt when the query succeeded, else the failure's description.
-    using QueryDone = std::function<void(std::optional<std::string> error)>;
+    using QueryDone = std::function<void(base::Result<> listed)>;
 
     virtual ~ScreenCaptureSystem() = default;
 

@@ -9,6 +9,7 @@
 
 #include <QIcon>
 
+#include "base/result.h"
 #include "native/model/running_app.h"
 #include "native/model/workspace_changes.h"
 
@@ -36,7 +37,7 @@ public:
     virtual std::string pathForIdentifier(const std::string& identifier) = 0;
     // Starts the application at `path` or brings its running instance to the front. `done` runs
     // later on the main thread with an empty text on success, otherwise the failure's description.
-    virtual void openApplication(const std::string& path, std::function<void(const std::string& error)> done) = 0;
+    virtual void openApplication(const std::string& path, std::function<void(base::Result<> opened)> done) = 0;
     // Never null: a generic application icon stands in when the file has none.
     virtual QIcon iconForFile(const std::string& path) = 0;
     virtual void selectFile(const std::string& path) = 0;

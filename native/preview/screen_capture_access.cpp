@@ -29,13 +29,13 @@ void ScreenCaptureAccess::probe(std::function<void(bool granted)> done)
         return;
     }
     state_->checking = true;
-    system_->queryShareableContent([state = state_, done = std::move(done)](std::optional<std::string> error) {
-        const bool ok = !error;
+    system_->queryShareableContent([state = state_, done = std::move(done)](base::Result<> listed) {
+        const bool ok = listed.has_value();
         if (ok) {
             state->confirmedByCapture = true;
             state->lastError.clear();
         } else {
-            state->lastError = std::move(*error);
+            state->lastError = std::move(listed.error().description);
         }
         // The completion runs before `checking` clears, so a probe started from it answers at once.
         if (done)

@@ -222,10 +222,10 @@ TEST(GioLibrary, OpensOnceWhicheverThreadsAskFirstAndTellsIconKindsApart)
     for (int i = 0; i < 4; ++i)
         asked.push_back(std::async(std::launch::async, [] { return gio::library(); }));
     const gio::Library* gio = gio::library();
-    ASSERT_NE(gio, nullptr) << gio::openError();
+    ASSERT_NE(gio, nullptr) << gio::available().error().description;
     for (auto& answer : asked)
         EXPECT_EQ(answer.get(), gio);
-    EXPECT_EQ(gio::openError(), "");
+    EXPECT_TRUE(gio::available().has_value());
 
     GIcon* themed = g_themed_icon_new("text-editor");
     GFile* file = g_file_new_for_path("/tmp/icon.png");

@@ -86,7 +86,7 @@ TEST_F(ScreenCaptureAccessTest, AQueryAnsweredAfterTheHolderIsGoneIsHarmless)
         shortLived.probe([](bool) {});
         pending = std::move(log.pendingQueries);
     }
-    pending.front()(std::nullopt);
+    pending.front()(base::Result<>());
 }
 
 } // namespace

@@ -35,7 +35,7 @@ std::string bundleExecutable(const std::string& bundle)
 
 } // namespace
 
-std::string launchApplication(const std::string& path)
+base::Result<> launchApplication(const std::string& path)
 {
     std::error_code ec;
     const fs::path file(path);
@@ -45,14 +45,14 @@ std::string launchApplication(const std::string& path)
         auto entry = readDesktopFile(path);
         const std::vector<std::string> args = entry ? launchArguments(*entry, path) : std::vector<std::string>{};
         if (args.empty())
-            return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + path;
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + path);
         QStringList rest;
         for (size_t i = 1; i < args.size(); ++i)
             rest << QString::fromStdString(args[i]);
         const QString program = QString::fromStdString(args.front());
         const QString folder = QString::fromStdString(entry->workingDirectory);
         if (!QProcess::startDetached(program, rest, folder))
-            return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + path;
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + path);
         return {};
     }
     std::string program;
@@ -61,9 +61,9 @@ std::string launchApplication(const std::string& path)
     else if (fs::is_regular_file(file, ec) && access(path.c_str(), X_OK) == 0)
         program = path;
     if (program.empty())
-        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + path;
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + path);
     if (!QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(file.parent_path().string())))
-        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + program;
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + program);
     return {};
 }
 

@@ -3,10 +3,12 @@
 
 #include <string>
 
+#include "base/result.h"
+
 namespace tabulo {
 
-// Starts the application at `path` detached; empty on success, otherwise the failure's description.
-std::string launchApplication(const std::string& path);
+// Starts the application at `path` detached.
+base::Result<> launchApplication(const std::string& path);
 // The desktop entry registered under `identifier`; empty when none is.
 std::string desktopEntryPath(const std::string& identifier);
 

@@ -27,19 +27,19 @@ public:
             xcb_disconnect(own_);
     }
 
-    // nullopt when the root window's children could be listed.
-    std::optional<std::string> readWindowList()
+    // Whether the root window's children could be listed.
+    base::Result<> readWindowList()
     {
         xcb_connection_t* c = connection();
         if (!c)
-            return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法连接到显示服务器"));
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法连接到显示服务器")));
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         xcb_query_tree_reply_t* tree = screen ? xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr) : nullptr;
         const bool read = tree != nullptr;
         free(tree);
         if (!read)
-            return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取窗口列表"));
-        return std::nullopt;
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取窗口列表")));
+        return {};
     }
 
 private:

@@ -388,12 +388,12 @@ std::string X11Workspace::pathForIdentifier(const std::string& identifier)
     return {};
 }
 
-void X11Workspace::openApplication(const std::string& path, std::function<void(const std::string&)> done)
+void X11Workspace::openApplication(const std::string& path, std::function<void(base::Result<>)> done)
 {
-    auto finish = [this, done = std::move(done)](std::string error) {
-        QTimer::singleShot(0, this, [done, error] {
+    auto finish = [this, done = std::move(done)](base::Result<> opened) {
+        QTimer::singleShot(0, this, [done, opened] {
             if (done)
-                done(error);
+                done(opened);
         });
     };
     // A running instance comes to the front instead of starting another one.

@@ -39,7 +39,7 @@ public:
     void setObserver(std::function<void(WorkspaceEvent)> observer) override;
     std::optional<std::vector<uint32_t>> windowsOf(int32_t processIdentifier) override;
     std::string pathForIdentifier(const std::string& identifier) override;
-    void openApplication(const std::string& path, std::function<void(const std::string&)> done) override;
+    void openApplication(const std::string& path, std::function<void(base::Result<>)> done) override;
     QIcon iconForFile(const std::string& path) override;
     void selectFile(const std::string& path) override;
 

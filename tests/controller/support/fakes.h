@@ -47,10 +47,10 @@ public:
         auto it = registered.find(id);
         return it == registered.end() ? std::string() : it->second;
     }
-    void openApplication(const std::string& path, std::function<void(const std::string&)> done) override
+    void openApplication(const std::string& path, std::function<void(base::Result<>)> done) override
     {
         opened.push_back(path);
-        done(openError);
+        done(openError.empty() ? base::Result<>() : base::fail(openError));
     }
     QIcon iconForFile(const std::string& path) override;
     void selectFile(const std::string& path) override { selected.push_back(path); }

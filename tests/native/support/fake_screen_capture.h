@@ -15,12 +15,12 @@ struct FakeScreenCaptureLog {
     std::vector<std::string> openedLinks;
     std::vector<ScreenCaptureSystem::QueryDone> pendingQueries;
 
-    // Completes the oldest pending query.
+    // Completes the oldest pending query: listed, or failed with `error`.
     void answer(std::optional<std::string> error)
     {
         auto done = std::move(pendingQueries.front());
         pendingQueries.erase(pendingQueries.begin());
-        done(std::move(error));
+        done(error ? base::Result<>(base::fail(std::move(*error))) : base::Result<>());
     }
 };
 
