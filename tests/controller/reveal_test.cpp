@@ -1,6 +1,5 @@
 // Revealing a file: the manager's answer decides whether the folder opens, and a session bus that
 // stops answering holds neither the reveal nor the trust reading.
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -9,12 +8,11 @@
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "native/platform/reveal.h"
 #include "native/platform/tray_items.h"
 #include "native/platform/worker.h"
+#include "tests/support/private_bus.h"
 
 namespace tabulo {
 namespace {
@@ -86,29 +84,19 @@ class FrozenBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        if (!testing::PrivateBus::installed())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address"});
-        ASSERT_TRUE(daemon.waitForReadyRead(10'000)) << "the bus did not start";
-        const QByteArray address = daemon.readLine().trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        const QByteArray address = bus.start();
+        ASSERT_FALSE(address.isEmpty()) << "the bus did not start";
         // Each test runs in a process of its own, so nothing has connected to a session bus yet.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         // In the program the first window has made the default connection by now.
         ASSERT_TRUE(QDBusConnection::sessionBus().isConnected());
     }
-    void TearDown() override
-    {
-        if (daemon.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(daemon.processId()), SIGCONT);
-        daemon.kill();
-        daemon.waitForFinished();
-    }
-    void freeze() { ASSERT_EQ(::kill(pid_t(daemon.processId()), SIGSTOP), 0); }
-    void thaw() { ASSERT_EQ(::kill(pid_t(daemon.processId()), SIGCONT), 0); }
+    void freeze() { ASSERT_TRUE(bus.freeze()); }
+    void thaw() { ASSERT_TRUE(bus.thaw()); }
 
-    QProcess daemon;
+    testing::PrivateBus bus;
 };
 
 // One test: libdbus reads the session bus's address once per process.

@@ -6,10 +6,9 @@
 
 #include <QCoreApplication>
 #include <QDBusConnection>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "native/platform/status_notifier_items.h"
+#include "tests/support/private_bus.h"
 
 namespace tabulo {
 namespace {
@@ -20,12 +19,10 @@ class StatusNotifierBusTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        if (!testing::PrivateBus::installed())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address"});
-        ASSERT_TRUE(daemon.waitForReadyRead(10'000)) << "the bus did not start";
-        const QByteArray address = daemon.readLine().trimmed();
-        ASSERT_FALSE(address.isEmpty());
+        const QByteArray address = bus.start();
+        ASSERT_FALSE(address.isEmpty()) << "the bus did not start";
         // Each test runs in a process of its own, so nothing has connected to a session bus yet.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
         other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "watcher"));
@@ -35,8 +32,7 @@ protected:
     {
         if (other)
             QDBusConnection::disconnectFromBus("watcher");
-        daemon.kill();
-        daemon.waitForFinished();
+        bus.stop();
     }
 
     // The side's reading once the signals that came meanwhile were delivered.
@@ -51,7 +47,7 @@ protected:
         }
     }
 
-    QProcess daemon;
+    testing::PrivateBus bus;
     std::unique_ptr<QDBusConnection> other;
 };
 

@@ -1,15 +1,13 @@
 // Following a bus name's owner on a private session bus, and a bus that stops answering.
-#include <csignal>
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include "host/shell/bus_name_watch.h"
+#include "tests/support/private_bus.h"
 
 namespace {
 
@@ -28,12 +26,10 @@ class BusNameWatchTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty())
+        if (!tabulo::testing::PrivateBus::installed())
             GTEST_SKIP() << "dbus-daemon is not installed";
-        daemon.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--nopidfile", "--print-address"});
-        ASSERT_TRUE(daemon.waitForReadyRead(10'000)) << "the bus did not start";
-        const QString address = QString::fromUtf8(daemon.readLine().trimmed());
-        ASSERT_FALSE(address.isEmpty());
+        const QString address = QString::fromUtf8(daemon.start());
+        ASSERT_FALSE(address.isEmpty()) << "the bus did not start";
         bus = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("watching")));
         owner = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(address, QStringLiteral("owning")));
         ASSERT_TRUE(bus->isConnected() && owner->isConnected());
@@ -44,14 +40,10 @@ protected:
         owner.reset();
         QDBusConnection::disconnectFromBus(QStringLiteral("watching"));
         QDBusConnection::disconnectFromBus(QStringLiteral("owning"));
-        if (daemon.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(daemon.processId()), SIGCONT);
-        daemon.kill();
-        daemon.waitForFinished();
+        daemon.stop();
     }
 
-    QProcess daemon;
+    tabulo::testing::PrivateBus daemon;
     std::unique_ptr<QDBusConnection> bus, owner;
 };
 
@@ -73,7 +65,7 @@ TEST_F(BusNameWatchTest, TheAnswerArrivesWithoutWaitingAndFollowsTheOwnerComingA
 TEST_F(BusNameWatchTest, ABusThatStopsAnsweringLeavesTheAnswerUnknownUntilItAnswers)
 {
     ASSERT_TRUE(owner->registerService(registrar));
-    ASSERT_EQ(::kill(pid_t(daemon.processId()), SIGSTOP), 0);
+    ASSERT_TRUE(daemon.freeze());
     QElapsedTimer took;
     took.start();
     std::vector<bool> heard;
@@ -83,7 +75,7 @@ TEST_F(BusNameWatchTest, ABusThatStopsAnsweringLeavesTheAnswerUnknownUntilItAnsw
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     EXPECT_FALSE(watch.owned().has_value());
 
-    ASSERT_EQ(::kill(pid_t(daemon.processId()), SIGCONT), 0);
+    ASSERT_TRUE(daemon.thaw());
     EXPECT_TRUE(spinUntil([&] { return watch.owned() == true; }));
     EXPECT_EQ(heard, std::vector<bool> {true});
 }
