@@ -72,7 +72,8 @@ Result<> createTemp(const std::string& dir, const std::string& finalName, TempFi
             // Held from here until the rename is done, so tidying up never takes a file that is
             // being written. A tidy-up may have taken the name between the open and the lock:
             // then the file is no longer there and another name is tried.
-            struct stat opened {}, named {};
+            struct stat opened {};
+            struct stat named {};
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0
                 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
                 temp.path = name;
