@@ -11,8 +11,8 @@ bool dockIsHidden(const nlohmann::json& settings)
     auto delay = settings.find("autohide-delay");
     if (autohide == settings.end() || delay == settings.end())
         return false;
-    return autohide->is_boolean() && autohide->get<bool>() && delay->is_number() &&
-           delay->get<double>() == dockHiddenDelay;
+    return autohide->is_boolean() && autohide->get<bool>() && delay->is_number()
+        && delay->get<double>() == dockHiddenDelay;
 }
 
 } // namespace base

@@ -61,10 +61,12 @@ struct TempFile {
 
 Result<> createTemp(const std::string& dir, const std::string& finalName, TempFile& temp)
 {
-    thread_local std::mt19937_64 rng{std::random_device{}()};
+    thread_local std::mt19937_64 rng {std::random_device {}()};
     std::uniform_int_distribution<uint64_t> digits(0, 9'999'999'999ULL);
-    const std::string prefix = (dir.empty() ? std::string() : dir == "/" ? dir : dir + "/") + "." +
-                               std::string(stemOf(finalName)) + "-";
+    const std::string prefix = (dir.empty()      ? std::string()
+                                    : dir == "/" ? dir
+                                                 : dir + "/")
+        + "." + std::string(stemOf(finalName)) + "-";
     for (int attempt = 0; attempt < 10000; ++attempt) {
         const std::string name = prefix + std::to_string(digits(rng));
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -72,8 +74,8 @@ Result<> createTemp(const std::string& dir, const std::string& finalName, TempFi
             // Held from here until the rename is done, so tidying up never takes a file that is
             // being written. A tidy-up may have taken the name between the open and the lock:
             // then the file is no longer there and another name is tried.
-            struct stat opened {};
-            struct stat named {};
+            struct stat opened { };
+            struct stat named { };
             if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && ::lstat(name.c_str(), &named) == 0
                 && opened.st_ino == named.st_ino && opened.st_dev == named.st_dev) {
                 temp.path = name;
@@ -128,8 +130,8 @@ Result<std::string> readRegularFile(const std::string& path, uint64_t maxBytes)
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         return osError("read", path, errno);
-    const Descriptor opened{fd};
-    struct stat info {};
+    const Descriptor opened {fd};
+    struct stat info { };
     if (::fstat(fd, &info) != 0)
         return osError("read", path, errno);
     if (S_ISDIR(info.st_mode))
@@ -163,7 +165,7 @@ Result<> makeDirectories(const std::string& path)
         dir.pop_back();
     if (dir.empty())
         return {};
-    struct stat info {};
+    struct stat info { };
     if (::stat(dir.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode) ? Result<>() : osError("mkdir", dir, ENOTDIR);
     if (const auto slash = dir.rfind('/'); slash != std::string::npos && slash > 0) {
@@ -236,8 +238,8 @@ Result<> writeFileAtomically(const std::string& path, std::string_view bytes, At
 bool isTemporaryName(std::string_view name, std::string_view finalName)
 {
     const std::string_view stem = stemOf(finalName);
-    if (name.size() < stem.size() + 3 || name[0] != '.' || name.substr(1, stem.size()) != stem ||
-        name[stem.size() + 1] != '-')
+    if (name.size() < stem.size() + 3 || name[0] != '.' || name.substr(1, stem.size()) != stem
+        || name[stem.size() + 1] != '-')
         return false;
     const std::string_view digits = name.substr(stem.size() + 2);
     if (digits.size() > 20)
@@ -265,7 +267,7 @@ int removeStaleTemporaries(const std::string& path)
         const char* name = entry->d_name;
         if (!isTemporaryName(name, finalName))
             continue;
-        struct stat info {};
+        struct stat info { };
         // No age rule: the writer holds the lock from creation to rename, so a free lock means
         // the write is over, whichever way it ended.
         if (::fstatat(dirFd, name, &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode) || info.st_uid != me)
@@ -273,10 +275,10 @@ int removeStaleTemporaries(const std::string& path)
         const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             continue;
-        struct stat opened {};
+        struct stat opened { };
         // The lock is free once the writer closed the file or died.
-        if (::fstat(fd, &opened) == 0 && opened.st_ino == info.st_ino && opened.st_dev == info.st_dev &&
-            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, name, 0) == 0)
+        if (::fstat(fd, &opened) == 0 && opened.st_ino == info.st_ino && opened.st_dev == info.st_dev
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlinkat(dirFd, name, 0) == 0)
             ++removed;
         ::close(fd);
     }

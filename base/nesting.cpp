@@ -47,7 +47,7 @@ int jsonTextNesting(std::string_view text, int limit)
 int jsonValueNesting(const nlohmann::json& value, int limit)
 {
     int deepest = 0;
-    std::vector<std::pair<const nlohmann::json*, int>> pending{{&value, 1}};
+    std::vector<std::pair<const nlohmann::json*, int>> pending {{&value, 1}};
     while (!pending.empty()) {
         auto [node, depth] = pending.back();
         pending.pop_back();

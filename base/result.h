@@ -19,7 +19,7 @@ using Result = std::expected<T, Error>;
 
 inline std::unexpected<Error> fail(std::string description, int code = 0)
 {
-    return std::unexpected(Error{"Tabulo", code, std::move(description)});
+    return std::unexpected(Error {"Tabulo", code, std::move(description)});
 }
 
 } // namespace base

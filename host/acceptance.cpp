@@ -42,9 +42,11 @@ base::Result<> makeDirectory(const std::string& path)
 {
     if (path.empty())
         return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收目录为空")));
-    struct stat st {};
+    struct stat st { };
     if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? base::Result<>() : base::fail(path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是目录")), ENOTDIR);
+        return S_ISDIR(st.st_mode)
+            ? base::Result<>()
+            : base::fail(path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 不是目录")), ENOTDIR);
     if (const auto slash = path.find_last_of('/'); slash != std::string::npos && slash > 0)
         if (auto made = makeDirectory(path.substr(0, slash)); !made)
             return made;
@@ -73,7 +75,8 @@ base::Result<> writePrivateFile(const std::string& path, const std::string& text
         written += size_t(n);
     }
     const bool ok = written == text.size() && ::fchmod(fd, 0600) == 0 && ::fsync(fd) == 0;
-    base::Result<> result = ok ? base::Result<>() : systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
+    base::Result<> result =
+        ok ? base::Result<>() : systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
     ::close(fd);
     if (result && ::rename(temp.c_str(), path.c_str()) != 0)
         result = systemError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入")), path);
@@ -84,7 +87,11 @@ base::Result<> writePrivateFile(const std::string& path, const std::string& text
 
 class Script {
 public:
-    Script(Desktop& desktop, const QaWait& wait) : d_(desktop), wait_(wait) {}
+    Script(Desktop& desktop, const QaWait& wait)
+        : d_(desktop)
+        , wait_(wait)
+    {
+    }
 
     bool onMain(const std::function<void()>& work) { return d_.shell().runOnMainAndWait(work); }
     bool pause(double seconds) { return wait_(seconds); }
@@ -92,7 +99,8 @@ public:
     void send(const std::string& command, const json& args = nullptr)
     {
         if (auto result = d_.call(command, args); !result)
-            logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收步骤 ")) + command + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 失败：")) + result.error().description);
+            logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收步骤 ")) + command
+                     + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 失败：")) + result.error().description);
     }
     // The whole native snapshot as the library sent it; null when the exchange failed.
     json snapshot()
@@ -106,7 +114,7 @@ public:
         if (auto made = makeDirectory(directory); !made)
             logError(made.error());
         else
-            send("capture", json{{"directory", directory}});
+            send("capture", json {{"directory", directory}});
         return pause(1);
     }
     void write(const std::string& name, const std::string& text)
@@ -161,7 +169,7 @@ void runQA(Desktop& d, const QaSwitches& switches, const QaWait& wait)
         return;
     if (switches.exitDuringScroll) {
         s.onMain([&] {
-            s.send("scroll", json{{"step", 1}});
+            s.send("scroll", json {{"step", 1}});
             d.closing = true;
             d.shell().requestQuit();
         });
@@ -178,26 +186,26 @@ void runQA(Desktop& d, const QaSwitches& switches, const QaWait& wait)
             report["repeatImportCount"] = d.prefs.Pinned.size();
             report["repeatImportUnchanged"] = d.prefs.Pinned.size() == count;
             report["before"] = s.snapshot();
-            s.send("scroll", json{{"step", 3}});
+            s.send("scroll", json {{"step", 3}});
             report["afterScroll"] = s.snapshot();
         }))
         return;
 
-    s.send("appearance", json{{"dark", false}});
+    s.send("appearance", json {{"dark", false}});
     if (!s.pause(0.5) || !s.capture("light"))
         return;
-    s.send("appearance", json{{"dark", true}});
+    s.send("appearance", json {{"dark", true}});
     if (!s.pause(0.5) || !s.capture("dark"))
         return;
-    s.send("appearance", json{{"dark", false}});
+    s.send("appearance", json {{"dark", false}});
 
-    s.send("settingsTab", json{{"tab", "settings"}});
+    s.send("settingsTab", json {{"tab", "settings"}});
     if (!s.pause(0.7) || !s.capture("preferences"))
         return;
-    s.send("settingsTab", json{{"tab", "add"}});
+    s.send("settingsTab", json {{"tab", "add"}});
     if (!s.pause(1.5) || !s.capture("add"))
         return;
-    s.send("settingsTab", json{{"tab", "apps"}});
+    s.send("settingsTab", json {{"tab", "apps"}});
     if (!s.pause(0.5))
         return;
 
@@ -212,7 +220,7 @@ void runQA(Desktop& d, const QaSwitches& switches, const QaWait& wait)
             return;
     }
 
-    s.send("previewStep", json{{"step", previewStepFor(report["selfPreview"])}});
+    s.send("previewStep", json {{"step", previewStepFor(report["selfPreview"])}});
     if (!s.pause(2))
         return;
     if (!s.onMain([&] { report["nextPreview"] = s.snapshot(); }) || !s.capture("preview-next"))
@@ -236,9 +244,8 @@ void runQA(Desktop& d, const QaSwitches& switches, const QaWait& wait)
 
 void runQA(Desktop& d)
 {
-    runQA(d, QaSwitches::fromEnvironment(), [&d](double seconds) {
-        return !d.done.waitFor(static_cast<int>(std::lround(seconds * 1000)));
-    });
+    runQA(d, QaSwitches::fromEnvironment(),
+          [&d](double seconds) { return !d.done.waitFor(static_cast<int>(std::lround(seconds * 1000))); });
 }
 
 } // namespace host

@@ -10,8 +10,8 @@ class Desktop;
 // The acceptance-test switches, each set when its variable is non-empty.
 struct QaSwitches {
     bool exitDuringScroll = false; // TABULO_QA_EXIT_DURING_SCROLL
-    bool animationHold = false;    // TABULO_QA_ANIMATION_HOLD
-    bool keepPreview = false;      // TABULO_QA_KEEP_PREVIEW
+    bool animationHold = false; // TABULO_QA_ANIMATION_HOLD
+    bool keepPreview = false; // TABULO_QA_KEEP_PREVIEW
 
     static QaSwitches fromEnvironment();
 };

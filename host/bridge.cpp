@@ -39,23 +39,27 @@ base::Result<nlohmann::json> decodeEnvelope(const std::string& bytes)
     try {
         envelope = nlohmann::json::parse(bytes);
     } catch (const nlohmann::json::parse_error& e) {
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应")) + config::syntaxError(bytes, e.byte));
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应"))
+                          + config::syntaxError(bytes, e.byte));
     } catch (const nlohmann::json::exception&) {
         return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应不是有效的 JSON")));
     }
     if (!envelope.is_object())
-        return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), envelope));
+        return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应")),
+                                            base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), envelope));
 
     bool ok = false;
     if (const nlohmann::json* value = config::findKey(envelope, "ok"); value && !value->is_null()) {
         if (!value->is_boolean())
-            return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应的 ok")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *value));
+            return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应的 ok")),
+                                                base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *value));
         ok = value->get<bool>();
     }
     if (!ok) {
         const nlohmann::json* error = config::findKey(envelope, "error");
         if (error && !error->is_null() && !error->is_string())
-            return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应的 error")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), *error));
+            return base::fail(config::wrongType(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生响应的 error")),
+                                                base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), *error));
         if (!error || !error->is_string() || error->get_ref<const std::string&>().empty())
             return base::fail(base::translated(unnamedFailure));
         return base::fail(error->get<std::string>());
@@ -72,7 +76,8 @@ base::Result<void*> bindSymbol(void* library, const char* name, const std::strin
     dlerror();
     if (void* symbol = dlsym(library, name))
         return symbol;
-    return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生库 ")) + path + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 缺少函数 ")) + name);
+    return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生库 ")) + path
+                      + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 缺少函数 ")) + name);
 }
 
 } // namespace
@@ -88,7 +93,8 @@ base::Result<nlohmann::json> NativeBridge::invoke(const std::string& command, co
         config::appendQuoted(request, command);
         request += '}';
     } catch (const std::exception& e) {
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写出原生请求 ")) + command + "：" + e.what());
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写出原生请求 ")) + command + "："
+                          + e.what());
     }
 
     std::string bytes;

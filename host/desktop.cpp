@@ -11,7 +11,8 @@ namespace {
 
 using nlohmann::json;
 
-constexpr const char* shortcutFailed = QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
+constexpr const char* shortcutFailed =
+    QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
 // The waiting shell gets the process id and bundle as positional arguments, never spliced into
 // the script. There is no bundle opener here, so it starts the bundle's executable itself.
 constexpr const char* relaunchScript =
@@ -25,7 +26,9 @@ bool hasDockBackup(const config::Preferences& p)
 } // namespace
 
 Desktop::Desktop(Shell& shell, std::string configPath_, std::string qaDir_)
-    : configPath(std::move(configPath_)), qaDir(std::move(qaDir_)), shell_(shell)
+    : configPath(std::move(configPath_))
+    , qaDir(std::move(qaDir_))
+    , shell_(shell)
 {
 }
 
@@ -56,7 +59,8 @@ void Desktop::ready(const std::vector<std::string>& args)
         return;
     }
     prefs = std::move(*loaded);
-    auto bridge = loadNative ? loadNative() : base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生模块没有响应")));
+    auto bridge =
+        loadNative ? loadNative() : base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生模块没有响应")));
     if (bridge && !*bridge)
         bridge = base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生模块没有响应")));
     if (!bridge) {
@@ -64,15 +68,13 @@ void Desktop::ready(const std::vector<std::string>& args)
         return;
     }
     native = std::move(*bridge);
-    if (auto started = call("start", json{{"qaMode", qaMode()}}); !started) {
+    if (auto started = call("start", json {{"qaMode", qaMode()}}); !started) {
         fatal(base::translated(QT_TRANSLATE_NOOP("Tolvane", "原生模块无法启动：")) + started.error().description);
         return;
     }
     syncNative();
     shell_.setApplicationMenu(applicationMenu());
-    const bool registered = shell_.registerGlobalShortcut("CommandOrControl+Alt+Space", [this] {
-        call("all");
-    });
+    const bool registered = shell_.registerGlobalShortcut("CommandOrControl+Alt+Space", [this] { call("all"); });
     if (!registered)
         message = base::translated(shortcutFailed);
     if (!qaMode()) {
@@ -86,10 +88,11 @@ void Desktop::ready(const std::vector<std::string>& args)
     // a second a background task would wake only to hand its work over and wait.
     pollTicker_ = shell_.startTicker(250, [this] { poll(); });
     if (qaMode() && acceptanceRun)
-        shell_.runInBackground([this] { acceptanceRun(*this); }, [](const base::Result<>& ran) {
-            if (!ran)
-                logError(ran.error().description);
-        });
+        shell_.runInBackground([this] { acceptanceRun(*this); },
+                               [](const base::Result<>& ran) {
+                                   if (!ran)
+                                       logError(ran.error().description);
+                               });
 }
 
 void Desktop::secondInstance() { show(); }
@@ -231,7 +234,10 @@ bool Desktop::confirm(const std::string& title, const std::string& detail, const
 void Desktop::quit()
 {
     if (hasDockBackup(prefs)
-        && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "退出砚舟？")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "底部 Dock 将保持深度隐藏。可先在设置中恢复，或按恢复说明操作。")), base::translated(QT_TRANSLATE_NOOP("Tolvane", "保持隐藏并退出"))))
+        && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "退出砚舟？")),
+                    base::translated(
+                        QT_TRANSLATE_NOOP("Tolvane", "底部 Dock 将保持深度隐藏。可先在设置中恢复，或按恢复说明操作。")),
+                    base::translated(QT_TRANSLATE_NOOP("Tolvane", "保持隐藏并退出"))))
         return;
     closing = true;
     shell_.requestQuit();

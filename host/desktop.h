@@ -4,10 +4,10 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <mutex>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +23,8 @@ namespace host {
 // One exchange with the native library: the response's "data" (null when it has none) or the
 // error. Empty while the library is not loaded. Records in the arguments keep their members'
 // order on the wire.
-using Invoke = std::function<base::Result<nlohmann::json>(const std::string& command, const nlohmann::ordered_json& args)>;
+using Invoke =
+    std::function<base::Result<nlohmann::json>(const std::string& command, const nlohmann::ordered_json& args)>;
 
 struct Snapshot {
     bool Trusted = false;
@@ -155,7 +156,8 @@ private:
 // wrong type is skipped and the first such error returned, naming its key; the rest still decoded.
 base::Result<> decodeSnapshot(const nlohmann::json& data, Snapshot& into);
 base::Result<> decodeEvents(const nlohmann::json& data, std::vector<NativeEvent>& into);
-base::Result<> decodeApps(const nlohmann::json& data, std::vector<config::App>& into, const std::string& field = "apps");
+base::Result<> decodeApps(const nlohmann::json& data, std::vector<config::App>& into,
+                          const std::string& field = "apps");
 nlohmann::ordered_json encodeSnapshot(const Snapshot& s);
 nlohmann::json encodeApps(const std::vector<config::App>& apps);
 

@@ -17,22 +17,31 @@ struct DockImport {
     bool Readable = false;
 };
 
-base::Result<> decodeImport(const json& data, DockImport& into) {
-    if (data.is_null()) return {};
-    if (!data.is_object()) return base::fail(config::wrongType("import", base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), data));
+base::Result<> decodeImport(const json& data, DockImport& into)
+{
+    if (data.is_null())
+        return {};
+    if (!data.is_object())
+        return base::fail(config::wrongType("import", base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), data));
     if (const json* apps = config::findKey(data, "apps"); apps && !apps->is_null()) {
-        if (auto read = decodeApps(*apps, into.Apps, "import.apps"); !read) return read;
+        if (auto read = decodeApps(*apps, into.Apps, "import.apps"); !read)
+            return read;
     }
     if (const json* skipped = config::findKey(data, "skipped"); skipped && !skipped->is_null()) {
-        if (!skipped->is_array()) return base::fail(config::wrongType("import.skipped", base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本列表")), *skipped));
+        if (!skipped->is_array())
+            return base::fail(config::wrongType("import.skipped",
+                                                base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本列表")), *skipped));
         for (const auto& name : *skipped) {
             if (!name.is_string())
-                return base::fail(config::wrongType("import.skipped[" + std::to_string(into.Skipped.size()) + "]", base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), name));
+                return base::fail(config::wrongType("import.skipped[" + std::to_string(into.Skipped.size()) + "]",
+                                                    base::translated(QT_TRANSLATE_NOOP("Tolvane", "文本")), name));
             into.Skipped.push_back(name.get<std::string>());
         }
     }
     if (const json* readable = config::findKey(data, "readable"); readable && !readable->is_null()) {
-        if (!readable->is_boolean()) return base::fail(config::wrongType("import.readable", base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *readable));
+        if (!readable->is_boolean())
+            return base::fail(config::wrongType("import.readable",
+                                                base::translated(QT_TRANSLATE_NOOP("Tolvane", "布尔值")), *readable));
         into.Readable = readable->get<bool>();
     }
     return {};
@@ -40,15 +49,20 @@ base::Result<> decodeImport(const json& data, DockImport& into) {
 
 } // namespace
 
-void Desktop::setDockHidden(bool hidden, bool ask) {
+void Desktop::setDockHidden(bool hidden, bool ask)
+{
     if (qaMode()) {
         failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "验收模式禁用 Dock 写入。"));
         return;
     }
     if (hidden) {
-        if (ask && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "持续隐藏底部 Dock？")),
-                            base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。")),
-                            base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存并应用")))) {
+        if (ask
+            && !confirm(
+                base::translated(QT_TRANSLATE_NOOP("Tolvane", "持续隐藏底部 Dock？")),
+                base::translated(QT_TRANSLATE_NOOP(
+                    "Tolvane",
+                    "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。")),
+                base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存并应用")))) {
             return;
         }
         base::Result<> saved;
@@ -72,11 +86,14 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
                 p.DockPersistent = true;
             });
         }
-        if (saved) message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。"));
+        if (saved)
+            message = base::translated(
+                QT_TRANSLATE_NOOP("Tolvane", "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。"));
         return;
     }
 
-    if (!prefs.DockBackup) return;
+    if (!prefs.DockBackup)
+        return;
     auto current = call("dockRead");
     if (!current) {
         failure = current.error().description;
@@ -84,9 +101,15 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
     }
     // The Dock is still exactly as the keeper left it.
     const std::string detail = base::dockIsHidden(*current)
-        ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "还原开启隐藏前的两项原值，并重启 Dock。原有固定应用和顺序保留。"))
-        : base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 偏好已发生变化。恢复会覆盖 autohide 和 autohide-delay 两项并重启 Dock，其他设置保持不变。"));
-    if (ask && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock？")), detail, base::translated(QT_TRANSLATE_NOOP("Tolvane", "恢复 Dock")))) return;
+        ? base::translated(
+            QT_TRANSLATE_NOOP("Tolvane", "还原开启隐藏前的两项原值，并重启 Dock。原有固定应用和顺序保留。"))
+        : base::translated(QT_TRANSLATE_NOOP(
+            "Tolvane",
+            "Dock 偏好已发生变化。恢复会覆盖 autohide 和 autohide-delay 两项并重启 Dock，其他设置保持不变。"));
+    if (ask
+        && !confirm(base::translated(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock？")), detail,
+                    base::translated(QT_TRANSLATE_NOOP("Tolvane", "恢复 Dock"))))
+        return;
     // The keeper must stop first, or it could hide the Dock again between write and save.
     call("dockSuspend");
     if (auto written = call("dockWrite", *prefs.DockBackup); !written) {
@@ -98,12 +121,14 @@ void Desktop::setDockHidden(bool hidden, bool ask) {
         p.DockBackup.reset();
         p.DockPersistent = false;
     });
-    if (saved) message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已恢复原生 Dock，持续隐藏已关闭。"));
+    if (saved)
+        message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已恢复原生 Dock，持续隐藏已关闭。"));
 }
 
 void Desktop::toggleDock() { setDockHidden(!prefs.DockPersistent, true); }
 
-void Desktop::importDock() {
+void Desktop::importDock()
+{
     auto data = call("import");
     if (!data) {
         failure = data.error().description;
@@ -120,23 +145,28 @@ void Desktop::importDock() {
     }
     int added = 0;
     if (config::Merge(prefs.Pinned, result.Apps).second > 0) {
-        if (!mutate([&](config::Preferences& p) { added = config::Import(p, result.Apps); })) return;
+        if (!mutate([&](config::Preferences& p) { added = config::Import(p, result.Apps); }))
+            return;
     } else {
         failure.clear();
     }
     const int existing = static_cast<int>(result.Apps.size()) - added;
-    message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已新增 ")) + std::to_string(added) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个应用，")) + std::to_string(existing) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个已存在，跳过 ")) +
-              std::to_string(result.Skipped.size()) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 项。原 Dock 保持不变。"));
+    message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已新增 ")) + std::to_string(added)
+        + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个应用，")) + std::to_string(existing)
+        + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个已存在，跳过 ")) + std::to_string(result.Skipped.size())
+        + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 项。原 Dock 保持不变。"));
     if (!result.Skipped.empty()) {
         message += base::translated(QT_TRANSLATE_NOOP("Tolvane", " 跳过："));
         for (size_t i = 0; i < result.Skipped.size(); ++i) {
-            if (i > 0) message += "、";
+            if (i > 0)
+                message += "、";
             message += result.Skipped[i];
         }
     }
 }
 
-bool Desktop::handleDockReaction(const NativeEvent& e) {
+bool Desktop::handleDockReaction(const NativeEvent& e)
+{
     if (e.Kind == "import") {
         importDock();
     } else if (e.Kind == "toggleDock") {

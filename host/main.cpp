@@ -1,6 +1,6 @@
 // tabulo: process start, single instance, shell handlers and the main loop.
-#include <chrono>
 #include "base/i18n.h"
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <pwd.h>
@@ -25,7 +25,7 @@ base::Result<std::string> userHomeDir()
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
     std::vector<char> buf(16384);
-    struct passwd pw {};
+    struct passwd pw { };
     struct passwd* found = nullptr;
     if (getpwuid_r(getuid(), &pw, buf.data(), buf.size(), &found) == 0 && found && found->pw_dir && *found->pw_dir)
         return found->pw_dir;
@@ -75,7 +75,8 @@ int main(int argc, char** argv)
         if (!bridge)
             return std::unexpected(bridge.error());
         bridge->onMain = [&shell](const std::function<void()>& work) { return shell.runOnMainAndWait(work); };
-        return [b = *bridge](const std::string& command, const nlohmann::ordered_json& a) { return b.invoke(command, a); };
+        return
+            [b = *bridge](const std::string& command, const nlohmann::ordered_json& a) { return b.invoke(command, a); };
     };
     desktop.acceptanceRun = [](host::Desktop& d) { host::runQA(d); };
 

@@ -1,6 +1,6 @@
 // JSON decoding and encoding of the host's records exchanged with the native side.
-#include <string_view>
 #include "base/i18n.h"
+#include <string_view>
 
 #include "config/decode_errors.h"
 #include "config/json_text.h"
@@ -62,7 +62,8 @@ struct Reader {
         }
     }
     // A present null empties the list.
-    template <class T, class Each> void list(std::string_view key, std::optional<std::vector<T>>& into, Each each)
+    template <class T, class Each>
+    void list(std::string_view key, std::optional<std::vector<T>>& into, Each each)
     {
         const json* v = config::findKey(object, key);
         if (!v)
@@ -77,7 +78,7 @@ struct Reader {
         }
         std::vector<T> items;
         for (const json& element : *v) {
-            T item{};
+            T item {};
             fail(each(element, item, field(key) + "[" + std::to_string(items.size()) + "]"));
             items.push_back(std::move(item));
         }
@@ -113,7 +114,7 @@ base::Result<> decodeSnapshot(const json& data, Snapshot& into)
         return {};
     if (!data.is_object())
         return base::fail(config::wrongType("snapshot", base::translated(QT_TRANSLATE_NOOP("Tolvane", "对象")), data));
-    Reader r{data, "snapshot"};
+    Reader r {data, "snapshot"};
     const auto app = [](const json& e, config::App& item, const std::string& field) {
         return config::decodeApp(e, item, field);
     };
@@ -168,7 +169,7 @@ base::Result<> decodeEvents(const json& data, std::vector<NativeEvent>& into)
         NativeEvent event;
         const std::string where = "events[" + std::to_string(events.size()) + "]";
         if (element.is_object()) {
-            Reader r{element, where};
+            Reader r {element, where};
             r.text("kind", event.Kind);
             if (const json* app = config::findKey(element, "app"))
                 r.fail(config::decodeApp(*app, event.App, r.field("app")));
@@ -180,7 +181,8 @@ base::Result<> decodeEvents(const json& data, std::vector<NativeEvent>& into)
             if (!r.read && read)
                 read = std::move(r.read);
         } else if (!element.is_null() && read) {
-            read = base::fail(config::wrongType(where, base::translated(QT_TRANSLATE_NOOP("Tolvane", "事件对象")), element));
+            read = base::fail(
+                config::wrongType(where, base::translated(QT_TRANSLATE_NOOP("Tolvane", "事件对象")), element));
         }
         events.push_back(std::move(event));
     }

@@ -8,7 +8,4 @@ extern "C" __attribute__((visibility("default"))) char* tabulo_call(const char* 
     return tabulo::tabuloCall(request);
 }
 
-extern "C" __attribute__((visibility("default"))) void tabulo_free(void* response)
-{
-    std::free(response);
-}
+extern "C" __attribute__((visibility("default"))) void tabulo_free(void* response) { std::free(response); }

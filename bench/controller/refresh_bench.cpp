@@ -23,9 +23,13 @@ static void RefreshWithManyApps(benchmark::State& state, bool withStrip)
     nlohmann::json pinned = nlohmann::json::array();
     // Every other pinned app runs; a third of them yield while running.
     for (int i = 0; i < 30; ++i)
-        pinned.push_back({{"id", "app" + std::to_string(i * 2) + ".desktop"}, {"name", "Pinned " + std::to_string(i)},
+        pinned.push_back({{"id", "app" + std::to_string(i * 2) + ".desktop"},
+                          {"name", "Pinned " + std::to_string(i)},
                           {"path", "/usr/share/applications/app" + std::to_string(i * 2) + ".desktop"},
-                          {"policy", i % 3 == 0 ? "running" : i % 3 == 1 ? "auto" : "always"}});
+                          {"policy",
+                           i % 3 == 0       ? "running"
+                               : i % 3 == 1 ? "auto"
+                                            : "always"}});
     if (withStrip)
         controller.start();
     controller.configure({{"pinned", pinned}, {"maxIcons", 8}});

@@ -56,9 +56,8 @@ std::string desktopRoot(int count)
         fs::path dir = i % 10 == 0 ? root / ("group" + std::to_string(i % 7)) : root;
         fs::create_directories(dir);
         std::ofstream(dir / ("app" + std::to_string(i) + ".desktop"))
-            << "[Desktop Entry]\nType=Application\nName=Application " << (count - i)
-            << "\nName[de]=Anwendung " << i << "\nComment=Generated entry\nExec=true %U\nIcon=app" << i
-            << "\nCategories=Utility;\n";
+            << "[Desktop Entry]\nType=Application\nName=Application " << (count - i) << "\nName[de]=Anwendung " << i
+            << "\nComment=Generated entry\nExec=true %U\nIcon=app" << i << "\nCategories=Utility;\n";
     }
     return root.string();
 }
@@ -69,7 +68,8 @@ std::string bundleRoot(int count)
     if (fs::exists(root))
         return root.string();
     for (int i = 0; i < count; ++i) {
-        fs::path contents = root / (i % 10 == 0 ? "Utilities" : "") / ("App " + std::to_string(i) + ".app") / "Contents";
+        fs::path contents =
+            root / (i % 10 == 0 ? "Utilities" : "") / ("App " + std::to_string(i) + ".app") / "Contents";
         fs::create_directories(contents / "MacOS");
         fs::create_directories(contents / "Resources");
         std::ofstream(contents / "Info.plist")
@@ -116,7 +116,8 @@ void InstalledAnswerWhileCurrent(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const std::string root = desktopRoot(count);
     tabulo::dock::InstalledCatalog::Services services;
-    services.scan = [](const std::vector<std::string>& roots, const std::function<void(const std::string&)>& dependsOn) {
+    services.scan = [](const std::vector<std::string>& roots,
+                       const std::function<void(const std::string&)>& dependsOn) {
         NoLocator locator;
         return tabulo::dock::installedApps(roots, locator, {}, dependsOn);
     };

@@ -42,7 +42,7 @@ std::string chain(int levels, size_t leaf, bool wide)
             head += char(n >> shift & 0xFF);
         return head;
     };
-    auto ref = [](size_t r) { return std::string{char(r >> 8), char(r & 0xFF)}; };
+    auto ref = [](size_t r) { return std::string {char(r >> 8), char(r & 0xFF)}; };
     object("\xD2" + ref(1) + ref(2) + ref(3) + ref(4));
     object(length(0x5, 8) + "autohide");
     object(length(0x5, 15) + "persistent-apps");
@@ -109,7 +109,7 @@ int runCase(const Case& c)
     ::getrusage(RUSAGE_SELF, &usage);
     // The processor time too: on a shared machine the wall clock also counts other programs' turns.
     const double cpu = usage.ru_utime.tv_sec * 1e3 + usage.ru_utime.tv_usec / 1e3 + usage.ru_stime.tv_sec * 1e3
-                       + usage.ru_stime.tv_usec / 1e3;
+        + usage.ru_stime.tv_usec / 1e3;
     std::printf("%-34s file %4zu B  read %-7s write %-7s JSON %8zu B  %6.1f ms (process CPU %6.1f ms)  peak %5.1f MB\n",
                 c.name, bytes.size(), read ? "ok" : "refused", written ? "ok" : "refused", copied, ms, cpu,
                 usage.ru_maxrss / 1024.0);

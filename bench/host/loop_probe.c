@@ -79,7 +79,8 @@ int main(int argc, char** argv)
             while (!answered && (event = xcb_poll_for_event(c))) {
                 if ((event->response_type & 0x7f) == XCB_CLIENT_MESSAGE) {
                     const xcb_client_message_event_t* reply = (const xcb_client_message_event_t*)event;
-                    answered = reply->window == root && reply->data.data32[0] == ping && reply->data.data32[1] == serial;
+                    answered =
+                        reply->window == root && reply->data.data32[0] == ping && reply->data.data32[1] == serial;
                 }
                 free(event);
             }
@@ -110,8 +111,8 @@ int main(int argc, char** argv)
     size_t over = 0;
     for (size_t i = 0; i < count; ++i)
         over += took[i] > 16.0;
-    printf("pings %zu  longest %.1f ms (at %.1f s)  p99 %.1f ms  over 16 ms %zu\n", count, count ? took[count - 1] : 0.0,
-           worstAt / 1000.0, count ? took[(size_t)(count * 0.99)] : 0.0, over);
+    printf("pings %zu  longest %.1f ms (at %.1f s)  p99 %.1f ms  over 16 ms %zu\n", count,
+           count ? took[count - 1] : 0.0, worstAt / 1000.0, count ? took[(size_t)(count * 0.99)] : 0.0, over);
     free(took);
     xcb_disconnect(c);
     return 0;

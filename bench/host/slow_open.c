@@ -20,37 +20,36 @@ static void maybeSleep(const char* path)
     const char* ms = getenv("SLOW_OPEN_MS");
     const long wait = ms ? atol(ms) : 200;
     struct timespec pause = {wait / 1000, (wait % 1000) * 1000000L};
-    while (nanosleep(&pause, &pause) != 0) {
-    }
+    while (nanosleep(&pause, &pause) != 0) { }
 }
 
-#define FORWARD_OPEN(name, ...)                                                                  \
-    int name(__VA_ARGS__, int flags, ...)                                                       \
-    {                                                                                           \
-        mode_t mode = 0;                                                                        \
-        if (flags & (O_CREAT | O_TMPFILE)) {                                                    \
-            va_list args;                                                                       \
-            va_start(args, flags);                                                              \
-            mode = va_arg(args, mode_t);                                                        \
-            va_end(args);                                                                       \
+#define FORWARD_OPEN(name, ...)                                                                                        \
+    int name(__VA_ARGS__, int flags, ...)                                                                              \
+    {                                                                                                                  \
+        mode_t mode = 0;                                                                                               \
+        if (flags & (O_CREAT | O_TMPFILE)) {                                                                           \
+            va_list args;                                                                                              \
+            va_start(args, flags);                                                                                     \
+            mode = va_arg(args, mode_t);                                                                               \
+            va_end(args);                                                                                              \
         }
 FORWARD_OPEN(open, const char* path)
-    maybeSleep(path);
-    int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
-    return real(path, flags, mode);
+maybeSleep(path);
+int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, "open");
+return real(path, flags, mode);
 }
 FORWARD_OPEN(open64, const char* path)
-    maybeSleep(path);
-    int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, "open64");
-    return real(path, flags, mode);
+maybeSleep(path);
+int (*real)(const char*, int, ...) = dlsym(RTLD_NEXT, "open64");
+return real(path, flags, mode);
 }
 FORWARD_OPEN(openat, int dir, const char* path)
-    maybeSleep(path);
-    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, "openat");
-    return real(dir, path, flags, mode);
+maybeSleep(path);
+int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, "openat");
+return real(dir, path, flags, mode);
 }
 FORWARD_OPEN(openat64, int dir, const char* path)
-    maybeSleep(path);
-    int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, "openat64");
-    return real(dir, path, flags, mode);
+maybeSleep(path);
+int (*real)(int, const char*, int, ...) = dlsym(RTLD_NEXT, "openat64");
+return real(dir, path, flags, mode);
 }

@@ -21,8 +21,8 @@ struct TestWindow {
         xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
         id = xcb_generate_id(c);
         const uint32_t values[] = {colour};
-        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, int16_t(x), 0, uint16_t(width), uint16_t(height), 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, int16_t(x), 0, uint16_t(width), uint16_t(height),
+                          0, XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
         xcb_map_window(c, id);
         xcb_aux_sync();
     }
@@ -63,7 +63,8 @@ void Capture(benchmark::State& state)
     }
     tabulo::WindowCapture shot = server->capture(window.id, width, height);
     // The covered corner shows the window's own blue, not the red cover.
-    state.counters["ownPixel"] = !shot.error && shot.image.pixel(shot.image.width() / 4, shot.image.height() / 4) == 0xff3366cc;
+    state.counters["ownPixel"] =
+        !shot.error && shot.image.pixel(shot.image.width() / 4, shot.image.height() / 4) == 0xff3366cc;
 }
 BENCHMARK(Capture)->Args({1440, 900})->Args({720, 450})->Unit(benchmark::kMillisecond)->UseRealTime();
 

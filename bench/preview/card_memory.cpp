@@ -48,7 +48,8 @@ int main(int argc, char** argv)
     controller.setScreenAccess(access);
     controller.start();
     fake.workspace->setApps({"700|mail|/apps/mail.desktop|Mail"});
-    controller.configure({{"pinned", {{{"id", "mail"}, {"name", "Mail"}, {"path", "/apps/mail.desktop"}, {"policy", "always"}}}}});
+    controller.configure(
+        {{"pinned", {{{"id", "mail"}, {"name", "Mail"}, {"path", "/apps/mail.desktop"}, {"policy", "always"}}}}});
     server->add(1, 700, 1440, 900, "Inbox");
     server->add(2, 700, 800, 600, "Drafts");
     server->list.frontToBack = {1, 2};
@@ -70,8 +71,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < rounds; ++i)
         round();
     const long after = residentKiB();
-    std::printf("rounds %d  frames per card 2  RSS before %ld KiB  after %ld KiB  growth %ld KiB\n", rounds, before, after,
-                after - before);
+    std::printf("rounds %d  frames per card 2  RSS before %ld KiB  after %ld KiB  growth %ld KiB\n", rounds, before,
+                after, after - before);
     controller.stop();
     return after - before < 1024 ? 0 : 1;
 }

@@ -12,42 +12,53 @@ using nlohmann::json;
 
 namespace {
 
-json payload(int pinnedCount, int installedCount) {
+json payload(int pinnedCount, int installedCount)
+{
     json pinned = json::array();
     json installed = json::array();
     for (int i = 0; i < installedCount; ++i) {
         const std::string id = "org.example.App" + std::to_string(i) + ".desktop";
-        json app = {{"id", id}, {"name", "应用 Example " + std::to_string(i)}, {"path", "/usr/share/applications/" + id},
+        json app = {{"id", id},
+                    {"name", "应用 Example " + std::to_string(i)},
+                    {"path", "/usr/share/applications/" + id},
                     {"policy", "auto"}};
-        if (i < pinnedCount) pinned.push_back(app);
+        if (i < pinnedCount)
+            pinned.push_back(app);
         installed.push_back(app);
     }
-    return {{"preferences", {{"pinned", pinned}, {"maxIcons", 6}, {"showRunning", true}}},
-            {"state", {{"trusted", true}, {"visible", json::array()}, {"hidden", json::array()}, {"detections", json::object()}}},
-            {"installed", installed},
-            {"login", false}};
+    return {
+        {"preferences", {{"pinned", pinned}, {"maxIcons", 6}, {"showRunning", true}}},
+        {"state",
+         {{"trusted", true}, {"visible", json::array()}, {"hidden", json::array()}, {"detections", json::object()}}},
+        {"installed", installed},
+        {"login", false}};
 }
 
 // The model alone, as while the window has never been shown.
-void modelUpdate(benchmark::State& state) {
+void modelUpdate(benchmark::State& state)
+{
     tabulo::SettingsModel model;
     const json p = payload(10, static_cast<int>(state.range(0)));
-    for (auto _ : state) model.update(p);
+    for (auto _ : state)
+        model.update(p);
 }
 BENCHMARK(modelUpdate)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The periodic payload while the window shows the pinned page and nothing changed.
-void unchangedPayloadWhileVisible(benchmark::State& state) {
+void unchangedPayloadWhileVisible(benchmark::State& state)
+{
     tabulo::SettingsController settings;
     const json p = payload(static_cast<int>(state.range(0)), 1000);
     settings.update(p);
     settings.show();
-    for (auto _ : state) settings.update(p);
+    for (auto _ : state)
+        settings.update(p);
 }
 BENCHMARK(unchangedPayloadWhileVisible)->Arg(10)->Unit(benchmark::kMicrosecond);
 
 // A new installed list arriving on the add page: every row is built.
-void installedListArrives(benchmark::State& state) {
+void installedListArrives(benchmark::State& state)
+{
     tabulo::SettingsController settings;
     settings.setTab("add");
     settings.show();
@@ -65,7 +76,8 @@ void installedListArrives(benchmark::State& state) {
 BENCHMARK(installedListArrives)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // The first list a fresh window on the add page receives, widgets and all.
-void firstBuildOfTheList(benchmark::State& state) {
+void firstBuildOfTheList(benchmark::State& state)
+{
     const json full = payload(10, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,7 +96,8 @@ void firstBuildOfTheList(benchmark::State& state) {
 BENCHMARK(firstBuildOfTheList)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // One keystroke in the search field over the installed list.
-void keystroke(benchmark::State& state) {
+void keystroke(benchmark::State& state)
+{
     tabulo::SettingsController settings;
     settings.setTab("add");
     settings.update(payload(10, static_cast<int>(state.range(0))));
@@ -99,8 +112,10 @@ BENCHMARK(keystroke)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

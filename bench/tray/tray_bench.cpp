@@ -21,7 +21,11 @@ using namespace tabulo;
 namespace {
 
 struct Display {
-    Display() : c(xcb_connect(nullptr, &screen)) { root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+    Display()
+        : c(xcb_connect(nullptr, &screen))
+    {
+        root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    }
     ~Display() { xcb_disconnect(c); }
     xcb_atom_t atom(const std::string& name)
     {
@@ -55,15 +59,18 @@ TrayOfOurOwn::TrayOfOurOwn()
 {
     const xcb_window_t owner = tray.window(tray.root, -10, -10, 1, 1);
     const xcb_window_t panel = tray.window(tray.root, 0, 0, 400, 24);
-    xcb_set_selection_owner(tray.c, owner, tray.atom("_NET_SYSTEM_TRAY_S" + std::to_string(tray.screen)), XCB_CURRENT_TIME);
+    xcb_set_selection_owner(tray.c, owner, tray.atom("_NET_SYSTEM_TRAY_S" + std::to_string(tray.screen)),
+                            XCB_CURRENT_TIME);
     for (int i = 0; i < 40; ++i)
         apps.window(apps.root, 50 + i, 100 + i, 300, 200);
     for (uint32_t i = 0; i < 10; ++i) {
         const xcb_window_t socket = tray.window(panel, int16_t(4 + 24 * i), 2, 20, 20);
         const xcb_window_t icon = apps.window(apps.root, 0, 0, 20, 20);
         const uint32_t info[] = {0, 1}, pid = 1000 + i;
-        xcb_change_property(apps.c, XCB_PROP_MODE_REPLACE, icon, apps.atom("_XEMBED_INFO"), XCB_ATOM_CARDINAL, 32, 2, info);
-        xcb_change_property(apps.c, XCB_PROP_MODE_REPLACE, icon, apps.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+        xcb_change_property(apps.c, XCB_PROP_MODE_REPLACE, icon, apps.atom("_XEMBED_INFO"), XCB_ATOM_CARDINAL, 32, 2,
+                            info);
+        xcb_change_property(apps.c, XCB_PROP_MODE_REPLACE, icon, apps.atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1,
+                            &pid);
         apps.sync();
         xcb_reparent_window(tray.c, icon, socket, 0, 0);
     }
@@ -88,7 +95,8 @@ void ScanTwentyApplications(benchmark::State& state, bool spaced)
         }
         benchmark::DoNotOptimize(found = scanTrayItems(candidates, screens, *source));
     }
-    state.counters["present"] = double(std::count_if(found.begin(), found.end(), [](auto& f) { return f.second == "present"; }));
+    state.counters["present"] =
+        double(std::count_if(found.begin(), found.end(), [](auto& f) { return f.second == "present"; }));
 }
 BENCHMARK_CAPTURE(ScanTwentyApplications, back_to_back, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(ScanTwentyApplications, spaced, true)->Unit(benchmark::kMillisecond)->Iterations(8);
@@ -133,7 +141,8 @@ void ScanWithStatusNotifierItems(benchmark::State& state)
         state.ResumeTiming();
         benchmark::DoNotOptimize(found = scanTrayItems(candidates, screens, *source));
     }
-    state.counters["present"] = double(std::count_if(found.begin(), found.end(), [](auto& f) { return f.second == "present"; }));
+    state.counters["present"] =
+        double(std::count_if(found.begin(), found.end(), [](auto& f) { return f.second == "present"; }));
 }
 BENCHMARK(ScanWithStatusNotifierItems)->Unit(benchmark::kMillisecond)->Iterations(8);
 

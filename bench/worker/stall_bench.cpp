@@ -1,4 +1,5 @@
-// The longest gap between two turns of the main loop while the worker scans 2,000 desktop entries and restarts the Dock.
+// The longest gap between two turns of the main loop while the worker scans 2,000 desktop entries and restarts the
+// Dock.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -38,8 +39,8 @@ struct Scratch {
             const fs::path dir = i % 10 == 0 ? root / ("group" + std::to_string(i % 7)) : root;
             fs::create_directories(dir);
             std::ofstream(dir / ("app" + std::to_string(i) + ".desktop"))
-                << "[Desktop Entry]\nType=Application\nName=Application " << (2000 - i)
-                << "\nExec=true %U\nIcon=app" << i << "\n";
+                << "[Desktop Entry]\nType=Application\nName=Application " << (2000 - i) << "\nExec=true %U\nIcon=app"
+                << i << "\n";
         }
     }
     ~Scratch() { fs::remove_all(path); }
@@ -61,20 +62,24 @@ void StallWhileScanningAndRestarting(benchmark::State& state)
         int pending = submit ? 2 : 0;
         const auto start = Clock::now();
         if (submit) {
-            worker->submit([&roots, &scanned, &pending] {
-                NoLocator locator;
-                const auto apps = tabulo::dock::installedApps(roots, locator);
-                return [&scanned, &pending, n = apps.size()] {
-                    scanned = n;
-                    --pending;
-                };
-            }, [&pending](const std::string&) { --pending; });
-            worker->submit([&pending] {
-                tabulo::dock::SignalRestarter restarter;
-                const auto status = restarter.restart();
-                benchmark::DoNotOptimize(status);
-                return [&pending] { --pending; };
-            }, [&pending](const std::string&) { --pending; });
+            worker->submit(
+                [&roots, &scanned, &pending] {
+                    NoLocator locator;
+                    const auto apps = tabulo::dock::installedApps(roots, locator);
+                    return [&scanned, &pending, n = apps.size()] {
+                        scanned = n;
+                        --pending;
+                    };
+                },
+                [&pending](const std::string&) { --pending; });
+            worker->submit(
+                [&pending] {
+                    tabulo::dock::SignalRestarter restarter;
+                    const auto status = restarter.restart();
+                    benchmark::DoNotOptimize(status);
+                    return [&pending] { --pending; };
+                },
+                [&pending](const std::string&) { --pending; });
         }
         double longest = 0;
         auto last = Clock::now();
@@ -90,7 +95,12 @@ void StallWhileScanningAndRestarting(benchmark::State& state)
     state.counters["longest_stall_ms"] = worst;
     state.counters["apps"] = static_cast<double>(scanned);
 }
-BENCHMARK(StallWhileScanningAndRestarting)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(StallWhileScanningAndRestarting)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 
 } // namespace
 

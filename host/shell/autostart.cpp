@@ -52,7 +52,8 @@ std::optional<std::string> desktopExecValue(const std::string& path)
 }
 
 Autostart::Autostart(std::string directory, std::string executable)
-    : directory_(std::move(directory)), executable_(std::move(executable))
+    : directory_(std::move(directory))
+    , executable_(std::move(executable))
 {
 }
 
@@ -116,15 +117,19 @@ base::Result<> Autostart::setEnabled(bool enabled)
                              "Type=Application\n"
                              "Name=砚舟\n"
                              "Name[en]=Tolvane\n"
-                             "Exec=" + *exec + "\n"
-                             "Terminal=false\n"
-                             "X-GNOME-Autostart-enabled=true\n";
+                             "Exec="
+        + *exec
+        + "\n"
+          "Terminal=false\n"
+          "X-GNOME-Autostart-enabled=true\n";
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入自启项 ")) + path.toStdString() + "：" + file.errorString().toStdString());
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入自启项 ")) + path.toStdString() + "："
+                          + file.errorString().toStdString());
     file.write(text.data(), qint64(text.size()));
     if (!file.commit())
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入自启项 ")) + path.toStdString() + "：" + file.errorString().toStdString());
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入自启项 ")) + path.toStdString() + "："
+                          + file.errorString().toStdString());
     return {};
 }
 

@@ -8,8 +8,10 @@
 
 namespace host {
 
-BusNameWatch::BusNameWatch(const QDBusConnection& bus, const QString& name, std::function<void(bool owned)> changed, QObject* parent)
-    : QObject(parent), changed_(std::move(changed))
+BusNameWatch::BusNameWatch(const QDBusConnection& bus, const QString& name, std::function<void(bool owned)> changed,
+                           QObject* parent)
+    : QObject(parent)
+    , changed_(std::move(changed))
 {
     if (!bus.isConnected()) {
         owned_ = false;
@@ -19,8 +21,9 @@ BusNameWatch::BusNameWatch(const QDBusConnection& bus, const QString& name, std:
     watcher_ = new QDBusServiceWatcher(name, bus, QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher_, &QDBusServiceWatcher::serviceOwnerChanged, this,
             [this](const QString&, const QString&, const QString& newOwner) { set(!newOwner.isEmpty()); });
-    QDBusMessage ask = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-                                                      QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
+    QDBusMessage ask =
+        QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                                       QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameHasOwner"));
     ask << name;
     auto* pending = new QDBusPendingCallWatcher(bus.asyncCall(ask), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {

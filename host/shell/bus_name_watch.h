@@ -18,7 +18,8 @@ class BusNameWatch : public QObject {
 public:
     // `changed` runs on this object's thread each time the answer changes (the first answer
     // included). Without a connected bus the answer is "no owner" at once, and never changes.
-    BusNameWatch(const QDBusConnection& bus, const QString& name, std::function<void(bool owned)> changed, QObject* parent = nullptr);
+    BusNameWatch(const QDBusConnection& bus, const QString& name, std::function<void(bool owned)> changed,
+                 QObject* parent = nullptr);
 
     // None until the bus has answered.
     std::optional<bool> owned() const { return owned_; }

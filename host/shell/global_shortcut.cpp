@@ -33,7 +33,8 @@ xcb_keysym_t keysymFor(Qt::Key key)
 // ScrollLock varies), or 0.
 uint16_t maskOf(xcb_connection_t* c, xcb_key_symbols_t* symbols, xcb_keysym_t keysym)
 {
-    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(xcb_key_symbols_get_keycode(symbols, keysym), &std::free);
+    std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(xcb_key_symbols_get_keycode(symbols, keysym),
+                                                               &std::free);
     if (!codes)
         return 0;
     std::unique_ptr<xcb_get_modifier_mapping_reply_t, decltype(&std::free)> map(
@@ -68,7 +69,7 @@ bool GlobalShortcut::grab(QKeyCombination combination, std::function<void()> act
     if (!keysym)
         return false;
     std::unique_ptr<xcb_key_symbols_t, decltype(&xcb_key_symbols_free)> symbols(xcb_key_symbols_alloc(connection_),
-                                                                                 &xcb_key_symbols_free);
+                                                                                &xcb_key_symbols_free);
     if (!symbols)
         return false;
     std::unique_ptr<xcb_keycode_t, decltype(&std::free)> codes(xcb_key_symbols_get_keycode(symbols.get(), keysym),
@@ -104,8 +105,8 @@ bool GlobalShortcut::grab(QKeyCombination combination, std::function<void()> act
     bool refused = false;
     for (xcb_keycode_t key : keycodes_) {
         for (uint16_t m : variants) {
-            xcb_void_cookie_t cookie = xcb_grab_key_checked(connection_, 1, root_, m, key, XCB_GRAB_MODE_ASYNC,
-                                                            XCB_GRAB_MODE_ASYNC);
+            xcb_void_cookie_t cookie =
+                xcb_grab_key_checked(connection_, 1, root_, m, key, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
             if (xcb_generic_error_t* error = xcb_request_check(connection_, cookie)) {
                 refused = true;
                 std::free(error);

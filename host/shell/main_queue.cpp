@@ -15,7 +15,10 @@ struct MainQueue::Job {
     std::condition_variable cv;
 };
 
-MainQueue::MainQueue() : mainThread_(std::this_thread::get_id()) {}
+MainQueue::MainQueue()
+    : mainThread_(std::this_thread::get_id())
+{
+}
 
 MainQueue::~MainQueue() { close(); }
 

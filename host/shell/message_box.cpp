@@ -47,7 +47,9 @@ std::unique_ptr<QMessageBox> buildMessageBox(const MessageDialog& dialog)
         b->setProperty(indexProperty, int(buttons.size()));
         buttons.push_back(b);
     }
-    auto at = [&](int i) -> QPushButton* { return i >= 0 && size_t(i) < buttons.size() ? buttons[size_t(i)] : nullptr; };
+    auto at = [&](int i) -> QPushButton* {
+        return i >= 0 && size_t(i) < buttons.size() ? buttons[size_t(i)] : nullptr;
+    };
     if (auto* b = at(dialog.defaultId))
         box->setDefaultButton(b);
     if (auto* b = at(dialog.cancelId))

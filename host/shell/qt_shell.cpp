@@ -4,11 +4,11 @@
 
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <exception>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <pthread.h>
@@ -35,8 +35,8 @@
 #include "host/shell/bus_name_watch.h"
 #include "host/shell/global_shortcut.h"
 #include "host/shell/main_queue.h"
-#include "host/shell/running_executable.h"
 #include "host/shell/message_box.h"
+#include "host/shell/running_executable.h"
 #include "host/shell/single_instance.h"
 
 namespace host {
@@ -65,8 +65,7 @@ void startTerminationWatchdog()
     std::thread([] {
         char byte = 0;
         ssize_t n = 0;
-        while ((n = ::read(watchdogPipe[0], &byte, 1)) < 0 && errno == EINTR) {
-        }
+        while ((n = ::read(watchdogPipe[0], &byte, 1)) < 0 && errno == EINTR) { }
         if (n != 1)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(800));
@@ -82,9 +81,14 @@ struct EditEntry {
     QKeySequence::StandardKey key;
 };
 constexpr EditEntry editEntries[] = {
-    {QT_TRANSLATE_NOOP("Tolvane", "撤销"), QKeySequence::Undo},   {QT_TRANSLATE_NOOP("Tolvane", "重做"), QKeySequence::Redo},      {nullptr, QKeySequence::UnknownKey},
-    {QT_TRANSLATE_NOOP("Tolvane", "剪切"), QKeySequence::Cut},    {QT_TRANSLATE_NOOP("Tolvane", "拷贝"), QKeySequence::Copy},      {QT_TRANSLATE_NOOP("Tolvane", "粘贴"), QKeySequence::Paste},
-    {QT_TRANSLATE_NOOP("Tolvane", "删除"), QKeySequence::Delete}, {QT_TRANSLATE_NOOP("Tolvane", "全选"), QKeySequence::SelectAll},
+    {QT_TRANSLATE_NOOP("Tolvane", "撤销"), QKeySequence::Undo},
+    {QT_TRANSLATE_NOOP("Tolvane", "重做"), QKeySequence::Redo},
+    {nullptr, QKeySequence::UnknownKey},
+    {QT_TRANSLATE_NOOP("Tolvane", "剪切"), QKeySequence::Cut},
+    {QT_TRANSLATE_NOOP("Tolvane", "拷贝"), QKeySequence::Copy},
+    {QT_TRANSLATE_NOOP("Tolvane", "粘贴"), QKeySequence::Paste},
+    {QT_TRANSLATE_NOOP("Tolvane", "删除"), QKeySequence::Delete},
+    {QT_TRANSLATE_NOOP("Tolvane", "全选"), QKeySequence::SelectAll},
 };
 
 void replayKey(QKeySequence::StandardKey key)
@@ -102,7 +106,8 @@ void replayKey(QKeySequence::StandardKey key)
 
 class TimerTicker final : public Ticker {
 public:
-    TimerTicker(QObject* owner, int periodMs, std::function<void()> tick) : timer_(new QTimer(owner))
+    TimerTicker(QObject* owner, int periodMs, std::function<void()> tick)
+        : timer_(new QTimer(owner))
     {
         // Coarse, like any idle program's timer, so its wake-ups can share the loop's others.
         timer_->setTimerType(Qt::CoarseTimer);
@@ -166,7 +171,9 @@ base::Result<bool> QtShell::requestSingleInstanceLock(const std::vector<std::str
     // Running unguarded, or guarded by a second lock elsewhere, would let two instances save
     // over each other and both keep the Dock.
     if (!result)
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "单实例锁不可用：")) + result.error().description, result.error().code);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "单实例锁不可用："))
+                              + result.error().description,
+                          result.error().code);
     if (*result == SingleInstance::LockResult::handedOver)
         return false;
     singleInstance_ = instance.release();
@@ -203,7 +210,8 @@ base::Result<> QtShell::run()
     mainQueue_->close();
     joinBackground();
     if (code != 0)
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "主循环异常结束，退出码 ")) + std::to_string(code), code);
+        return base::fail(
+            base::translated(QT_TRANSLATE_NOOP("Tolvane", "主循环异常结束，退出码 ")) + std::to_string(code), code);
     return {};
 }
 
@@ -260,11 +268,10 @@ void QtShell::installSignalHandlers()
     signalNotifier_ = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, this);
     connect(signalNotifier_, &QSocketNotifier::activated, this, [this] {
         char buf[16];
-        while (::read(signalPipe[0], buf, sizeof buf) > 0) {
-        }
+        while (::read(signalPipe[0], buf, sizeof buf) > 0) { }
         requestQuit();
     });
-    struct sigaction sa {};
+    struct sigaction sa { };
     sa.sa_handler = onTerminationSignal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
@@ -295,8 +302,9 @@ void QtShell::setApplicationMenu(const std::vector<MenuItem>& menu)
     // this registrar; elsewhere the bar and its icons would be built and never seen. The bar is
     // built once the bus has said so, and whenever a registrar comes or goes.
     if (!globalMenu_)
-        globalMenu_ = new BusNameWatch(QDBusConnection::sessionBus(), QStringLiteral("com.canonical.AppMenu.Registrar"),
-                                       [this](bool) { buildMenuBar(); }, this);
+        globalMenu_ = new BusNameWatch(
+            QDBusConnection::sessionBus(), QStringLiteral("com.canonical.AppMenu.Registrar"),
+            [this](bool) { buildMenuBar(); }, this);
     buildMenuBar();
 }
 
@@ -308,7 +316,8 @@ void QtShell::buildMenuBar()
         return;
     const std::vector<MenuItem>& menu = menu_;
     menuBar_ = new QMenuBar(nullptr);
-    std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* into, const std::vector<MenuItem>& items) {
+    std::function<void(QMenu*, const std::vector<MenuItem>&)> fill = [&](QMenu* into,
+                                                                         const std::vector<MenuItem>& items) {
         for (const MenuItem& item : items) {
             if (item.separator) {
                 into->addSeparator();
@@ -440,14 +449,16 @@ struct QtShell::Background {
             try {
                 task.work();
             } catch (const std::exception& error) {
-                ran = base::fail(std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败："))) + error.what());
+                ran = base::fail(std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败：")))
+                                 + error.what());
             } catch (...) {
                 ran = base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "后台任务失败")));
             }
             std::lock_guard lock(mutex);
             // Once the shell stops joining, nothing is posted: the loop that would run it is gone.
             if (!stopping && task.done)
-                QMetaObject::invokeMethod(owner, [done = std::move(task.done), ran] { done(ran); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    owner, [done = std::move(task.done), ran] { done(ran); }, Qt::QueuedConnection);
             else if (!ran)
                 logError(ran.error().description);
         }
@@ -485,7 +496,8 @@ void QtShell::joinBackground()
     std::unique_lock lock(background_->mutex);
     background_->stopping = true;
     background_->wake.notify_all();
-    const bool done = background_->wake.wait_for(lock, std::chrono::seconds(5), [this] { return background_->finished; });
+    const bool done =
+        background_->wake.wait_for(lock, std::chrono::seconds(5), [this] { return background_->finished; });
     lock.unlock();
     if (done) {
         background_->thread.join();

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include <QObject>
 #include <QKeyCombination>
+#include <QObject>
 
 #include "host/shell/shell.h"
 

@@ -12,7 +12,8 @@ base::Result<std::string> runningExecutable()
     std::error_code ec;
     const auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (ec)
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法确定程序路径（/proc/self/exe）：")) + ec.message());
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法确定程序路径（/proc/self/exe）："))
+                          + ec.message());
     return path.string();
 }
 

@@ -84,7 +84,8 @@ bool unixEntryAnswers(const std::string& entry, Clock::time_point deadline)
         }
     };
     bool ok = false;
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0 || ((errno == EINPROGRESS || errno == EAGAIN) && wait(POLLOUT))) {
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), length) == 0
+        || ((errno == EINPROGRESS || errno == EAGAIN) && wait(POLLOUT))) {
         std::string uid = std::to_string(::geteuid()), hex;
         for (unsigned char c : uid) {
             static const char digits[] = "0123456789abcdef";
@@ -169,13 +170,15 @@ SessionBusState settleSessionBus(std::chrono::milliseconds budget)
 {
     if (!check)
         startSessionBusCheck();
-    const bool answered = check->result.wait_until(check->started + budget) == std::future_status::ready && check->result.get();
+    const bool answered =
+        check->result.wait_until(check->started + budget) == std::future_status::ready && check->result.get();
     if (answered)
         return SessionBusState::answered;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", noSessionBusAddress, 1);
     if (check->none)
         return SessionBusState::none;
-    logError(base::translated(QT_TRANSLATE_NOOP("Tolvane", "会话总线没有应答，本次运行不使用会话总线（托盘图标、全局菜单与无障碍功能不可用）")));
+    logError(base::translated(QT_TRANSLATE_NOOP(
+        "Tolvane", "会话总线没有应答，本次运行不使用会话总线（托盘图标、全局菜单与无障碍功能不可用）")));
     return SessionBusState::silent;
 }
 

@@ -49,7 +49,8 @@ bool socketAddress(const std::string& path, sockaddr_un* address)
 } // namespace
 
 SingleInstance::SingleInstance(std::string directory, QObject* parent)
-    : QObject(parent), directory_(std::move(directory))
+    : QObject(parent)
+    , directory_(std::move(directory))
 {
 }
 
@@ -69,14 +70,15 @@ namespace {
 // A runtime folder fit to hold the lock: this user's own, and nobody else may add or swap entries.
 bool usableRuntime(const std::string& path, uid_t uid)
 {
-    struct stat st {};
+    struct stat st { };
     return path.starts_with('/') && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid
-           && (st.st_mode & 022) == 0;
+        && (st.st_mode & 022) == 0;
 }
 
 } // namespace
 
-std::string SingleInstance::lockDirectory(const char* runtime, uid_t uid, const std::string& runUser, const std::string& tmp)
+std::string SingleInstance::lockDirectory(const char* runtime, uid_t uid, const std::string& runUser,
+                                          const std::string& tmp)
 {
     std::string folder = runtime ? runtime : "";
     while (folder.size() > 1 && folder.back() == '/')
@@ -96,15 +98,15 @@ base::Result<> SingleInstance::privateFolder(const std::string& path)
     const uid_t me = ::geteuid();
     // Someone who may rename entries of the parent could swap our folder for theirs after the
     // checks: the parent must be ours or root's, and sticky when others may write to it.
-    struct stat parent {};
+    struct stat parent { };
     if (::stat(parentOf(path).c_str(), &parent) != 0)
         return systemFailure(errno);
-    if (!S_ISDIR(parent.st_mode) || (parent.st_uid != me && parent.st_uid != 0) ||
-        ((parent.st_mode & 022) && !(parent.st_mode & S_ISVTX)))
+    if (!S_ISDIR(parent.st_mode) || (parent.st_uid != me && parent.st_uid != 0)
+        || ((parent.st_mode & 022) && !(parent.st_mode & S_ISVTX)))
         return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "上级文件夹可被其他用户改动")));
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
         return systemFailure(errno);
-    struct stat st {};
+    struct stat st { };
     if (::lstat(path.c_str(), &st) != 0)
         return systemFailure(errno);
     if (S_ISLNK(st.st_mode))
@@ -118,7 +120,8 @@ base::Result<> SingleInstance::privateFolder(const std::string& path)
     return {};
 }
 
-base::Result<SingleInstance::LockResult> SingleInstance::acquire(const std::vector<std::string>& args, const std::string& cwd)
+base::Result<SingleInstance::LockResult> SingleInstance::acquire(const std::vector<std::string>& args,
+                                                                 const std::string& cwd)
 {
     if (auto checked = privateFolder(directory_); !checked)
         return base::fail(directory_ + "：" + checked.error().description, checked.error().code);
@@ -128,7 +131,11 @@ base::Result<SingleInstance::LockResult> SingleInstance::acquire(const std::vect
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         const int code = errno;
-        return base::fail(path + "：" + (code == EACCES || code == EPERM ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "没有权限")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建"))), code);
+        return base::fail(path + "："
+                              + (code == EACCES || code == EPERM
+                                     ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "没有权限"))
+                                     : base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法创建"))),
+                          code);
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int why = errno;
@@ -153,11 +160,13 @@ base::Result<SingleInstance::LockResult> SingleInstance::acquire(const std::vect
 base::Result<> SingleInstance::writeHolder(const std::string& path)
 {
     const std::string pid = std::to_string(::getpid()) + "\n";
-    struct stat st {};
+    struct stat st { };
     if (::pwrite(lockFd_, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size()) || ::fstat(lockFd_, &st) != 0
         || (st.st_size > static_cast<off_t>(pid.size()) && ::ftruncate(lockFd_, static_cast<off_t>(pid.size())) != 0)) {
         const int code = errno;
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入锁文件：")) + path + "：" + std::strerror(code), code);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法写入锁文件：")) + path + "："
+                              + std::strerror(code),
+                          code);
     }
     return {};
 }
@@ -246,7 +255,8 @@ void SingleInstance::accept()
         }
         auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         auto buffer = std::make_shared<std::string>();
-        connect(notifier, &QSocketNotifier::activated, this, [this, fd, notifier, buffer] { receive(fd, notifier, buffer); });
+        connect(notifier, &QSocketNotifier::activated, this,
+                [this, fd, notifier, buffer] { receive(fd, notifier, buffer); });
     }
 }
 

@@ -23,7 +23,7 @@ public:
     using Handler = std::function<void(const std::vector<std::string>& args, const std::string& cwd)>;
 
     enum class LockResult {
-        acquired,  // this process is the first instance and listens for later launches
+        acquired, // this process is the first instance and listens for later launches
         handedOver // another instance runs and has been given `args` and `cwd`
     };
 

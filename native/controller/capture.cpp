@@ -52,31 +52,37 @@ void captureSurfaces(const std::string& directory, const Surfaces& surfaces, con
     if (!settingsWindow)
         return;
     writePng(QDir(dir).filePath("settings.png"), settingsWindow->grab());
-    if (!platform.screenAccess || !platform.screenAccess->granted() || !platform.worker || !platform.windowServer || !settingsWindow->isVisible())
+    if (!platform.screenAccess || !platform.screenAccess->granted() || !platform.worker || !platform.windowServer
+        || !settingsWindow->isVisible())
         return;
     // The real screen image, at twice the window's size, replaces the rendering once the worker has it.
     const uint32_t id = uint32_t(settingsWindow->winId());
     const int w = settingsWindow->width() * 2;
     const int h = settingsWindow->height() * 2;
-    platform.worker->submit([server = platform.windowServer, id, w, h, dir]() -> Worker::Completion {
-        WindowCapture shot = server->capture(id, w, h);
-        // Just redirected off screen, the window is drawn anew first: waited for, a second at most.
-        for (int i = 0; i < 20 && !shot.error && shot.noImage == NoImage::notReady; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            shot = server->capture(id, w, h);
-        }
-        server->release();
-        if (!shot.error && shot.noImage == NoImage::hidden)
-            shot.error = CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口不在屏幕上，无法读取")), false};
-        return [shot = std::move(shot), dir] {
-            if (shot.error) {
-                writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));
-                return;
+    platform.worker->submit(
+        [server = platform.windowServer, id, w, h, dir]() -> Worker::Completion {
+            WindowCapture shot = server->capture(id, w, h);
+            // Just redirected off screen, the window is drawn anew first: waited for, a second at most.
+            for (int i = 0; i < 20 && !shot.error && shot.noImage == NoImage::notReady; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                shot = server->capture(id, w, h);
             }
-            if (!writePng(QDir(dir).filePath("settings.png"), shot.image))
-                writeFile(QDir(dir).filePath("capture-error.txt"), QByteArrayLiteral("无法写入 settings.png"));
-        };
-    }, [dir](const std::string& error) { writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(error)); });
+            server->release();
+            if (!shot.error && shot.noImage == NoImage::hidden)
+                shot.error =
+                    CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口不在屏幕上，无法读取")), false};
+            return [shot = std::move(shot), dir] {
+                if (shot.error) {
+                    writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));
+                    return;
+                }
+                if (!writePng(QDir(dir).filePath("settings.png"), shot.image))
+                    writeFile(QDir(dir).filePath("capture-error.txt"), QByteArrayLiteral("无法写入 settings.png"));
+            };
+        },
+        [dir](const std::string& error) {
+            writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(error));
+        });
 }
 
 } // namespace tabulo

@@ -11,13 +11,14 @@ namespace tabulo {
 
 // Values fixed when a card opens and reused for every later resize.
 struct CardAnchor {
-    Rect icon;       // screen coordinates
-    Rect bounds;     // visible frame the card stays inside
-    double topLine;  // the card's top edge: 6 points below the icon
+    Rect icon; // screen coordinates
+    Rect bounds; // visible frame the card stays inside
+    double topLine; // the card's top edge: 6 points below the icon
 };
 
 // The visible frame of the screen showing the icon, else of the main screen, else the icon itself.
-inline CardAnchor cardAnchor(const Rect& icon, const std::vector<ScreenInfo>& screens, const std::optional<ScreenInfo>& main)
+inline CardAnchor cardAnchor(const Rect& icon, const std::vector<ScreenInfo>& screens,
+                             const std::optional<ScreenInfo>& main)
 {
     Rect bounds = icon;
     const auto holds = [&](const ScreenInfo& s) {

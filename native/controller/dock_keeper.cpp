@@ -13,7 +13,11 @@ struct DockKeeper::Outcome {
     bool hidden = false;
 };
 
-DockKeeper::DockKeeper(const ControllerPlatform& platform, EventSink emit) : platform_(platform), emit_(std::move(emit)) {}
+DockKeeper::DockKeeper(const ControllerPlatform& platform, EventSink emit)
+    : platform_(platform)
+    , emit_(std::move(emit))
+{
+}
 
 DockKeeper::~DockKeeper() = default;
 
@@ -66,20 +70,22 @@ void DockKeeper::maintain()
     inFlight_ = true;
     const uint64_t epoch = epoch_;
     std::weak_ptr<int> alive = lifetime_;
-    platform_.worker->submit([pass, alive, epoch, this]() -> Worker::Completion {
-        return [outcome = pass(), alive, epoch, this] {
+    platform_.worker->submit(
+        [pass, alive, epoch, this]() -> Worker::Completion {
+            return [outcome = pass(), alive, epoch, this] {
+                if (!alive.lock() || epoch != epoch_)
+                    return;
+                inFlight_ = false;
+                finish(outcome);
+            };
+        },
+        [alive, epoch, this](const std::string& error) {
             if (!alive.lock() || epoch != epoch_)
                 return;
+            // Reported like any failed write; the next pass tries again.
             inFlight_ = false;
-            finish(outcome);
-        };
-    }, [alive, epoch, this](const std::string& error) {
-        if (!alive.lock() || epoch != epoch_)
-            return;
-        // Reported like any failed write; the next pass tries again.
-        inFlight_ = false;
-        finish({Result<nlohmann::json>(fail(2, error)), false});
-    });
+            finish({Result<nlohmann::json>(fail(2, error)), false});
+        });
 }
 
 void DockKeeper::finish(const Outcome& outcome)

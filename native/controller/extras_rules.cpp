@@ -19,8 +19,9 @@ std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running
             continue;
         // A background application only when the user pinned it, matched by identifier alone.
         const bool take = app.activationPolicy == ActivationPolicy::Regular
-            || (!app.bundleIdentifier.empty()
-                && std::any_of(pinned.begin(), pinned.end(), [&](const AppEntry& e) { return e.id == app.bundleIdentifier; }));
+            || (!app.bundleIdentifier.empty() && std::any_of(pinned.begin(), pinned.end(), [&](const AppEntry& e) {
+                              return e.id == app.bundleIdentifier;
+                          }));
         if (take)
             out.push_back({app.processIdentifier, appKey(app)});
     }
@@ -53,8 +54,8 @@ std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIden
     return any ? "present" : "unknown";
 }
 
-Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& bands,
-                         TrayItems& tray, double timeout)
+Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& bands, TrayItems& tray,
+                         double timeout)
 {
     Detections found;
     for (const ScanCandidate& candidate : candidates) {

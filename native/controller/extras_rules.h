@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "native/model/app_entry.h"
+#include "native/model/geometry.h"
 #include "native/model/running_app.h"
 #include "native/platform/tray_items.h"
-#include "native/model/geometry.h"
 
 namespace tabulo {
 
@@ -47,7 +47,7 @@ std::string detectionFor(const std::vector<TrayItem>& items, int32_t processIden
 
 // The background part of a scan: each candidate with a key read once, at most `timeout` seconds each.
 // Another process of the same application keeps an earlier "present"; a failed read does not.
-Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& bands,
-                         TrayItems& tray, double timeout = extrasReadTimeout);
+Detections scanTrayItems(const std::vector<ScanCandidate>& candidates, const std::vector<Rect>& bands, TrayItems& tray,
+                         double timeout = extrasReadTimeout);
 
 } // namespace tabulo

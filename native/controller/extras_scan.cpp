@@ -5,8 +5,11 @@
 
 namespace tabulo {
 
-ExtrasScan::ExtrasScan(const ControllerPlatform& platform, std::function<ScanRequest()> request, std::function<void()> found)
-    : platform_(platform), request_(std::move(request)), found_(std::move(found))
+ExtrasScan::ExtrasScan(const ControllerPlatform& platform, std::function<ScanRequest()> request,
+                       std::function<void()> found)
+    : platform_(platform)
+    , request_(std::move(request))
+    , found_(std::move(found))
 {
 }
 
@@ -40,27 +43,29 @@ void ExtrasScan::scan()
         frames = platform_.screens->topBands(menuBarBandHeight);
 
     std::weak_ptr<int> owner = lifetime_;
-    platform_.worker->submit([tray = platform_.tray, candidates = std::move(candidates), frames = std::move(frames), owner,
-                              self = this, epoch]() -> Worker::Completion {
-        Detections found = scanTrayItems(candidates, frames, *tray);
-        return [owner, self, epoch, found = std::move(found)]() mutable {
-            if (owner.expired())
-                return;
-            self->scanning_ = false;
-            if (self->epoch_ != epoch) {
-                // Preferences or the running applications changed meanwhile: look again.
-                self->scan();
-                return;
-            }
-            self->detections_ = self->trusted() ? std::move(found) : Detections {};
-            if (self->found_)
-                self->found_();
-        };
-    }, [owner, self = this](const std::string&) {
-        // The entries hidden so far stay as they were; the next tick scans again.
-        if (!owner.expired())
-            self->scanning_ = false;
-    });
+    platform_.worker->submit(
+        [tray = platform_.tray, candidates = std::move(candidates), frames = std::move(frames), owner, self = this,
+         epoch]() -> Worker::Completion {
+            Detections found = scanTrayItems(candidates, frames, *tray);
+            return [owner, self, epoch, found = std::move(found)]() mutable {
+                if (owner.expired())
+                    return;
+                self->scanning_ = false;
+                if (self->epoch_ != epoch) {
+                    // Preferences or the running applications changed meanwhile: look again.
+                    self->scan();
+                    return;
+                }
+                self->detections_ = self->trusted() ? std::move(found) : Detections {};
+                if (self->found_)
+                    self->found_();
+            };
+        },
+        [owner, self = this](const std::string&) {
+            // The entries hidden so far stay as they were; the next tick scans again.
+            if (!owner.expired())
+                self->scanning_ = false;
+        });
 }
 
 } // namespace tabulo

@@ -11,8 +11,8 @@
 #include "native/platform/appearance.h"
 #include "native/platform/compositing.h"
 #include "native/platform/geometry.h"
-#include "native/preview/screen_capture_access.h"
 #include "native/preview/rounded_region.h"
+#include "native/preview/screen_capture_access.h"
 #include "native/preview/window_preview.h"
 
 namespace tabulo {
@@ -32,9 +32,10 @@ nlohmann::json rectJson(double x, double y, double width, double height)
 class CardPanel final : public QWidget {
 public:
     explicit CardPanel(bool composited)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
-                               | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint),
-          margin_(composited ? 12 : 0)
+        : QWidget(nullptr,
+                  Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus
+                      | Qt::X11BypassWindowManagerHint | Qt::NoDropShadowWindowHint)
+        , margin_(composited ? 12 : 0)
     {
         setAttribute(Qt::WA_ShowWithoutActivating);
         setAttribute(Qt::WA_TranslucentBackground);
@@ -85,7 +86,9 @@ CardPanel* panelOf(const QPointer<QWidget>& card) { return static_cast<CardPanel
 } // namespace
 
 HoverCards::HoverCards(const ControllerPlatform& platform, EventSink emit, Hooks hooks)
-    : platform_(platform), emit_(std::move(emit)), hooks_(std::move(hooks))
+    : platform_(platform)
+    , emit_(std::move(emit))
+    , hooks_(std::move(hooks))
 {
 }
 
@@ -134,7 +137,8 @@ std::optional<CardAnchor> HoverCards::anchorFor(const Rect& slot) const
         return std::nullopt;
     const Rect local = flipped(slot, view->height());
     const QPoint topLeft = view->mapToGlobal(QPoint(int(local.x), int(local.y)));
-    const Rect icon = modelFromQt(QRectF(topLeft.x(), topLeft.y(), slot.width, slot.height), platform_.screens->primaryHeight());
+    const Rect icon =
+        modelFromQt(QRectF(topLeft.x(), topLeft.y(), slot.width, slot.height), platform_.screens->primaryHeight());
     return cardAnchor(icon, platform_.screens->screens(), platform_.screens->mainScreen());
 }
 
@@ -160,13 +164,15 @@ void HoverCards::show(const AppEntry& entry, const Rect& slot)
 
     auto panel = std::make_unique<CardPanel>(compositingManagerRunning());
     const CardSubject subject = hooks_.describe ? hooks_.describe(entry) : CardSubject {};
-    PreviewServices services {platform_.windowServer, platform_.worker.get(), platform_.scheduler.get(), platform_.screenAccess,
-                              platform_.motion && platform_.motion->reduceMotion()};
+    PreviewServices services {platform_.windowServer, platform_.worker.get(), platform_.scheduler.get(),
+                              platform_.screenAccess, platform_.motion && platform_.motion->reduceMotion()};
     services.images = &windowImages_;
     if (subject.processIdentifier && platform_.workspace) {
         Workspace* workspace = platform_.workspace.get();
         // The card lists exactly the windows the strip counts for the application.
-        services.applicationWindows = [workspace, app = *subject.processIdentifier] { return workspace->windowsOf(app); };
+        services.applicationWindows = [workspace, app = *subject.processIdentifier] {
+            return workspace->windowsOf(app);
+        };
     }
     PreviewCallbacks callbacks;
     // The cards own the card, so the card's callbacks never outlive them.

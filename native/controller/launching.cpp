@@ -8,7 +8,11 @@
 
 namespace tabulo {
 
-Launcher::Launcher(const ControllerPlatform& platform, EventSink emit) : platform_(platform), emit_(std::move(emit)) {}
+Launcher::Launcher(const ControllerPlatform& platform, EventSink emit)
+    : platform_(platform)
+    , emit_(std::move(emit))
+{
+}
 
 void Launcher::launch(const AppEntry& entry)
 {

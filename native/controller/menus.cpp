@@ -30,7 +30,10 @@ std::optional<AppEntry> entryOf(const nlohmann::json& object)
 
 Menus::Menus(const ControllerPlatform& platform, EventSink emit, std::function<void(const AppEntry&)> launch,
              std::function<void()> released)
-    : platform_(platform), emit_(std::move(emit)), launch_(std::move(launch)), released_(std::move(released))
+    : platform_(platform)
+    , emit_(std::move(emit))
+    , launch_(std::move(launch))
+    , released_(std::move(released))
 {
 }
 
@@ -45,14 +48,17 @@ std::unique_ptr<QMenu> Menus::contextMenu(const AppEntry& entry, bool pinned)
     };
     const Item items[] = {
         {base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开 / 切换")), &Menus::launchFrom},
-        {pinned ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "取消固定")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定到应用栏")), &Menus::pinFrom},
+        {pinned ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "取消固定"))
+                : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定到应用栏")),
+         &Menus::pinFrom},
         {base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在文件管理器中显示")), &Menus::revealFrom},
     };
     for (const auto& choice : items) {
         QAction* action = built->addAction(choice.title);
         action->setData(represented(entry));
         const auto method = choice.action;
-        QObject::connect(action, &QAction::triggered, built.get(), [this, action, method] { (this->*method)(representedObject(action)); });
+        QObject::connect(action, &QAction::triggered, built.get(),
+                         [this, action, method] { (this->*method)(representedObject(action)); });
     }
     return built;
 }
@@ -60,7 +66,8 @@ std::unique_ptr<QMenu> Menus::contextMenu(const AppEntry& entry, bool pinned)
 std::unique_ptr<QMenu> Menus::allMenu(const std::vector<MenuApp>& apps)
 {
     auto built = std::make_unique<QMenu>();
-    QAction* title = built->addAction(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " · 所有应用")));
+    QAction* title =
+        built->addAction(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " · 所有应用")));
     title->setEnabled(false);
     for (const auto& app : apps) {
         QString label = QString::fromStdString(app.entry.name);
@@ -69,13 +76,15 @@ std::unique_ptr<QMenu> Menus::allMenu(const std::vector<MenuApp>& apps)
         QAction* action = built->addAction(label);
         action->setData(represented(app.entry));
         action->setIcon(QIcon(app.icon.pixmap(QSize(18, 18))));
-        QObject::connect(action, &QAction::triggered, built.get(), [this, action] { launchFrom(representedObject(action)); });
+        QObject::connect(action, &QAction::triggered, built.get(),
+                         [this, action] { launchFrom(representedObject(action)); });
     }
     built->addSeparator();
     QAction* settingsItem = built->addAction(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "设置…")));
     settingsItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     QObject::connect(settingsItem, &QAction::triggered, built.get(), [this] { emit_({{"kind", "settings"}}); });
-    QAction* quitItem = built->addAction(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "退出 ")) + base::qtr(Brand::name.data()));
+    QAction* quitItem =
+        built->addAction(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "退出 ")) + base::qtr(Brand::name.data()));
     quitItem->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
     QObject::connect(quitItem, &QAction::triggered, built.get(), [this] { emit_({{"kind", "quit"}}); });
     return built;

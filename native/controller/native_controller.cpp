@@ -50,7 +50,8 @@ std::optional<int64_t> clamped(const nlohmann::json& preferences, const char* ke
 
 bool sameIds(const std::vector<AppEntry>& a, const std::vector<AppEntry>& b)
 {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const AppEntry& x, const AppEntry& y) { return x.id == y.id; });
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const AppEntry& x, const AppEntry& y) { return x.id == y.id; });
 }
 
 nlohmann::json rectJson(double x, double y, double width, double height)
@@ -156,15 +157,17 @@ struct NativeController::Impl final : StripActions {
 };
 
 NativeController::Impl::Impl(ControllerPlatform p)
-    : platform(std::move(p)),
-      launcher(platform, [this](const nlohmann::json& e) { emit(e); }),
-      menus(platform, [this](const nlohmann::json& e) { emit(e); }, [this](const AppEntry& entry) { launchEntry(entry); },
-            [this] {
-                if (strip)
-                    strip->resetHover();
-            }),
-      cards(platform, [this](const nlohmann::json& e) { emit(e); },
-            {[this](const AppEntry& entry) { launchEntry(entry); }, [this](const AppEntry& entry) { return describe(entry); },
+    : platform(std::move(p))
+    , launcher(platform, [this](const nlohmann::json& e) { emit(e); })
+    , menus(
+          platform, [this](const nlohmann::json& e) { emit(e); }, [this](const AppEntry& entry) { launchEntry(entry); },
+          [this] {
+              if (strip)
+                  strip->resetHover();
+          })
+    , cards(platform, [this](const nlohmann::json& e) { emit(e); },
+            {[this](const AppEntry& entry) { launchEntry(entry); },
+             [this](const AppEntry& entry) { return describe(entry); },
              [this] {
                  // Only the tool tip's muting follows: a quiet change for the strip.
                  if (strip) {
@@ -172,10 +175,15 @@ NativeController::Impl::Impl(ControllerPlatform p)
                      state.openCard = cards.openID();
                      strip->setState(std::move(state));
                  }
-             }}),
-      extras(platform, [this] { return ScanRequest {running, pinnedEntries, autoDedup}; }, [this] { refreshEntries(false); }),
-      keeper(platform, [this](const nlohmann::json& e) { emit(e); }),
-      windows([this] { showAllMenu(); })
+             }})
+    , extras(
+          platform,
+          [this] {
+              return ScanRequest {running, pinnedEntries, autoDedup};
+          },
+          [this] { refreshEntries(false); })
+    , keeper(platform, [this](const nlohmann::json& e) { emit(e); })
+    , windows([this] { showAllMenu(); })
 {
 }
 
@@ -186,7 +194,8 @@ void NativeController::Impl::start()
     settings.setEmit([this](const nlohmann::json& event) { emit(event); });
     strip = std::make_unique<StripView>(*this);
     strip->setGeometry(0, 0, 40, 24);
-    strip->setAccessibleName(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
+    strip->setAccessibleName(base::qtr(Brand::name.data())
+                             + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
     windows.open(strip.get(), appearance);
     cards.setAnchorView(strip.get());
     applyAppearance(strip.get(), appearance);
@@ -305,8 +314,9 @@ void NativeController::Impl::refreshEntries(bool force)
         activeProcess = platform.workspace->activeProcess();
     }
 
-    StripEntries next = tabulo::visibleEntries(pinnedEntries, running, extras.detections(),
-                                       {platform.ownProcess, showRunning, autoDedup}, [this] { return trusted(); });
+    StripEntries next =
+        tabulo::visibleEntries(pinnedEntries, running, extras.detections(),
+                               {platform.ownProcess, showRunning, autoDedup}, [this] { return trusted(); });
     hidden = std::move(next.hidden);
 
     const bool changed = !sameIds(next.visible, visibleEntries);
@@ -424,7 +434,8 @@ nlohmann::json NativeController::Impl::snapshot() const
         {"menuBarHeight", menuBarHeight},
         {"brand", std::string(Brand::name)},
         {"screenCapture", capture && capture->granted()},
-        {"screenCaptureStatus", capture ? capture->status() : base::translated(QT_TRANSLATE_NOOP("Tolvane", "当前进程未生效"))},
+        {"screenCaptureStatus",
+         capture ? capture->status() : base::translated(QT_TRANSLATE_NOOP("Tolvane", "当前进程未生效"))},
         {"captureError", capture ? capture->lastError() : ""},
         {"dockError", keeper.error()},
         {"settingsVisible", settings.isVisible()},
@@ -447,7 +458,8 @@ void NativeController::Impl::launchEntry(const AppEntry& entry)
 std::unique_ptr<QMenu> NativeController::Impl::buildContextMenu(const AppEntry& entry)
 {
     cards.close();
-    const bool isPinned = std::any_of(pinnedEntries.begin(), pinnedEntries.end(), [&](const AppEntry& p) { return p.id == entry.id; });
+    const bool isPinned =
+        std::any_of(pinnedEntries.begin(), pinnedEntries.end(), [&](const AppEntry& p) { return p.id == entry.id; });
     return menus.contextMenu(entry, isPinned);
 }
 
@@ -511,8 +523,14 @@ std::optional<AppEntry> NativeController::Impl::ownEntry() const
 
 // The public face.
 
-NativeController::NativeController() : d(std::make_unique<Impl>(ControllerPlatform {})) {}
-NativeController::NativeController(ControllerPlatform platform) : d(std::make_unique<Impl>(std::move(platform))) {}
+NativeController::NativeController()
+    : d(std::make_unique<Impl>(ControllerPlatform {}))
+{
+}
+NativeController::NativeController(ControllerPlatform platform)
+    : d(std::make_unique<Impl>(std::move(platform)))
+{
+}
 NativeController::~NativeController() = default;
 
 void NativeController::setQaMode(bool qaMode)
@@ -560,8 +578,9 @@ void NativeController::setAppearance(bool dark)
     d->appearance = dark;
     d->cards.setAppearance(dark);
     d->settings.setAppearance(dark);
-    for (QWidget* surface : std::initializer_list<QWidget*>{d->windows.statusItemWindow(), d->strip.get(), d->windows.centerPanelWindow(),
-                                                            d->qaPreviewWindow.get(), d->cards.window()})
+    for (QWidget* surface :
+         std::initializer_list<QWidget*> {d->windows.statusItemWindow(), d->strip.get(), d->windows.centerPanelWindow(),
+                                          d->qaPreviewWindow.get(), d->cards.window()})
         applyAppearance(surface, dark);
 }
 

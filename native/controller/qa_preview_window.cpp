@@ -11,7 +11,8 @@
 
 namespace tabulo {
 
-QaPreviewWindow::QaPreviewWindow() : QWidget(nullptr, Qt::Window)
+QaPreviewWindow::QaPreviewWindow()
+    : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("qaPreviewWindow"));
     setWindowTitle(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "完整窗口 · 竖屏验收")));

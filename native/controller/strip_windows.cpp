@@ -9,7 +9,10 @@
 
 namespace tabulo {
 
-StripWindows::StripWindows(std::function<void()> allMenu) : allMenu_(std::move(allMenu)) {}
+StripWindows::StripWindows(std::function<void()> allMenu)
+    : allMenu_(std::move(allMenu))
+{
+}
 
 StripWindows::~StripWindows() { close(); }
 
@@ -43,14 +46,16 @@ void StripWindows::setCentered(bool centered, std::optional<bool> appearance)
             item_->removeView();
             item_->setLength(29);
             item_->setButtonImage(Brand::menuImage());
-            item_->setButtonLabel(base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 所有应用与设置")));
+            item_->setButtonLabel(base::qtr(Brand::name.data())
+                                  + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 所有应用与设置")));
             item_->setButtonAction(allMenu_);
             item_->setAutosaveName("TabuloManager");
         }
         if (!centerPanel_) {
             const QRect g = strip_->geometry();
-            centerPanel_ = std::make_unique<CenterPanel>(Rect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
-                                                         base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " · 居中应用栏")));
+            centerPanel_ = std::make_unique<CenterPanel>(
+                Rect {double(g.x()), double(g.y()), double(g.width()), double(g.height())},
+                base::qtr(Brand::name.data()) + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " · 居中应用栏")));
             applyAppearance(centerPanel_.get(), appearance);
         }
         centerPanel_->setContentView(strip_);

@@ -1,6 +1,6 @@
 // The command table: each name the bridge accepts, tested in this order, and what it does.
-#include <string_view>
 #include "base/i18n.h"
+#include <string_view>
 
 #include "native/controller/controller_platform.h"
 #include "native/controller/native_controller.h"
@@ -164,7 +164,10 @@ Result<json> Dispatcher::screenRetry(const json&)
         if (granted)
             controller->screenAccessConfirmed();
         controller->emit({{"kind", "screenResult"},
-                          {"message", granted ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "屏幕录制权限已生效。")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "权限尚未对当前进程生效；已授权请重新打开砚舟。"))}});
+                          {"message",
+                           granted ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "屏幕录制权限已生效。"))
+                                   : base::translated(QT_TRANSLATE_NOOP(
+                                       "Tolvane", "权限尚未对当前进程生效；已授权请重新打开砚舟。"))}});
     });
     return none();
 }
@@ -197,13 +200,13 @@ Result<json> Dispatcher::permission(const json& args)
 {
     // The running controller's tray keeps its answer fresh on the worker; a bus that stopped
     // answering must not hold this call.
-    const bool trusted = controller_ ? controller_->trusted()
-                                     : accessibilityTrusted(booleanArgument(args, "prompt").value_or(false));
+    const bool trusted =
+        controller_ ? controller_->trusted() : accessibilityTrusted(booleanArgument(args, "prompt").value_or(false));
     if (controller_) {
         controller_->refresh(false);
         controller_->scanExtras();
     }
-    return json{{"trusted", trusted}};
+    return json {{"trusted", trusted}};
 }
 
 Result<json> Dispatcher::launch(const json& args)

@@ -27,7 +27,9 @@ Result<nlohmann::json> parseRequest(const char* request)
         return fail(invalidRequestCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求")));
     // Commands copy and convert their arguments recursively; nesting this deep is never real.
     if (base::jsonTextNesting(request, base::maxJsonNesting) > base::maxJsonNesting)
-        return fail(invalidRequestCode, base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求：嵌套超过 ")) + std::to_string(base::maxJsonNesting) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 层")));
+        return fail(invalidRequestCode,
+                    base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求：嵌套超过 "))
+                        + std::to_string(base::maxJsonNesting) + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 层")));
     try {
         return nlohmann::json::parse(request);
     } catch (const nlohmann::json::exception& e) {
@@ -45,7 +47,8 @@ constexpr const char* nothingQueued = R"({"data":[],"ok":true})";
 } // namespace
 
 Dispatcher::Dispatcher(ScreenCaptureAccess& screenAccess, PlatformFactory makePlatform)
-    : screenAccess_(screenAccess), makePlatform_(std::move(makePlatform))
+    : screenAccess_(screenAccess)
+    , makePlatform_(std::move(makePlatform))
 {
     if (!makePlatform_)
         makePlatform_ = [this] {
@@ -91,7 +94,8 @@ Result<nlohmann::json> Dispatcher::dispatchRequest(const nlohmann::json& root)
     static const nlohmann::json noArguments = nlohmann::json::object();
     auto args = root.find("args");
     try {
-        return dispatch(command->get_ref<const std::string&>(), args != root.end() && args->is_object() ? *args : noArguments);
+        return dispatch(command->get_ref<const std::string&>(),
+                        args != root.end() && args->is_object() ? *args : noArguments);
     } catch (const std::exception& e) {
         return fail(commandThrewCode, e.what());
     }

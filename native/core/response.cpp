@@ -11,7 +11,7 @@ namespace {
 // Iterative: a deep value must not exhaust the stack.
 bool representable(const nlohmann::json& root)
 {
-    std::vector<const nlohmann::json*> pending{&root};
+    std::vector<const nlohmann::json*> pending {&root};
     while (!pending.empty()) {
         const nlohmann::json* value = pending.back();
         pending.pop_back();

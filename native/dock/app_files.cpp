@@ -22,7 +22,7 @@ std::string lowercaseAscii(std::string_view text)
 
 bool fileExists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return !path.empty() && ::stat(path.c_str(), &info) == 0;
 }
 
@@ -72,10 +72,10 @@ std::optional<DesktopEntry> DesktopEntryReader::read(const std::string& path)
     auto file = readDesktopFile(path);
     if (!file || file->type != "Application")
         return std::nullopt;
-    if (!desktopFileRunnable(*file, [this](const std::string& program) { return programInstalled(program); }) ||
-        file->name.empty())
+    if (!desktopFileRunnable(*file, [this](const std::string& program) { return programInstalled(program); })
+        || file->name.empty())
         return std::nullopt;
-    return DesktopEntry{std::move(file->name), file->noDisplay || file->hidden};
+    return DesktopEntry {std::move(file->name), file->noDisplay || file->hidden};
 }
 
 } // namespace tabulo::dock

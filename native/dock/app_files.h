@@ -37,7 +37,10 @@ struct DesktopEntry {
 // serves a whole scan; the folders a lookup searched go to `dependsOn`.
 class DesktopEntryReader {
 public:
-    explicit DesktopEntryReader(DependsOn dependsOn = {}) : dependsOn_(std::move(dependsOn)) {}
+    explicit DesktopEntryReader(DependsOn dependsOn = {})
+        : dependsOn_(std::move(dependsOn))
+    {
+    }
     // Nothing when the file is not a valid application entry.
     std::optional<DesktopEntry> read(const std::string& path);
 

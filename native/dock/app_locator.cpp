@@ -6,7 +6,10 @@
 
 namespace tabulo::dock {
 
-RootsAppLocator::RootsAppLocator(std::vector<std::string> roots) : roots_(std::move(roots)) {}
+RootsAppLocator::RootsAppLocator(std::vector<std::string> roots)
+    : roots_(std::move(roots))
+{
+}
 
 std::optional<std::string> RootsAppLocator::locate(const std::string& identifier)
 {
@@ -23,7 +26,10 @@ std::optional<std::string> RootsAppLocator::locate(const std::string& identifier
     return found->second;
 }
 
-SystemAppLocator::SystemAppLocator(std::vector<std::string> folders) : folders_(std::move(folders)) {}
+SystemAppLocator::SystemAppLocator(std::vector<std::string> folders)
+    : folders_(std::move(folders))
+{
+}
 
 std::optional<std::string> SystemAppLocator::locate(const std::string& identifier)
 {

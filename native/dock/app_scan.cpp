@@ -15,15 +15,16 @@ namespace {
 // Folders the original desktop shows as single files; their insides are never applications.
 bool isPackageExtension(const std::string& extension)
 {
-    return extension == "app" || extension == "bundle" || extension == "framework" ||
-           extension == "plugin";
+    return extension == "app" || extension == "bundle" || extension == "framework" || extension == "plugin";
 }
 
 // Bundles are single applications and desktop entries are read as the scan meets them.
 class Scan {
 public:
     Scan(const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
-        : visit_(visit), dependsOn_(dependsOn), desktopEntries_(dependsOn)
+        : visit_(visit)
+        , dependsOn_(dependsOn)
+        , desktopEntries_(dependsOn)
     {
         visitor_.reading = [this](const std::string& folder) { depends(folder); };
         visitor_.link = [this](const std::string& path) { depends(path); };
@@ -60,7 +61,7 @@ private:
         if (!entry)
             return;
         std::replace(id.begin(), id.end(), '/', '-');
-        visit_(FoundApp{std::move(id), entry->name, path, entry->concealed});
+        visit_(FoundApp {std::move(id), entry->name, path, entry->concealed});
     }
 
     void depends(const std::string& path)
@@ -78,8 +79,8 @@ private:
 
 } // namespace
 
-void enumerateApplications(const std::vector<std::string>& roots,
-                           const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
+void enumerateApplications(const std::vector<std::string>& roots, const std::function<void(const FoundApp&)>& visit,
+                           const DependsOn& dependsOn)
 {
     // One walk over all roots: a folder reached from two of them is read once.
     Scan scan(visit, dependsOn);

@@ -20,8 +20,8 @@ struct FoundApp {
 // Visits every application beneath the roots, roots in order and each folder's items sorted by
 // name. Hidden files are skipped, packages are not entered, and each folder is visited once, so
 // symlink loops end. Missing and unreadable roots contribute nothing.
-void enumerateApplications(const std::vector<std::string>& roots,
-                           const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn = {});
+void enumerateApplications(const std::vector<std::string>& roots, const std::function<void(const FoundApp&)>& visit,
+                           const DependsOn& dependsOn = {});
 
 // The folders this machine keeps applications in: $XDG_DATA_HOME/applications first, then
 // each of $XDG_DATA_DIRS/applications.

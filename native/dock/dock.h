@@ -37,8 +37,7 @@ nlohmann::json installedApps();
 // The same operations on given services (the ones above use the current user's Dock domain,
 // the real Dock restart, this machine's application folders and application lookup).
 Result<nlohmann::json> dockRead(PreferenceDomain& domain);
-Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomain& domain,
-                                 DockRestarter& restarter);
+Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomain& domain, DockRestarter& restarter);
 void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
                   const std::function<void(const std::string&)>& emitError, PreferenceDomain& domain,
                   DockRestarter& restarter);

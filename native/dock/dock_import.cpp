@@ -1,6 +1,6 @@
 // Dock import: the applications pinned in the Dock, as app objects in Dock order.
-#include <set>
 #include "base/i18n.h"
+#include <set>
 
 #include "native/dock/app_files.h"
 #include "native/dock/app_locator.h"
@@ -61,7 +61,8 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
             continue;
         }
         const auto* labelText = textMember(*tileData, "file-label");
-        const std::string label = labelText ? labelText->get<std::string>() : base::translated(QT_TRANSLATE_NOOP("Tolvane", "未知应用"));
+        const std::string label =
+            labelText ? labelText->get<std::string>() : base::translated(QT_TRANSLATE_NOOP("Tolvane", "未知应用"));
 
         auto path = dockItemPath(urlText->get<std::string>());
         if (!path || lowercaseAscii(pathExtension(*path)) != "app") {
@@ -104,10 +105,9 @@ nlohmann::json importAnswer(nlohmann::json apps, const std::set<std::string>& se
 {
     if (!seen.contains(finderIdentifier))
         if (auto finder = locator.locate(finderIdentifier))
-            apps.insert(apps.begin(), nlohmann::json{{"id", finderIdentifier},
-                                                     {"name", "Finder"},
-                                                     {"path", *finder},
-                                                     {"policy", "always"}});
+            apps.insert(
+                apps.begin(),
+                nlohmann::json {{"id", finderIdentifier}, {"name", "Finder"}, {"path", *finder}, {"policy", "always"}});
 
     return {{"apps", std::move(apps)},
             {"readable", readable},

@@ -6,7 +6,9 @@
 namespace tabulo::dock {
 
 SignalRestarter::SignalRestarter(std::string processes, Send send, uid_t user)
-    : processes_(std::move(processes)), send_(std::move(send)), user_(user)
+    : processes_(std::move(processes))
+    , send_(std::move(send))
+    , user_(user)
 {
 }
 

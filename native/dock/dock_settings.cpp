@@ -1,6 +1,6 @@
 // Reading, judging and writing the Dock's hide settings, and the keeper that holds them.
-#include <array>
 #include "base/i18n.h"
+#include <array>
 #include <cmath>
 
 #include "native/dock/dock.h"
@@ -12,7 +12,7 @@ namespace tabulo::dock {
 
 namespace {
 
-constexpr std::array<const char*, 2> dockKeys{"autohide", "autohide-delay"};
+constexpr std::array<const char*, 2> dockKeys {"autohide", "autohide-delay"};
 
 } // namespace
 
@@ -34,8 +34,7 @@ Result<nlohmann::json> dockRead(PreferenceDomain& domain)
     return settings;
 }
 
-Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomain& domain,
-                                 DockRestarter& restarter)
+Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomain& domain, DockRestarter& restarter)
 {
     // Both keys are checked before either is set, so a half-written backup never lingers
     // in the domain to be saved by a later synchronise.
@@ -57,7 +56,8 @@ Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomai
     if (!status)
         return std::unexpected(status.error());
     if (*status != 0)
-        return fail(3, base::translated(QT_TRANSLATE_NOOP("Tolvane", "设置已保存，但 Dock 未能刷新。请注销后重新登录。")));
+        return fail(3,
+                    base::translated(QT_TRANSLATE_NOOP("Tolvane", "设置已保存，但 Dock 未能刷新。请注销后重新登录。")));
     return dockRead(domain);
 }
 
@@ -87,17 +87,15 @@ void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError
         dockError.clear();
         return;
     }
-    std::string text = base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 隐藏校准失败：")) + written.error().description;
+    std::string text =
+        base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 隐藏校准失败：")) + written.error().description;
     // A failure that repeats on every tick is reported once.
     if (text != dockError && emitError)
         emitError(text);
     dockError = std::move(text);
 }
 
-Result<nlohmann::json> dockRead()
-{
-    return dockRead(*openDockSource().domain);
-}
+Result<nlohmann::json> dockRead() { return dockRead(*openDockSource().domain); }
 
 Result<nlohmann::json> dockWrite(const nlohmann::json& settings)
 {

@@ -20,7 +20,7 @@ public:
 class NoDockDomain final : public PreferenceDomain {
 public:
     std::optional<nlohmann::json> copyValue(const std::string&) override { return std::nullopt; }
-    void setValue(const std::string&, const nlohmann::json&) override {}
+    void setValue(const std::string&, const nlohmann::json&) override { }
     bool synchronize() override { return false; }
 };
 

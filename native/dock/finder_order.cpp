@@ -18,7 +18,8 @@ QLocale collationLocale(const std::string& name)
 
 } // namespace
 
-FinderOrder::FinderOrder(const std::string& locale) : collator_(std::make_unique<QCollator>(collationLocale(locale)))
+FinderOrder::FinderOrder(const std::string& locale)
+    : collator_(std::make_unique<QCollator>(collationLocale(locale)))
 {
     collator_->setCaseSensitivity(Qt::CaseInsensitive);
     collator_->setNumericMode(true);

@@ -25,12 +25,12 @@ std::optional<nlohmann::json> GnomeDockDomain::copyValue(const std::string& key)
         auto keys = nlohmann::json::object();
         for (const char* saved : savedKeys)
             keys[saved] = userValue(dock.get(), saved);
-        return nlohmann::json{{"source", "gnome"}, {"keys", keys}};
+        return nlohmann::json {{"source", "gnome"}, {"keys", keys}};
     }
     if (key == "autohide")
-        return nlohmann::json(effectiveValue(dock.get(), dockFixed) == false &&
-                              effectiveValue(dock.get(), autohideKey) == true &&
-                              effectiveValue(dock.get(), intellihide) == false);
+        return nlohmann::json(effectiveValue(dock.get(), dockFixed) == false
+                              && effectiveValue(dock.get(), autohideKey) == true
+                              && effectiveValue(dock.get(), intellihide) == false);
     if (key == "autohide-delay") {
         auto delay = effectiveValue(dock.get(), showDelay);
         return delay.is_number() ? std::optional(delay) : std::nullopt;
@@ -69,8 +69,8 @@ bool GnomeDockDomain::synchronize()
     if (auto found = pending.find("autohide-delay"); found != pending.end())
         writes[showDelay] = found->second;
     // A backup taken from this dock restores its own four values, defaults as defaults.
-    if (auto found = pending.find(sourceStateKey); found != pending.end() && found->second.is_object() &&
-                                                  found->second.value("source", "") == "gnome") {
+    if (auto found = pending.find(sourceStateKey);
+        found != pending.end() && found->second.is_object() && found->second.value("source", "") == "gnome") {
         const auto saved = found->second.find("keys");
         if (saved != found->second.end() && saved->is_object())
             for (const char* key : savedKeys)

@@ -15,8 +15,7 @@ namespace {
 
 constexpr const char* finderIdentifier = "com.apple.finder";
 
-nlohmann::json appObject(const std::string& id, const std::string& name, const std::string& path,
-                         const char* policy)
+nlohmann::json appObject(const std::string& id, const std::string& name, const std::string& path, const char* policy)
 {
     return {{"id", id}, {"name", name}, {"path", path}, {"policy", policy}};
 }
@@ -34,11 +33,14 @@ nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& 
 {
     std::set<std::string> seen;
     std::vector<nlohmann::json> apps;
-    enumerateApplications(roots, [&](const FoundApp& app) {
-        if (!seen.insert(app.identifier).second || app.concealed)
-            return;
-        apps.push_back(appObject(app.identifier, app.name, app.path, "auto"));
-    }, dependsOn);
+    enumerateApplications(
+        roots,
+        [&](const FoundApp& app) {
+            if (!seen.insert(app.identifier).second || app.concealed)
+                return;
+            apps.push_back(appObject(app.identifier, app.name, app.path, "auto"));
+        },
+        dependsOn);
     if (!seen.contains(finderIdentifier))
         if (auto finder = locator.locate(finderIdentifier))
             apps.push_back(appObject(finderIdentifier, "Finder", *finder, "always"));
@@ -49,7 +51,8 @@ nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& 
     keys.reserve(apps.size());
     for (size_t i = 0; i < apps.size(); ++i)
         keys.emplace_back(order.collator().sortKey(QString::fromStdString(nameOf(apps[i]))), i);
-    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first.compare(b.first) < 0; });
     auto sorted = nlohmann::json::array();
     for (const auto& key : keys)
         sorted.push_back(std::move(apps[key.second]));

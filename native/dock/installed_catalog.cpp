@@ -26,7 +26,7 @@ std::string searchPath()
 
 bool exists(const std::string& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(path.c_str(), &info) == 0;
 }
 
@@ -65,7 +65,8 @@ struct InstalledCatalog::Walk {
     }
 };
 
-InstalledCatalog::InstalledCatalog(Services services) : services_(std::move(services))
+InstalledCatalog::InstalledCatalog(Services services)
+    : services_(std::move(services))
 {
     if (services_.watch)
         services_.watch->setObserver([this] { changed(); });
@@ -81,10 +82,10 @@ std::vector<InstalledCatalog::RootIdentity> InstalledCatalog::identify(const std
 {
     std::vector<RootIdentity> identities;
     for (const auto& root : roots) {
-        struct stat info {};
+        struct stat info { };
         // A root that is a link may be pointed elsewhere without any watched folder changing.
         identities.push_back(::stat(root.c_str(), &info) == 0 ? RootIdentity {true, info.st_dev, info.st_ino}
-                                                               : RootIdentity {});
+                                                              : RootIdentity {});
     }
     return identities;
 }
@@ -158,33 +159,36 @@ void InstalledCatalog::walkAhead()
         return;
     walking_ = true;
     std::weak_ptr<int> alive = lifetime_;
-    services_.worker->submit([walk = beginWalk(), scan = services_.scan, watch = services_.watch, alive,
-                              this]() mutable -> Worker::Completion {
-        walk.run(scan, watch);
-        return [kept = std::move(walk.kept), alive, this]() mutable {
+    services_.worker->submit(
+        [walk = beginWalk(), scan = services_.scan, watch = services_.watch, alive,
+         this]() mutable -> Worker::Completion {
+            walk.run(scan, watch);
+            return [kept = std::move(walk.kept), alive, this]() mutable {
+                if (!alive.lock())
+                    return;
+                walking_ = false;
+                keep(std::move(kept));
+                if (walkAgain_) {
+                    walkAgain_ = false;
+                    walkAhead();
+                }
+            };
+        },
+        [alive, this](const std::string&) {
             if (!alive.lock())
                 return;
+            // Nothing was kept: the next change or question walks again.
             walking_ = false;
-            keep(std::move(kept));
-            if (walkAgain_) {
-                walkAgain_ = false;
-                walkAhead();
-            }
-        };
-    }, [alive, this](const std::string&) {
-        if (!alive.lock())
-            return;
-        // Nothing was kept: the next change or question walks again.
-        walking_ = false;
-        walkAgain_ = false;
-        changed();
-    });
+            walkAgain_ = false;
+            changed();
+        });
 }
 
 std::unique_ptr<InstalledCatalog> systemInstalledCatalog(std::shared_ptr<Worker> worker, Scheduler* scheduler)
 {
     InstalledCatalog::Services services;
-    services.scan = [](const std::vector<std::string>& roots, const std::function<void(const std::string&)>& dependsOn) {
+    services.scan = [](const std::vector<std::string>& roots,
+                       const std::function<void(const std::string&)>& dependsOn) {
         // The walk already covers the folders, so only the desktop's own index can add Finder.
         SystemAppLocator locator({});
         return installedApps(roots, locator, {}, dependsOn);

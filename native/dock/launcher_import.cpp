@@ -58,7 +58,7 @@ nlohmann::json launcherImport(DockLaunchers& source, AppLocator& locator, const 
 {
     auto items = source.launchers();
     const bool readable = items.has_value();
-    const std::vector<std::string> launchers = items.value_or(std::vector<std::string>{});
+    const std::vector<std::string> launchers = items.value_or(std::vector<std::string> {});
 
     auto apps = nlohmann::json::array();
     auto skipped = nlohmann::json::array();
@@ -93,7 +93,8 @@ nlohmann::json launcherImport(DockLaunchers& source, AppLocator& locator, const 
             path = locator.locate(id);
         }
         if (!path || !fileExists(*path)) {
-            skipped.push_back(stemOf(path.value_or(id)) + base::translated(QT_TRANSLATE_NOOP("Tolvane", "（已不存在）")));
+            skipped.push_back(stemOf(path.value_or(id))
+                              + base::translated(QT_TRANSLATE_NOOP("Tolvane", "（已不存在）")));
             continue;
         }
         auto entry = entries.read(*path);

@@ -24,10 +24,7 @@ constexpr const char* unhideDelay = "unhide-delay";
 // as the longest one, which reads back as the hidden delay.
 constexpr double longestDelay = INT_MAX;
 
-bool usableDockName(const std::string& name)
-{
-    return !name.empty() && name.find('/') == std::string::npos;
-}
+bool usableDockName(const std::string& name) { return !name.empty() && name.find('/') == std::string::npos; }
 
 SettingsHandle openDock(const std::string& name)
 {
@@ -81,7 +78,7 @@ std::optional<nlohmann::json> PlankDomain::copyValue(const std::string& key)
             if (SettingsHandle dock = openDock(name))
                 values[name] = {{hideMode, userValue(dock.get(), hideMode)},
                                 {unhideDelay, userValue(dock.get(), unhideDelay)}};
-        return nlohmann::json{{"source", "plank"}, {"docks", values}};
+        return nlohmann::json {{"source", "plank"}, {"docks", values}};
     }
     if (key == "autohide") {
         // Hidden only when every dock is.
@@ -134,8 +131,8 @@ bool PlankDomain::synchronize()
     for (const auto& name : *docks)
         perDock[name] = common;
     // A backup taken from Plank restores each dock's own values, defaults as defaults.
-    if (auto found = pending.find(sourceStateKey); found != pending.end() && found->second.is_object() &&
-                                                  found->second.value("source", "") == "plank") {
+    if (auto found = pending.find(sourceStateKey);
+        found != pending.end() && found->second.is_object() && found->second.value("source", "") == "plank") {
         const auto saved = found->second.find("docks");
         if (saved != found->second.end() && saved->is_object())
             for (const auto& [name, values] : saved->items()) {
@@ -157,7 +154,10 @@ bool PlankDomain::synchronize()
     return ok;
 }
 
-PlankLaunchers::PlankLaunchers(std::string configHome) : configHome_(std::move(configHome)) {}
+PlankLaunchers::PlankLaunchers(std::string configHome)
+    : configHome_(std::move(configHome))
+{
+}
 
 std::optional<std::vector<std::string>> PlankLaunchers::launchers()
 {

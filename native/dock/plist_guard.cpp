@@ -15,15 +15,15 @@ namespace {
 constexpr uint64_t maxNesting = 256;
 
 // Sums that stop at the top instead of wrapping, for counts of shared subtrees.
-uint64_t saturatingAdd(uint64_t a, uint64_t b)
-{
-    return a > ~uint64_t{0} - b ? ~uint64_t{0} : a + b;
-}
+uint64_t saturatingAdd(uint64_t a, uint64_t b) { return a > ~uint64_t {0} - b ? ~uint64_t {0} : a + b; }
 
 // The objects of a binary property list, from its trailer and offset table.
 class BinaryPlist {
 public:
-    explicit BinaryPlist(const std::string& bytes) : bytes_(bytes) {}
+    explicit BinaryPlist(const std::string& bytes)
+        : bytes_(bytes)
+    {
+    }
 
     bool safe()
     {
@@ -50,9 +50,8 @@ private:
         objectCount_ = number(end_ + 8, 8);
         top_ = number(end_ + 16, 8);
         tableOffset_ = number(end_ + 24, 8);
-        return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 &&
-               objectCount_ <= size && top_ < objectCount_ && tableOffset_ < end_ &&
-               objectCount_ * offsetSize_ <= end_ - tableOffset_;
+        return offsetSize_ >= 1 && offsetSize_ <= 8 && refSize_ >= 1 && refSize_ <= 8 && objectCount_ <= size
+            && top_ < objectCount_ && tableOffset_ < end_ && objectCount_ * offsetSize_ <= end_ - tableOffset_;
     }
 
     uint64_t number(uint64_t at, unsigned size) const
@@ -148,7 +147,7 @@ private:
     // Longest container chain below the top object, without recursion; a cycle is refused.
     bool nestingWithinLimit()
     {
-        constexpr uint64_t visiting = ~uint64_t{0};
+        constexpr uint64_t visiting = ~uint64_t {0};
         std::vector<std::pair<uint64_t, std::vector<uint64_t>>> stack;
         std::vector<uint64_t> kids;
         if (!children(top_, kids))

@@ -31,13 +31,12 @@ std::string takeString(char* text)
 std::string isoDate(int32_t seconds)
 {
     std::time_t t = appleEpoch + seconds;
-    std::tm parts{};
+    std::tm parts {};
     gmtime_r(&t, &parts);
     char buffer[32];
     std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &parts);
     return buffer;
 }
-
 
 } // namespace
 

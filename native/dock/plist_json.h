@@ -13,10 +13,17 @@ namespace tabulo::dock {
 struct PlistNode {
     plist_t node = nullptr;
     PlistNode() = default;
-    explicit PlistNode(plist_t n) : node(n) {}
+    explicit PlistNode(plist_t n)
+        : node(n)
+    {
+    }
     PlistNode(const PlistNode&) = delete;
     PlistNode& operator=(const PlistNode&) = delete;
-    PlistNode(PlistNode&& other) noexcept : node(other.node) { other.node = nullptr; }
+    PlistNode(PlistNode&& other) noexcept
+        : node(other.node)
+    {
+        other.node = nullptr;
+    }
     PlistNode& operator=(PlistNode&& other) noexcept;
     ~PlistNode();
     plist_t release();

@@ -23,7 +23,10 @@ std::string homeDirectory()
 
 } // namespace
 
-PlistFileDomain::PlistFileDomain(std::string path) : path_(std::move(path)) {}
+PlistFileDomain::PlistFileDomain(std::string path)
+    : path_(std::move(path))
+{
+}
 
 void PlistFileDomain::load()
 {
@@ -112,14 +115,8 @@ bool PlistFileDomain::synchronize()
     return ok;
 }
 
-std::string dockPreferencesPath()
-{
-    return homeDirectory() + "/Library/Preferences/com.apple.dock.plist";
-}
+std::string dockPreferencesPath() { return homeDirectory() + "/Library/Preferences/com.apple.dock.plist"; }
 
-std::unique_ptr<PreferenceDomain> openDockDomain()
-{
-    return std::make_unique<PlistFileDomain>(dockPreferencesPath());
-}
+std::unique_ptr<PreferenceDomain> openDockDomain() { return std::make_unique<PlistFileDomain>(dockPreferencesPath()); }
 
 } // namespace tabulo::dock

@@ -6,10 +6,7 @@
 
 namespace tabulo {
 
-nlohmann::json AppEntry::toJson() const
-{
-    return {{"id", id}, {"name", name}, {"path", path}, {"policy", policy}};
-}
+nlohmann::json AppEntry::toJson() const { return {{"id", id}, {"name", name}, {"path", path}, {"policy", policy}}; }
 
 std::optional<AppEntry> AppEntry::fromDictionary(const nlohmann::json& dictionary)
 {
@@ -17,8 +14,7 @@ std::optional<AppEntry> AppEntry::fromDictionary(const nlohmann::json& dictionar
         return std::nullopt;
     auto text = [&](const char* key) -> const std::string* {
         auto found = dictionary.find(key);
-        return found != dictionary.end() && found->is_string() ? &found->get_ref<const std::string&>()
-                                                                : nullptr;
+        return found != dictionary.end() && found->is_string() ? &found->get_ref<const std::string&>() : nullptr;
     };
     const std::string* path = text("path");
     if (!path || path->empty())

@@ -17,10 +17,7 @@ struct Rect {
     constexpr double midY() const { return y + height / 2; }
 
     // Shrinks by dx on the left and right and by dy at the bottom and top.
-    constexpr Rect insetBy(double dx, double dy) const
-    {
-        return {x + dx, y + dy, width - 2 * dx, height - 2 * dy};
-    }
+    constexpr Rect insetBy(double dx, double dy) const { return {x + dx, y + dy, width - 2 * dx, height - 2 * dy}; }
     constexpr Rect offsetBy(double dx, double dy) const { return {x + dx, y + dy, width, height}; }
 
     constexpr bool operator==(const Rect&) const = default;

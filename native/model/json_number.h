@@ -6,8 +6,8 @@
 namespace tabulo {
 
 using base::clampedInteger;
-using base::integerValue;
 using base::IntegerReading;
+using base::integerValue;
 using base::JsonInteger;
 using base::readInteger;
 

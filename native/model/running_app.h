@@ -11,8 +11,8 @@ enum class ActivationPolicy { Regular, Accessory, Prohibited };
 struct RunningApp {
     int32_t processIdentifier = 0;
     std::string bundleIdentifier; // empty when the application has none
-    std::string bundlePath;       // empty when unknown
-    std::string localizedName;    // empty when unknown
+    std::string bundlePath; // empty when unknown
+    std::string localizedName; // empty when unknown
     ActivationPolicy activationPolicy = ActivationPolicy::Prohibited;
     bool terminated = false;
     bool operator==(const RunningApp&) const = default;

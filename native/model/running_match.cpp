@@ -18,7 +18,8 @@ const RunningApp* firstRunningMatch(const std::vector<RunningApp>& running, cons
     return nullptr;
 }
 
-RunningIndex::RunningIndex(const std::vector<RunningApp>& running) : running_(running)
+RunningIndex::RunningIndex(const std::vector<RunningApp>& running)
+    : running_(running)
 {
     byId_.reserve(running.size());
     byPath_.reserve(running.size());

@@ -7,7 +7,7 @@ namespace tabulo {
 
 struct ScreenInfo {
     Rect frame;
-    Rect visibleFrame;          // the frame less the menu bar and docks
+    Rect visibleFrame; // the frame less the menu bar and docks
     double topSafeAreaInset = 0; // > 0 on a screen with a camera housing; none here
     bool operator==(const ScreenInfo&) const = default;
 };

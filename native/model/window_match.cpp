@@ -32,7 +32,8 @@ std::string stem(std::string_view id)
 // Interpreters run a script named by their first argument that is not an option.
 bool isInterpreter(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 10> names {"python", "perl", "sh", "bash", "dash", "ruby", "node", "gjs", "lua", "php"};
+    static constexpr std::array<std::string_view, 10> names {"python", "perl", "sh",  "bash", "dash",
+                                                             "ruby",   "node", "gjs", "lua",  "php"};
     for (std::string_view n : names) {
         if (!name.starts_with(n))
             continue;
@@ -48,17 +49,47 @@ bool isInterpreter(std::string_view name)
 bool isSharedLauncher(std::string_view program)
 {
     // Each of these runs many applications: an entry that runs one says nothing about which.
-    static constexpr std::array<std::string_view, 34> names {
-        "flatpak", "env", "java", "javaw", "wine", "wine64", "wine-stable", "wine-preloader", "wine64-preloader",
-        "wineloader", "steam", "mono", "sh", "bash", "dash", "zsh", "libreoffice", "soffice", "soffice.bin",
-        "xdg-open", "gio", "gtk-launch", "exo-open", "kioclient", "kioclient5", "snap", "bwrap", "sudo", "pkexec",
-        "electron", "proton", "dotnet", "qemu-system-x86_64", "systemd-run"};
+    static constexpr std::array<std::string_view, 34> names {"flatpak",
+                                                             "env",
+                                                             "java",
+                                                             "javaw",
+                                                             "wine",
+                                                             "wine64",
+                                                             "wine-stable",
+                                                             "wine-preloader",
+                                                             "wine64-preloader",
+                                                             "wineloader",
+                                                             "steam",
+                                                             "mono",
+                                                             "sh",
+                                                             "bash",
+                                                             "dash",
+                                                             "zsh",
+                                                             "libreoffice",
+                                                             "soffice",
+                                                             "soffice.bin",
+                                                             "xdg-open",
+                                                             "gio",
+                                                             "gtk-launch",
+                                                             "exo-open",
+                                                             "kioclient",
+                                                             "kioclient5",
+                                                             "snap",
+                                                             "bwrap",
+                                                             "sudo",
+                                                             "pkexec",
+                                                             "electron",
+                                                             "proton",
+                                                             "dotnet",
+                                                             "qemu-system-x86_64",
+                                                             "systemd-run"};
     if (std::find(names.begin(), names.end(), program) != names.end())
         return true;
     return isInterpreter(program);
 }
 
-DesktopCatalog::DesktopCatalog(std::vector<DesktopEntryFacts> entries) : entries_(std::move(entries))
+DesktopCatalog::DesktopCatalog(std::vector<DesktopEntryFacts> entries)
+    : entries_(std::move(entries))
 {
     for (size_t i = 0; i < entries_.size(); ++i) {
         const DesktopEntryFacts& e = entries_[i];
@@ -94,7 +125,8 @@ std::optional<size_t> DesktopCatalog::best(const Index& index, const std::string
         const DesktopEntryFacts& e = entries_[i];
         return std::make_tuple(spelling(e), e.folder, e.noDisplay, std::string_view(e.id));
     };
-    return *std::min_element(it->second.begin(), it->second.end(), [&](size_t a, size_t b) { return rank(a) < rank(b); });
+    return *std::min_element(it->second.begin(), it->second.end(),
+                             [&](size_t a, size_t b) { return rank(a) < rank(b); });
 }
 
 std::optional<size_t> DesktopCatalog::byDesktopId(const std::string& named) const

@@ -1,4 +1,5 @@
-// Which desktop entry a window stands for: a rule over plain values, with the reading of the display and /proc elsewhere.
+// Which desktop entry a window stands for: a rule over plain values, with the reading of the display and /proc
+// elsewhere.
 #pragma once
 
 #include <cstddef>
@@ -14,10 +15,10 @@ namespace tabulo {
 // What a window says about itself. On X11 from WM_CLASS, _GTK_APPLICATION_ID and
 // _KDE_NET_WM_DESKTOP_FILE; a Wayland toplevel has only an app_id (held as `windowClass`).
 struct WindowIdentity {
-    std::string instance {};      // WM_CLASS, first part
-    std::string windowClass {};   // WM_CLASS, second part
+    std::string instance {}; // WM_CLASS, first part
+    std::string windowClass {}; // WM_CLASS, second part
     std::string applicationId {}; // e.g. "org.gnome.Calculator"
-    std::string desktopFile {};   // an id ("org.kde.konsole") or a path
+    std::string desktopFile {}; // an id ("org.kde.konsole") or a path
     std::string title {};
     bool operator==(const WindowIdentity&) const = default;
 };
@@ -26,21 +27,21 @@ struct WindowIdentity {
 // default (not `local`) otherwise, and then none of it is used.
 struct ProcessFacts {
     bool local = false;
-    std::string executable;        // /proc/<pid>/exe
+    std::string executable; // /proc/<pid>/exe
     std::vector<std::string> argv; // the command line
-    std::string desktopFileHint;   // BAMF_DESKTOP_FILE_HINT from its environment
-    std::string flatpakId;         // e.g. "org.gimp.GIMP"
-    std::string snapApp;           // "<snap>_<app>", e.g. "firefox_firefox"
+    std::string desktopFileHint; // BAMF_DESKTOP_FILE_HINT from its environment
+    std::string flatpakId; // e.g. "org.gimp.GIMP"
+    std::string snapApp; // "<snap>_<app>", e.g. "firefox_firefox"
     bool operator==(const ProcessFacts&) const = default;
 };
 
 struct DesktopEntryFacts {
-    std::string id;   // the desktop-file id, e.g. "org.gnome.Calculator.desktop"
+    std::string id; // the desktop-file id, e.g. "org.gnome.Calculator.desktop"
     std::string path; // the .desktop file
     std::string name;
     std::string startupWMClass;
     std::string program; // base name of what Exec runs (past env, and the script of an interpreter)
-    int folder = 0;      // its application folder in XDG order: the user's is 0
+    int folder = 0; // its application folder in XDG order: the user's is 0
     bool noDisplay = false;
     bool operator==(const DesktopEntryFacts&) const = default;
 };
@@ -77,11 +78,11 @@ private:
     std::optional<size_t> byClassAsId(const std::string& name) const;
 
     std::vector<DesktopEntryFacts> entries_;
-    Index byId_;        // id without ".desktop", as written
+    Index byId_; // id without ".desktop", as written
     Index byPath_;
-    Index byWMClass_;   // StartupWMClass as written
+    Index byWMClass_; // StartupWMClass as written
     Index byWMClassFolded_;
-    Index byLastPart_;  // folded last part of a reverse-DNS id: "dragonplayer" for org.kde.dragonplayer
+    Index byLastPart_; // folded last part of a reverse-DNS id: "dragonplayer" for org.kde.dragonplayer
     Index byProgram_;
 };
 

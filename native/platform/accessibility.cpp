@@ -1,4 +1,5 @@
-// Trust here means applications' own status items can be read: a system tray, or a StatusNotifierWatcher with its host's panel.
+// Trust here means applications' own status items can be read: a system tray, or a StatusNotifierWatcher with its
+// host's panel.
 #include "native/platform/accessibility.h"
 
 #include "native/platform/tray_items.h"

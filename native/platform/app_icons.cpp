@@ -16,11 +16,14 @@ namespace {
 // The entry's Icon key as GIO would read it: a file when absolute, else a theme name without
 // the image extension some entries add. Read directly: GIO's reader first indexes every
 // application folder, without end on a folder link loop.
-QIcon desktopEntryIcon(const std::string& path) {
-    if (!QString::fromStdString(path).endsWith(QStringLiteral(".desktop")) || !QFileInfo(QString::fromStdString(path)).isFile())
+QIcon desktopEntryIcon(const std::string& path)
+{
+    if (!QString::fromStdString(path).endsWith(QStringLiteral(".desktop"))
+        || !QFileInfo(QString::fromStdString(path)).isFile())
         return {};
     auto file = readDesktopFile(path);
-    if (!file || file->icon.empty()) return {};
+    if (!file || file->icon.empty())
+        return {};
     QString name = QString::fromStdString(file->icon);
     if (name.startsWith(QLatin1Char('/')))
         return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
@@ -30,11 +33,13 @@ QIcon desktopEntryIcon(const std::string& path) {
             break;
         }
     QIcon icon = QIcon::fromTheme(name);
-    if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+    if (!icon.isNull() && !icon.availableSizes().isEmpty())
+        return icon;
     return {};
 }
 
-QPixmap genericAppPixmap(int size) {
+QPixmap genericAppPixmap(int size)
+{
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.setDevicePixelRatio(dpr);
@@ -58,7 +63,8 @@ QPixmap genericAppPixmap(int size) {
 
 } // namespace
 
-void prepareIconTheme() {
+void prepareIconTheme()
+{
     const QString fallback = QIcon::fallbackThemeName();
     if (!fallback.isEmpty() && fallback != QStringLiteral("hicolor"))
         return;
@@ -67,15 +73,19 @@ void prepareIconTheme() {
     QIcon::setThemeName(QIcon::themeName().isEmpty() ? QStringLiteral("hicolor") : QIcon::themeName());
 }
 
-QIcon applicationIcon(const std::string& path) {
+QIcon applicationIcon(const std::string& path)
+{
     QIcon icon = desktopEntryIcon(path);
-    if (!icon.isNull()) return icon;
+    if (!icon.isNull())
+        return icon;
     icon = QIcon::fromTheme(QStringLiteral("application-x-executable"));
-    if (!icon.isNull() && !icon.availableSizes().isEmpty()) return icon;
+    if (!icon.isNull() && !icon.availableSizes().isEmpty())
+        return icon;
     // The drawn fallback never changes, so it is drawn once.
     static const QIcon generic = [] {
         QIcon drawn;
-        for (int size : {16, 32, 64, 128}) drawn.addPixmap(genericAppPixmap(size));
+        for (int size : {16, 32, 64, 128})
+            drawn.addPixmap(genericAppPixmap(size));
         return drawn;
     }();
     return generic;

@@ -65,7 +65,8 @@ void CenterPanel::setContentSize(double width, double height)
 void CenterPanel::setFrame(const Rect& frame)
 {
     const QRectF r = qtFromModel(frame, primaryHeight());
-    setFixedSize(std::max(1, static_cast<int>(std::lround(r.width()))), std::max(1, static_cast<int>(std::lround(r.height()))));
+    setFixedSize(std::max(1, static_cast<int>(std::lround(r.width()))),
+                 std::max(1, static_cast<int>(std::lround(r.height()))));
     move(static_cast<int>(std::lround(r.x())), static_cast<int>(std::lround(r.y())));
     reserveTopBand(this);
 }

@@ -13,25 +13,25 @@ namespace tabulo {
 struct ClientWindow {
     uint32_t window = 0;
     WindowIdentity identity;
-    int32_t pid = 0;                  // as the window states it (_NET_WM_PID); 0 when it names none
-    std::string machine;              // the host the window says it runs on; empty when unsaid
+    int32_t pid = 0; // as the window states it (_NET_WM_PID); 0 when it names none
+    std::string machine; // the host the window says it runs on; empty when unsaid
     std::vector<std::string> command; // WM_COMMAND, for windows that name no process
-    bool normal = false;              // an application window, not a dock, menu or dialog
-    bool hidden = false;              // minimised
+    bool normal = false; // an application window, not a dock, menu or dialog
+    bool hidden = false; // minimised
     // Changes whenever class, the names it gives itself, pid, machine or command change: the
     // window is matched again. Not with the title, which the matching does not read.
     uint64_t identityVersion = 0;
 };
 
 struct WindowChanges {
-    bool list = false;     // windows came, went or restacked
+    bool list = false; // windows came, went or restacked
     bool identity = false; // some window's identity changed
-    bool state = false;    // type or minimised state
-    bool title = false;    // read with the windows: titles are fetched when asked for, not on each change
+    bool state = false; // type or minimised state
+    bool title = false; // read with the windows: titles are fetched when asked for, not on each change
     bool active = false;
     bool desktop = false;
-    bool lost = false;    // the display went away
-    bool more = false;    // events are waiting that the socket will not announce again
+    bool lost = false; // the display went away
+    bool more = false; // events are waiting that the socket will not announce again
     bool any() const { return list || identity || state || title || active || desktop; }
 };
 

@@ -31,11 +31,20 @@ std::string expandInline(const std::string& arg, const DesktopFile& file, const 
             continue;
         }
         switch (arg[++i]) {
-        case '%': out += '%'; break;
-        case 'c': out += file.name; break;
-        case 'k': out += path; break;
-        case 'i': out += file.icon; break;
-        default: break;
+        case '%':
+            out += '%';
+            break;
+        case 'c':
+            out += file.name;
+            break;
+        case 'k':
+            out += path;
+            break;
+        case 'i':
+            out += file.icon;
+            break;
+        default:
+            break;
         }
     }
     return out;
@@ -47,7 +56,8 @@ std::optional<DesktopFile> readDesktopFile(const std::string& path)
 {
     constexpr const char* group = G_KEY_FILE_DESKTOP_GROUP;
     GKeyFile* keys = g_key_file_new();
-    if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr) || !g_key_file_has_group(keys, group)) {
+    if (!g_key_file_load_from_file(keys, path.c_str(), G_KEY_FILE_NONE, nullptr)
+        || !g_key_file_has_group(keys, group)) {
         g_key_file_unref(keys);
         return std::nullopt;
     }
@@ -223,7 +233,8 @@ std::vector<std::string> launchArguments(const DesktopFile& file, const std::str
     if (args.empty())
         return {};
     if (file.terminal) {
-        std::vector<std::string> wrapped = {programInstalled("x-terminal-emulator") ? "x-terminal-emulator" : "xterm", "-e"};
+        std::vector<std::string> wrapped = {programInstalled("x-terminal-emulator") ? "x-terminal-emulator" : "xterm",
+                                            "-e"};
         wrapped.insert(wrapped.end(), args.begin(), args.end());
         return wrapped;
     }

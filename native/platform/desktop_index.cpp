@@ -19,7 +19,7 @@ std::string execProgram(const std::string& exec)
     std::string program;
     int i = 0;
     if (argc > 0 && baseName(argv[0]) == "env") {
-        for (i = 1; i < argc && (std::string(argv[i]).find('=') != std::string::npos || argv[i][0] == '-'); ++i) {}
+        for (i = 1; i < argc && (std::string(argv[i]).find('=') != std::string::npos || argv[i][0] == '-'); ++i) { }
     }
     if (i < argc)
         program = baseName(argv[i]);
@@ -60,7 +60,8 @@ DesktopIndex DesktopIndex::load()
             if (!claimed.insert(id).second)
                 return;
             auto file = readDesktopFile(path);
-            if (!file || file->type != G_KEY_FILE_DESKTOP_TYPE_APPLICATION || file->hidden || !desktopFileRunnable(*file))
+            if (!file || file->type != G_KEY_FILE_DESKTOP_TYPE_APPLICATION || file->hidden
+                || !desktopFileRunnable(*file))
                 return;
             DesktopEntryFacts e;
             e.id = id;

@@ -12,7 +12,10 @@ class DesktopIndex {
 public:
     // Loaded from the XDG application folders, the user's first.
     static DesktopIndex load();
-    explicit DesktopIndex(std::vector<DesktopEntryFacts> entries) : catalog_(std::move(entries)) {}
+    explicit DesktopIndex(std::vector<DesktopEntryFacts> entries)
+        : catalog_(std::move(entries))
+    {
+    }
 
     const DesktopCatalog& catalog() const { return catalog_; }
     const std::vector<DesktopEntryFacts>& entries() const { return catalog_.entries(); }

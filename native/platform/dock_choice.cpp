@@ -37,7 +37,8 @@ bool gnomeDockInstalled()
     GSettingsSchemaSource* source = gio ? gio->settings_schema_source_get_default() : nullptr;
     if (!source)
         return false;
-    GSettingsSchema* schema = gio->settings_schema_source_lookup(source, "org.gnome.shell.extensions.dash-to-dock", TRUE);
+    GSettingsSchema* schema =
+        gio->settings_schema_source_lookup(source, "org.gnome.shell.extensions.dash-to-dock", TRUE);
     if (!schema)
         return false;
     gio->settings_schema_unref(schema);

@@ -1,8 +1,8 @@
 // Which dock this desktop runs, chosen once: the one whose settings "the Dock" means here.
 #pragma once
 
-#include <optional>
 #include "base/i18n.h"
+#include <optional>
 #include <string>
 
 namespace tabulo {
@@ -11,7 +11,8 @@ namespace tabulo {
 enum class DockKind { Plank, Gnome, PropertyList, None };
 
 // Why hiding and import are unavailable on a desktop without a dock (tool tips, the Dock section).
-inline constexpr const char* noDockNotice = QT_TRANSLATE_NOOP("Tolvane", "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。");
+inline constexpr const char* noDockNotice =
+    QT_TRANSLATE_NOOP("Tolvane", "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。");
 
 // "plank", "gnome", "plist" or "none"; nothing for anything else.
 std::optional<DockKind> dockKindNamed(const std::string& name);

@@ -18,7 +18,7 @@ constexpr int maxDepth = 64;
 
 void FolderWalk::walk(const std::string& root, const Visitor& visitor)
 {
-    struct stat info {};
+    struct stat info { };
     if (::stat(root.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
         return;
     root_ = standardizedPath(root);
@@ -49,7 +49,7 @@ void FolderWalk::walkFolder(const std::string& dir, dev_t device, ino_t inode, i
     const std::string prefix = dir == "/" ? dir : dir + "/";
     for (const auto& name : names) {
         const std::string path = prefix + name;
-        struct stat child {};
+        struct stat child { };
         if (::stat(path.c_str(), &child) != 0)
             continue; // dangling link or vanished meanwhile
         if (S_ISDIR(child.st_mode)) {

@@ -21,15 +21,16 @@ Opened open()
     void* handle = dlopen("libgio-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* why = dlerror();
-        opened.error = std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法加载 GIO："))) + (why ? why : "libgio-2.0.so.0");
+        opened.error = std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法加载 GIO：")))
+            + (why ? why : "libgio-2.0.so.0");
         return opened;
     }
     // dlsym looks through GIO's own dependencies too, GObject among them.
-#define TABULO_GIO_RESOLVE(name)                                                                    \
-    opened.library.name = reinterpret_cast<decltype(&::g_##name)>(dlsym(handle, "g_" #name));        \
-    if (!opened.library.name) {                                                                       \
-        opened.error = "GIO 缺少函数 g_" #name;                                                        \
-        return opened;                                                                                \
+#define TABULO_GIO_RESOLVE(name)                                                                                       \
+    opened.library.name = reinterpret_cast<decltype(&::g_##name)>(dlsym(handle, "g_" #name));                          \
+    if (!opened.library.name) {                                                                                        \
+        opened.error = "GIO 缺少函数 g_" #name;                                                                        \
+        return opened;                                                                                                 \
     }
     TABULO_GIO_FUNCTIONS(TABULO_GIO_RESOLVE)
 #undef TABULO_GIO_RESOLVE

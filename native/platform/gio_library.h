@@ -16,6 +16,7 @@
 
 namespace tabulo::gio {
 
+// clang-format off
 // Each function this program calls, by its name without the g_ prefix.
 #define TABULO_GIO_FUNCTIONS(X)                                                                                      \
     X(object_unref) X(object_get) X(signal_connect_data) X(signal_handler_disconnect) X(type_check_instance_is_a)    \
@@ -32,6 +33,7 @@ namespace tabulo::gio {
     X(settings_schema_source_unref) X(settings_schema_source_lookup)                                                 \
     X(settings_schema_unref) X(settings_schema_get_path) X(settings_schema_has_key) X(settings_schema_get_key)       \
     X(settings_schema_key_get_value_type) X(settings_schema_key_range_check) X(settings_schema_key_unref)
+// clang-format on
 
 struct Library {
 #define TABULO_GIO_MEMBER(name) decltype(&::g_##name) name = nullptr;

@@ -59,9 +59,9 @@ std::optional<Int> wholeNumber(const nlohmann::json& value)
     if (!value.is_number())
         return std::nullopt;
     double number = value.get<double>();
-    if (!std::isfinite(number) || std::trunc(number) != number ||
-        number < static_cast<double>(std::numeric_limits<Int>::min()) ||
-        number > static_cast<double>(std::numeric_limits<Int>::max()))
+    if (!std::isfinite(number) || std::trunc(number) != number
+        || number < static_cast<double>(std::numeric_limits<Int>::min())
+        || number > static_cast<double>(std::numeric_limits<Int>::max()))
         return std::nullopt;
     return static_cast<Int>(number);
 }

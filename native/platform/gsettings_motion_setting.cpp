@@ -11,16 +11,18 @@ constexpr const char* animationsKey = "enable-animations";
 class Unreadable final : public MotionSetting {
 public:
     bool reduceMotion() const override { return false; }
-    void setObserver(std::function<void()>) override {}
+    void setObserver(std::function<void()>) override { }
 };
 
 class GSettingsMotion final : public MotionSetting {
 public:
-    GSettingsMotion(const gio::Library& gio, GSettings* settings) : gio_(gio), settings_(settings)
+    GSettingsMotion(const gio::Library& gio, GSettings* settings)
+        : gio_(gio)
+        , settings_(settings)
     {
         reduced_ = !gio_.settings_get_boolean(settings_, animationsKey);
-        handler_ = gio_.signal_connect_data(settings_, "changed::enable-animations", G_CALLBACK(&GSettingsMotion::changed),
-                                            this, nullptr, GConnectFlags(0));
+        handler_ = gio_.signal_connect_data(settings_, "changed::enable-animations",
+                                            G_CALLBACK(&GSettingsMotion::changed), this, nullptr, GConnectFlags(0));
     }
     ~GSettingsMotion() override
     {

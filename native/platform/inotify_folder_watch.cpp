@@ -17,7 +17,8 @@ constexpr uint32_t watchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MO
 
 class InotifyFolderWatch final : public FolderWatch {
 public:
-    InotifyFolderWatch() : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    InotifyFolderWatch()
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
     {
         // Without an application object nothing delivers notices; changes() still counts them.
         if (fd_ < 0 || !QCoreApplication::instance())

@@ -65,7 +65,9 @@ Result<SignalsSent> terminateProcessesNamed(const std::string& name, uid_t user,
     DIR* table = ::opendir(processes.c_str());
     if (!table) {
         const int error = errno;
-        return fail(error, std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取进程列表："))) + std::strerror(error));
+        return fail(error,
+                    std::string(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取进程列表：")))
+                        + std::strerror(error));
     }
     const pid_t self = ::getpid();
     SignalsSent sent;

@@ -12,7 +12,7 @@ namespace tabulo {
 
 struct SignalsSent {
     bool signalled = false; // at least one process took the signal
-    bool refused = false;   // at least one still runs and may not be signalled
+    bool refused = false; // at least one still runs and may not be signalled
 };
 
 using SendSignal = std::function<int(pid_t pid, int signal)>; // kill(2): 0, or -1 with errno set
@@ -21,7 +21,7 @@ using SendSignal = std::function<int(pid_t pid, int signal)>; // kill(2): 0, or 
 // is `name` and whose real user is `user`: another user's process of that name is never this
 // program's to end, even when it runs as root. The error is that `processes` (the /proc table)
 // could not be read.
-Result<SignalsSent> terminateProcessesNamed(const std::string& name, uid_t user,
-                                            const std::string& processes = "/proc", SendSignal send = {});
+Result<SignalsSent> terminateProcessesNamed(const std::string& name, uid_t user, const std::string& processes = "/proc",
+                                            SendSignal send = {});
 
 } // namespace tabulo

@@ -63,7 +63,7 @@ std::vector<ProcessInfo> currentUserProcesses(const std::string& procRoot)
         const std::string name = it->path().filename().string();
         if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        struct stat st {};
+        struct stat st { };
         if (stat(it->path().c_str(), &st) != 0 || st.st_uid != me)
             continue;
         ProcessInfo p;
@@ -149,7 +149,7 @@ ProcessFacts processFacts(int32_t pid, const std::string& procRoot)
     if (pid <= 0)
         return facts;
     const std::string dir = procRoot + "/" + std::to_string(pid);
-    struct stat st {};
+    struct stat st { };
     if (stat(dir.c_str(), &st) != 0 || st.st_uid != getuid())
         return facts;
     facts.argv = commandLine(pid, procRoot);

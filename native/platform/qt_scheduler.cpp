@@ -8,7 +8,8 @@ namespace {
 
 class TimerJob final : public ScheduledJob {
 public:
-    TimerJob(double seconds, bool repeat, std::function<void()> work) : work_(std::move(work))
+    TimerJob(double seconds, bool repeat, std::function<void()> work)
+        : work_(std::move(work))
     {
         timer_.setSingleShot(!repeat);
         // Hover and capture waits are felt to the tenth of a second; a timer of a second or more

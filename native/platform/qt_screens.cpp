@@ -16,7 +16,10 @@ public:
     QtScreens()
     {
         if (auto* app = qGuiApp) {
-            QObject::connect(app, &QGuiApplication::screenAdded, &context_, [this](QScreen* s) { watch(s); changed(); });
+            QObject::connect(app, &QGuiApplication::screenAdded, &context_, [this](QScreen* s) {
+                watch(s);
+                changed();
+            });
             QObject::connect(app, &QGuiApplication::screenRemoved, &context_, [this](QScreen*) { changed(); });
             QObject::connect(app, &QGuiApplication::primaryScreenChanged, &context_, [this](QScreen*) { changed(); });
             for (QScreen* s : app->screens())
@@ -60,7 +63,8 @@ public:
             return out;
         for (QScreen* s : QGuiApplication::screens()) {
             const QRect device = deviceGeometry(s->geometry(), s);
-            out.push_back({double(device.x()), double(device.y()), double(device.width()), height * s->devicePixelRatio()});
+            out.push_back(
+                {double(device.x()), double(device.y()), double(device.width()), height * s->devicePixelRatio()});
         }
         return out;
     }

@@ -29,16 +29,17 @@ public:
             return;
         }
         const QString service = QStringLiteral("org.freedesktop.FileManager1");
-        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"), service,
-                                                           QStringLiteral("ShowItems"));
+        QDBusMessage call = QDBusMessage::createMethodCall(service, QStringLiteral("/org/freedesktop/FileManager1"),
+                                                           service, QStringLiteral("ShowItems"));
         call << QStringList {QString::fromStdString(fileUrl)} << QString();
         // Asked without first asking whether a manager exists: that question costs a round trip
         // too, and "no such service" comes back as this call's error just as well.
         auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call, answerLimitMs), app);
-        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [answered = std::move(answered)](QDBusPendingCallWatcher* done) {
-            answered(!done->isError());
-            done->deleteLater();
-        });
+        QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher,
+                         [answered = std::move(answered)](QDBusPendingCallWatcher* done) {
+                             answered(!done->isError());
+                             done->deleteLater();
+                         });
     }
 };
 
@@ -46,16 +47,18 @@ public:
 
 std::unique_ptr<FileManager> makeSessionFileManager() { return std::make_unique<SessionFileManager>(); }
 
-void revealInFileViewer(const std::string& path, FileManager& manager, const std::function<void(const std::string& folder)>& openFolder)
+void revealInFileViewer(const std::string& path, FileManager& manager,
+                        const std::function<void(const std::string& folder)>& openFolder)
 {
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec))
         return;
     const std::string folder = std::filesystem::path(path).parent_path().string();
-    manager.showItems(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString(), [folder, openFolder](bool shown) {
-        if (!shown)
-            openFolder(folder);
-    });
+    manager.showItems(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString(),
+                      [folder, openFolder](bool shown) {
+                          if (!shown)
+                              openFolder(folder);
+                      });
 }
 
 void revealInFileViewer(const std::string& path)

@@ -22,7 +22,8 @@ std::unique_ptr<FileManager> makeSessionFileManager();
 
 // Shows `path` in `manager`; where it cannot, `openFolder` opens the file's folder instead. Never
 // waits for the manager. Nothing happens for a path that does not exist.
-void revealInFileViewer(const std::string& path, FileManager& manager, const std::function<void(const std::string& folder)>& openFolder);
+void revealInFileViewer(const std::string& path, FileManager& manager,
+                        const std::function<void(const std::string& folder)>& openFolder);
 
 // The same with the session's manager, folders opened with their default handler.
 void revealInFileViewer(const std::string& path);

@@ -28,7 +28,8 @@ std::optional<ItemService> parseItemService(const std::string& entry)
 {
     const size_t slash = entry.find('/');
     ItemService out {entry.substr(0, slash), slash == std::string::npos ? defaultItemPath : entry.substr(slash)};
-    if (out.service.empty() || out.service.size() > 255 || !std::all_of(out.service.begin(), out.service.end(), busNameCharacter))
+    if (out.service.empty() || out.service.size() > 255
+        || !std::all_of(out.service.begin(), out.service.end(), busNameCharacter))
         return std::nullopt;
     if (!std::all_of(out.path.begin(), out.path.end(), pathCharacter) || out.path.find("//") != std::string::npos
         || (out.path.size() > 1 && out.path.back() == '/'))
@@ -36,14 +37,19 @@ std::optional<ItemService> parseItemService(const std::string& entry)
     return out;
 }
 
-StatusNotifierItems::StatusNotifierItems(std::unique_ptr<StatusNotifierSide> main, std::unique_ptr<StatusNotifierSide> worker,
-                                         Now now, std::shared_ptr<Worker> refresher)
-    : main_(std::move(main)), worker_(std::make_shared<Reader>(Reader {std::move(worker), {}})), now_(std::move(now)),
-      refresher_(refresher), refreshed_(refresher != nullptr)
+StatusNotifierItems::StatusNotifierItems(std::unique_ptr<StatusNotifierSide> main,
+                                         std::unique_ptr<StatusNotifierSide> worker, Now now,
+                                         std::shared_ptr<Worker> refresher)
+    : main_(std::move(main))
+    , worker_(std::make_shared<Reader>(Reader {std::move(worker), {}}))
+    , now_(std::move(now))
+    , refresher_(refresher)
+    , refreshed_(refresher != nullptr)
 {
 }
 
-StatusNotifierItems::Snapshot StatusNotifierItems::read(StatusNotifierSide& side, bool withItems, Deadline deadline, const Now& now)
+StatusNotifierItems::Snapshot StatusNotifierItems::read(StatusNotifierSide& side, bool withItems, Deadline deadline,
+                                                        const Now& now)
 {
     using State = StatusNotifierRead::State;
     Snapshot s;
@@ -78,7 +84,8 @@ StatusNotifierItems::Snapshot StatusNotifierItems::read(StatusNotifierSide& side
                 hostProcesses.push_back(*p);
         if (!hostProcesses.empty())
             if (std::optional<std::vector<PanelWindow>> windows = side.windowsOf(hostProcesses, deadline)) {
-                const bool anyDock = std::any_of(windows->begin(), windows->end(), [](const PanelWindow& w) { return w.dock; });
+                const bool anyDock =
+                    std::any_of(windows->begin(), windows->end(), [](const PanelWindow& w) { return w.dock; });
                 for (const PanelWindow& w : *windows)
                     if (w.dock || !anyDock)
                         s.panels.push_back(w);
@@ -145,7 +152,8 @@ StatusNotifierRead StatusNotifierItems::items(int32_t processIdentifier, Deadlin
     for (const Item& item : snapshot.items) {
         if (item.process != processIdentifier)
             continue;
-        const std::optional<std::string> status = worker_->side->status(item.service.service, item.service.path, deadline);
+        const std::optional<std::string> status =
+            worker_->side->status(item.service.service, item.service.path, deadline);
         TrayItem base;
         base.processIdentifier = processIdentifier;
         base.hidden = status == "Passive";
@@ -191,7 +199,8 @@ namespace {
 class CombinedTrayItems final : public TrayItems {
 public:
     CombinedTrayItems(std::unique_ptr<TrayItems> xembed, std::unique_ptr<StatusNotifierItems> statusNotifier)
-        : xembed_(std::move(xembed)), statusNotifier_(std::move(statusNotifier))
+        : xembed_(std::move(xembed))
+        , statusNotifier_(std::move(statusNotifier))
     {
     }
 
@@ -214,23 +223,26 @@ private:
 
 } // namespace
 
-std::unique_ptr<TrayItems> combineTrayItems(std::unique_ptr<TrayItems> xembed, std::unique_ptr<StatusNotifierItems> statusNotifier)
+std::unique_ptr<TrayItems> combineTrayItems(std::unique_ptr<TrayItems> xembed,
+                                            std::unique_ptr<StatusNotifierItems> statusNotifier)
 {
     return std::make_unique<CombinedTrayItems>(std::move(xembed), std::move(statusNotifier));
 }
 
 std::unique_ptr<TrayItems> makeTrayItems()
 {
-    return combineTrayItems(makeXEmbedTrayItems(),
-                            std::make_unique<StatusNotifierItems>(makeStatusNotifierSide(true), makeStatusNotifierSide()));
+    return combineTrayItems(
+        makeXEmbedTrayItems(),
+        std::make_unique<StatusNotifierItems>(makeStatusNotifierSide(true), makeStatusNotifierSide()));
 }
 
 std::unique_ptr<TrayItems> makeTrayItems(std::shared_ptr<Worker> worker)
 {
     if (!worker)
         return makeTrayItems();
-    return combineTrayItems(makeXEmbedTrayItems(), std::make_unique<StatusNotifierItems>(nullptr, makeStatusNotifierSide(),
-                                                                                         std::chrono::steady_clock::now, std::move(worker)));
+    return combineTrayItems(makeXEmbedTrayItems(),
+                            std::make_unique<StatusNotifierItems>(nullptr, makeStatusNotifierSide(),
+                                                                  std::chrono::steady_clock::now, std::move(worker)));
 }
 
 } // namespace tabulo

@@ -30,7 +30,7 @@ public:
     virtual ~StatusNotifierSide() = default;
 
     struct Watcher {
-        bool runs = false;                                  // a watcher owns its name on the bus
+        bool runs = false; // a watcher owns its name on the bus
         std::optional<std::vector<std::string>> registered; // its items; none when it did not answer
     };
     // org.kde.StatusNotifierWatcher and org.freedesktop.StatusNotifierWatcher together.
@@ -38,11 +38,14 @@ public:
     // Bus names of the registered hosts (StatusNotifierHost-<pid>-<n>); none when the bus did not answer.
     virtual std::optional<std::vector<std::string>> hostNames(Deadline deadline) = 0;
     // The process owning each bus name, in order; none for a name nobody owns or that did not answer.
-    virtual std::vector<std::optional<int32_t>> processesOf(const std::vector<std::string>& busNames, Deadline deadline) = 0;
+    virtual std::vector<std::optional<int32_t>> processesOf(const std::vector<std::string>& busNames,
+                                                            Deadline deadline) = 0;
     // The item's Status property; none when the item does not answer.
-    virtual std::optional<std::string> status(const std::string& service, const std::string& path, Deadline deadline) = 0;
+    virtual std::optional<std::string> status(const std::string& service, const std::string& path,
+                                              Deadline deadline) = 0;
     // Mapped top-level windows of these processes; none when the server could not be read.
-    virtual std::optional<std::vector<PanelWindow>> windowsOf(const std::vector<int32_t>& processes, Deadline deadline) = 0;
+    virtual std::optional<std::vector<PanelWindow>> windowsOf(const std::vector<int32_t>& processes,
+                                                              Deadline deadline) = 0;
 };
 
 // A watcher's entry: a bus name (unique or well-known), optionally followed by the object path.
@@ -56,7 +59,7 @@ std::optional<ItemService> parseItemService(const std::string& entry);
 
 struct StatusNotifierRead {
     enum class State {
-        NoWatcher,  // nothing to add: the XEmbed tray alone decides
+        NoWatcher, // nothing to add: the XEmbed tray alone decides
         Unreadable, // a watcher runs but did not answer in time
         Read,
     };
@@ -134,7 +137,8 @@ std::optional<std::vector<TrayItem>> combineTrayReads(std::optional<std::vector<
                                                       const StatusNotifierRead& statusNotifier);
 
 // The XEmbed tray and StatusNotifierItems behind one interface; trusted when either can be read.
-std::unique_ptr<TrayItems> combineTrayItems(std::unique_ptr<TrayItems> xembed, std::unique_ptr<StatusNotifierItems> statusNotifier);
+std::unique_ptr<TrayItems> combineTrayItems(std::unique_ptr<TrayItems> xembed,
+                                            std::unique_ptr<StatusNotifierItems> statusNotifier);
 
 // The session bus ($DBUS_SESSION_BUS_ADDRESS; none set, nothing is read) and this display.
 // A following side (for the main thread, whose event loop delivers the bus's signals) hears when a

@@ -23,15 +23,19 @@ const QString busService = QStringLiteral("org.freedesktop.DBus");
 const QString busPath = QStringLiteral("/org/freedesktop/DBus");
 const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
 const QString watcherPath = QStringLiteral("/StatusNotifierWatcher");
-const QStringList watcherNames {QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("org.freedesktop.StatusNotifierWatcher")};
-const QStringList hostPrefixes {QStringLiteral("org.kde.StatusNotifierHost-"), QStringLiteral("org.freedesktop.StatusNotifierHost-")};
+const QStringList watcherNames {QStringLiteral("org.kde.StatusNotifierWatcher"),
+                                QStringLiteral("org.freedesktop.StatusNotifierWatcher")};
+const QStringList hostPrefixes {QStringLiteral("org.kde.StatusNotifierHost-"),
+                                QStringLiteral("org.freedesktop.StatusNotifierHost-")};
 constexpr auto ownerlessLife = std::chrono::minutes(1);
-const QStringList itemInterfaces {QStringLiteral("org.kde.StatusNotifierItem"), QStringLiteral("org.freedesktop.StatusNotifierItem")};
+const QStringList itemInterfaces {QStringLiteral("org.kde.StatusNotifierItem"),
+                                  QStringLiteral("org.freedesktop.StatusNotifierItem")};
 
 // Milliseconds left, at least one; none once the deadline has passed.
 std::optional<int> left(Deadline deadline)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (ms <= 0)
         return std::nullopt;
     return static_cast<int>(std::min<long long>(ms, 60'000));
@@ -65,7 +69,10 @@ QVariant replyValue(const QDBusMessage& reply)
 
 class QtStatusNotifierSide final : public StatusNotifierSide {
 public:
-    explicit QtStatusNotifierSide(bool follow) : follow_(follow) {}
+    explicit QtStatusNotifierSide(bool follow)
+        : follow_(follow)
+    {
+    }
     ~QtStatusNotifierSide() override
     {
         ownerChanges_.reset();
@@ -92,8 +99,10 @@ public:
                 out.runs = true; // cannot tell: better unread than wrongly absent
                 return out;
             }
-            calls.emplace_back(name,
-                               bus->asyncCall(propertyCall(name, watcherPath, name, QStringLiteral("RegisteredStatusNotifierItems")), *ms));
+            calls.emplace_back(
+                name,
+                bus->asyncCall(propertyCall(name, watcherPath, name, QStringLiteral("RegisteredStatusNotifierItems")),
+                               *ms));
         }
         std::vector<std::string> registered;
         bool answered = true;
@@ -125,8 +134,9 @@ public:
         const std::optional<int> ms = left(deadline);
         if (!bus || !ms)
             return std::nullopt;
-        const QDBusMessage reply
-            = bus->call(QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames")), QDBus::Block, *ms);
+        const QDBusMessage reply =
+            bus->call(QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("ListNames")),
+                      QDBus::Block, *ms);
         const QVariant value = replyValue(reply);
         if (!value.canConvert<QStringList>())
             return std::nullopt;
@@ -138,7 +148,8 @@ public:
         return out;
     }
 
-    std::vector<std::optional<int32_t>> processesOf(const std::vector<std::string>& busNames, Deadline deadline) override
+    std::vector<std::optional<int32_t>> processesOf(const std::vector<std::string>& busNames,
+                                                    Deadline deadline) override
     {
         std::vector<std::optional<int32_t>> out(busNames.size());
         std::optional<QDBusConnection> bus = connection(deadline);
@@ -150,7 +161,8 @@ public:
             const std::optional<int> ms = left(deadline);
             if (!ms)
                 break;
-            QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, busService, QStringLiteral("GetConnectionUnixProcessID"));
+            QDBusMessage call = QDBusMessage::createMethodCall(busService, busPath, busService,
+                                                               QStringLiteral("GetConnectionUnixProcessID"));
             call << QString::fromStdString(name);
             calls.push_back(bus->asyncCall(call, *ms));
         }
@@ -175,9 +187,10 @@ public:
             const std::optional<int> ms = left(deadline);
             if (!ms)
                 return std::nullopt;
-            const QDBusMessage reply = bus->call(
-                propertyCall(QString::fromStdString(service), QString::fromStdString(path), interface, QStringLiteral("Status")),
-                QDBus::Block, *ms);
+            const QDBusMessage reply =
+                bus->call(propertyCall(QString::fromStdString(service), QString::fromStdString(path), interface,
+                                       QStringLiteral("Status")),
+                          QDBus::Block, *ms);
             const QVariant value = replyValue(reply);
             if (value.typeId() == QMetaType::QString)
                 return value.toString().toStdString();

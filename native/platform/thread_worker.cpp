@@ -1,6 +1,6 @@
 // Worker on one std::thread; completions reach the main thread as queued Qt calls.
-#include "native/platform/worker.h"
 #include "base/i18n.h"
+#include "native/platform/worker.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -69,7 +69,8 @@ private:
                 continue;
             // `alive_` is only read on the main thread, after the destructor (also main) may have run.
             QMetaObject::invokeMethod(
-                app, [alive = alive_, done = std::move(done)] {
+                app,
+                [alive = alive_, done = std::move(done)] {
                     if (*alive)
                         done();
                 },
@@ -111,9 +112,6 @@ Worker::Completion Worker::Job::run()
     }
 }
 
-std::unique_ptr<Worker> makeThreadWorker(const std::string& name)
-{
-    return std::make_unique<ThreadWorker>(name);
-}
+std::unique_ptr<Worker> makeThreadWorker(const std::string& name) { return std::make_unique<ThreadWorker>(name); }
 
 } // namespace tabulo

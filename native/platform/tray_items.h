@@ -14,10 +14,10 @@ class Worker;
 // as the screens' top bands are given to the scan (Screens::topBands).
 struct TrayItem {
     std::optional<int32_t> processIdentifier; // none when the icon's process cannot be told
-    bool hidden = false;                      // not viewable (unmapped, or the icon asks not to be shown)
-    std::optional<double> x, y;               // none when the position cannot be read
-    std::optional<double> width, height;      // none when the size cannot be read
-    bool pressable = false;                   // it takes button presses, so clicking it does something
+    bool hidden = false; // not viewable (unmapped, or the icon asks not to be shown)
+    std::optional<double> x, y; // none when the position cannot be read
+    std::optional<double> width, height; // none when the size cannot be read
+    bool pressable = false; // it takes button presses, so clicking it does something
     // The geometry is that of the panel hosting the item (a StatusNotifierItem has none of its own).
     bool hostedGeometry = false;
     bool operator==(const TrayItem&) const = default;

@@ -5,7 +5,8 @@
 
 namespace tabulo {
 
-WakeWatcher::WakeWatcher(std::function<void()> woke) : woke_(std::move(woke))
+WakeWatcher::WakeWatcher(std::function<void()> woke)
+    : woke_(std::move(woke))
 {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (bus.isConnected())

@@ -15,12 +15,12 @@ namespace tabulo {
 
 struct ServerWindow {
     uint32_t id = 0;
-    Rect frame;         // points, model coordinates
+    Rect frame; // points, model coordinates
     std::string title;
-    int32_t layer = 0;       // 0 for normal application windows
+    int32_t layer = 0; // 0 for normal application windows
     std::optional<int32_t> process;
-    bool onScreen = false;   // mapped and not minimised
-    bool minimised = false;  // iconified; off screen for that reason rather than another desktop's
+    bool onScreen = false; // mapped and not minimised
+    bool minimised = false; // iconified; off screen for that reason rather than another desktop's
 };
 
 struct CaptureError {
@@ -33,12 +33,12 @@ struct CaptureError {
 enum class NoImage {
     none,
     unchanged, // nothing was drawn in the window since the last image
-    notReady,  // the off-screen copy has not been drawn into yet: a capture now would be black
-    hidden,    // the window is not on screen (minimised, another desktop)
+    notReady, // the off-screen copy has not been drawn into yet: a capture now would be black
+    hidden, // the window is not on screen (minimised, another desktop)
 };
 
 struct WindowCapture {
-    QImage image;            // empty when `error` is set or `noImage` says why not
+    QImage image; // empty when `error` is set or `noImage` says why not
     std::optional<CaptureError> error;
     NoImage noImage = NoImage::none;
 };

@@ -5,7 +5,8 @@
 
 namespace tabulo {
 
-PreviewImageView::PreviewImageView(QWidget* parent) : QWidget(parent)
+PreviewImageView::PreviewImageView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

@@ -20,10 +20,7 @@ double PreviewLayout::previewHeight() const
     return std::min(std::max(tall, 132.0), 202.0);
 }
 
-PointSize PreviewLayout::size() const
-{
-    return {width, previewHeight() + (showsImage_ ? 82 : 90)};
-}
+PointSize PreviewLayout::size() const { return {width, previewHeight() + (showsImage_ ? 82 : 90)}; }
 
 Rect PreviewLayout::header() const { return {10, size().height - 44, 316, 34}; }
 

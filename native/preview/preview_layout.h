@@ -23,7 +23,11 @@ public:
     static constexpr double width = 336;
     static constexpr double footerY = 8;
 
-    PreviewLayout(bool showsImage, PointSize windowSize) : showsImage_(showsImage), windowSize_(windowSize) {}
+    PreviewLayout(bool showsImage, PointSize windowSize)
+        : showsImage_(showsImage)
+        , windowSize_(windowSize)
+    {
+    }
 
     bool showsImage() const { return showsImage_; }
     PointSize windowSize() const { return windowSize_; }

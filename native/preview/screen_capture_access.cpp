@@ -4,10 +4,17 @@
 
 namespace tabulo {
 
-ScreenCaptureAccess::ScreenCaptureAccess(std::unique_ptr<ScreenCaptureSystem> system) : system_(std::move(system)) {}
+ScreenCaptureAccess::ScreenCaptureAccess(std::unique_ptr<ScreenCaptureSystem> system)
+    : system_(std::move(system))
+{
+}
 
 bool ScreenCaptureAccess::granted() const { return system_->preflight() || state_->confirmedByCapture; }
-std::string ScreenCaptureAccess::status() const { return granted() ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "已生效")) : base::translated(QT_TRANSLATE_NOOP("Tolvane", "当前进程未生效")); }
+std::string ScreenCaptureAccess::status() const
+{
+    return granted() ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "已生效"))
+                     : base::translated(QT_TRANSLATE_NOOP("Tolvane", "当前进程未生效"));
+}
 bool ScreenCaptureAccess::confirmedByCapture() const { return state_->confirmedByCapture; }
 void ScreenCaptureAccess::setConfirmedByCapture(bool confirmed) { state_->confirmedByCapture = confirmed; }
 bool ScreenCaptureAccess::checking() const { return state_->checking; }

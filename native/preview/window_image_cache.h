@@ -14,7 +14,10 @@ namespace tabulo {
 
 class WindowImageCache {
 public:
-    explicit WindowImageCache(size_t capacity = 6) : capacity_(capacity) {}
+    explicit WindowImageCache(size_t capacity = 6)
+        : capacity_(capacity)
+    {
+    }
 
     // Most recent first; the least recently stored image goes when the cache is full.
     void put(uint32_t window, QImage image)

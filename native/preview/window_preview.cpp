@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QLabel>
 #include <QToolButton>
 
 #include "native/preview/preview_image_view.h"
@@ -17,11 +17,14 @@ namespace tabulo {
 namespace {
 
 const char* const notRunningText = QT_TRANSLATE_NOOP("Tolvane", "应用尚未启动\n打开后可查看完整窗口");
-const char* const permissionRecheckText = QT_TRANSLATE_NOOP("Tolvane", "屏幕权限尚未对当前进程生效\n已授权可重新检测或重开砚舟");
-const char* const permissionDeclinedText = QT_TRANSLATE_NOOP("Tolvane", "屏幕权限尚未对当前进程生效\n已授权可重新打开砚舟");
+const char* const permissionRecheckText =
+    QT_TRANSLATE_NOOP("Tolvane", "屏幕权限尚未对当前进程生效\n已授权可重新检测或重开砚舟");
+const char* const permissionDeclinedText =
+    QT_TRANSLATE_NOOP("Tolvane", "屏幕权限尚未对当前进程生效\n已授权可重新打开砚舟");
 const char* const permissionProbeText = QT_TRANSLATE_NOOP("Tolvane", "权限尚未对当前进程生效\n已授权可重新打开砚舟");
 const char* const unavailableText = QT_TRANSLATE_NOOP("Tolvane", "暂时无法读取此窗口\n可重新检测后再试");
-const char* const noWindowText = QT_TRANSLATE_NOOP("Tolvane", "当前没有可读取的应用窗口\n点击切换，打开窗口后会自动重试");
+const char* const noWindowText =
+    QT_TRANSLATE_NOOP("Tolvane", "当前没有可读取的应用窗口\n点击切换，打开窗口后会自动重试");
 
 constexpr double passInterval = 0.75;
 constexpr double noWindowInterval = 1.0;
@@ -30,7 +33,8 @@ constexpr double notReadyInterval = 0.05;
 
 QString hiddenMark(const ServerWindow& w)
 {
-    return w.minimised ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已最小化")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在其他桌面"));
+    return w.minimised ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已最小化"))
+                       : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在其他桌面"));
 }
 
 } // namespace
@@ -83,10 +87,12 @@ void WindowPreview::stop()
     clearImages();
     // Whatever was held for capturing (an off-screen redirection) is let go once the worker is free.
     if (services_.worker && services_.windowServer)
-        services_.worker->submit([server = services_.windowServer]() -> Worker::Completion {
-            server->release();
-            return {};
-        }, nullptr);
+        services_.worker->submit(
+            [server = services_.windowServer]() -> Worker::Completion {
+                server->release();
+                return {};
+            },
+            nullptr);
 }
 
 void WindowPreview::wait(uint64_t task, double seconds)
@@ -102,17 +108,19 @@ void WindowPreview::pass(uint64_t task)
     if (task != task_ || stopped_)
         return;
     QPointer<WindowPreview> self(this);
-    services_.worker->submit([server = services_.windowServer, self, task]() -> Worker::Completion {
-        WindowServer::WindowList list = server->windows();
-        return [self, task, list = std::move(list)]() mutable {
+    services_.worker->submit(
+        [server = services_.windowServer, self, task]() -> Worker::Completion {
+            WindowServer::WindowList list = server->windows();
+            return [self, task, list = std::move(list)]() mutable {
+                if (self && self->task_ == task && !self->stopped_)
+                    self->listed(task, std::move(list));
+            };
+        },
+        [self, task](const std::string&) {
+            // Shown as no window for now; the next pass lists again.
             if (self && self->task_ == task && !self->stopped_)
-                self->listed(task, std::move(list));
-        };
-    }, [self, task](const std::string&) {
-        // Shown as no window for now; the next pass lists again.
-        if (self && self->task_ == task && !self->stopped_)
-            self->listed(task, {});
-    });
+                self->listed(task, {});
+        });
 }
 
 void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
@@ -124,9 +132,11 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
             existing.push_back(w.id);
         services_.images->retain(existing);
     }
-    const std::optional<std::vector<uint32_t>> counted = services_.applicationWindows ? services_.applicationWindows() : std::nullopt;
+    const std::optional<std::vector<uint32_t>> counted =
+        services_.applicationWindows ? services_.applicationWindows() : std::nullopt;
     const auto theirs = [&](const ServerWindow& w) {
-        return counted ? std::find(counted->begin(), counted->end(), w.id) != counted->end() : w.process && *w.process == *pid_;
+        return counted ? std::find(counted->begin(), counted->end(), w.id) != counted->end()
+                       : w.process && *w.process == *pid_;
     };
     std::vector<ServerWindow> candidates;
     for (auto& w : list.windows)
@@ -149,7 +159,8 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
         wait(task, noWindowInterval);
         return;
     }
-    if (!selectedID_ || std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == *selectedID_; }))
+    if (!selectedID_
+        || std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == *selectedID_; }))
         selectedID_ = windows_.front().id;
     const ServerWindow target = windows_[static_cast<size_t>(index())];
     if (!target.onScreen) {
@@ -161,16 +172,18 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
     const bool onlyIfChanged = displayedID_ == target.id && previewState_ == "live";
 
     QPointer<WindowPreview> self(this);
-    services_.worker->submit([server = services_.windowServer, self, task, target, px, onlyIfChanged]() -> Worker::Completion {
-        WindowCapture capture = server->capture(target.id, px.width, px.height, onlyIfChanged);
-        return [self, task, target, capture = std::move(capture)]() mutable {
+    services_.worker->submit(
+        [server = services_.windowServer, self, task, target, px, onlyIfChanged]() -> Worker::Completion {
+            WindowCapture capture = server->capture(target.id, px.width, px.height, onlyIfChanged);
+            return [self, task, target, capture = std::move(capture)]() mutable {
+                if (self && self->task_ == task && !self->stopped_)
+                    self->captured(task, target, std::move(capture));
+            };
+        },
+        [self, task, target](const std::string& error) {
             if (self && self->task_ == task && !self->stopped_)
-                self->captured(task, target, std::move(capture));
-        };
-    }, [self, task, target](const std::string& error) {
-        if (self && self->task_ == task && !self->stopped_)
-            self->captured(task, target, WindowCapture {QImage(), CaptureError {error, false}});
-    });
+                self->captured(task, target, WindowCapture {QImage(), CaptureError {error, false}});
+        });
 }
 
 void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCapture capture)
@@ -197,7 +210,8 @@ void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCa
         return;
     }
     if (capture.error || capture.image.isNull()) {
-        const CaptureError error = capture.error.value_or(CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口图像为空")), false});
+        const CaptureError error = capture.error.value_or(
+            CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口图像为空")), false});
         running_ = false;
         if (error.userDeclined) {
             services_.access->setConfirmedByCapture(false);
@@ -233,23 +247,25 @@ void WindowPreview::showHidden(uint64_t task, const ServerWindow& target)
         return;
     }
     QPointer<WindowPreview> self(this);
-    services_.worker->submit([server = services_.windowServer, self, task, target]() -> Worker::Completion {
-        QImage icon = server->icon(target.id, 96);
-        return [self, task, target, icon = std::move(icon)] {
+    services_.worker->submit(
+        [server = services_.windowServer, self, task, target]() -> Worker::Completion {
+            QImage icon = server->icon(target.id, 96);
+            return [self, task, target, icon = std::move(icon)] {
+                if (!self || self->task_ != task || self->stopped_)
+                    return;
+                self->presentHidden(target, icon);
+                if (!self->isSwitching_)
+                    self->updateStepButtons();
+                self->wait(task, passInterval);
+            };
+        },
+        [self, task, target](const std::string&) {
+            // Without its icon the hidden window still shows its title; the next pass asks again.
             if (!self || self->task_ != task || self->stopped_)
                 return;
-            self->presentHidden(target, icon);
-            if (!self->isSwitching_)
-                self->updateStepButtons();
+            self->presentHidden(target, QImage());
             self->wait(task, passInterval);
-        };
-    }, [self, task, target](const std::string&) {
-        // Without its icon the hidden window still shows its title; the next pass asks again.
-        if (!self || self->task_ != task || self->stopped_)
-            return;
-        self->presentHidden(target, QImage());
-        self->wait(task, passInterval);
-    });
+        });
 }
 
 void WindowPreview::rememberShown()
@@ -321,15 +337,9 @@ nlohmann::json WindowPreview::report() const
 {
     const PointSize bounds {double(width()), double(height())};
     nlohmann::json r = {
-        {"status", previewState_},
-        {"windows", windows_.size()},
-        {"index", index()},
-        {"frames", imageFrames_},
-        {"transitions", transitionCount_},
-        {"switching", isSwitching_},
-        {"pixelWidth", pixels_.width},
-        {"pixelHeight", pixels_.height},
-        {"cardWidth", bounds.width},
+        {"status", previewState_},     {"windows", windows_.size()},      {"index", index()},
+        {"frames", imageFrames_},      {"transitions", transitionCount_}, {"switching", isSwitching_},
+        {"pixelWidth", pixels_.width}, {"pixelHeight", pixels_.height},   {"cardWidth", bounds.width},
         {"cardHeight", bounds.height},
     };
     if (displayedID_)

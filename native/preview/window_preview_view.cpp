@@ -1,6 +1,6 @@
 // The preview's card view: subviews, their frames and visibility by state, and the window cross-fade.
-#include <cmath>
 #include "base/i18n.h"
+#include <cmath>
 
 #include <QEasingCurve>
 #include <QLabel>
@@ -14,8 +14,8 @@
 
 #include "native/platform/geometry.h"
 #include "native/preview/preview_image_view.h"
-#include "native/preview/window_image_cache.h"
 #include "native/preview/rounded_region.h"
+#include "native/preview/window_image_cache.h"
 #include "native/preview/window_preview.h"
 
 namespace tabulo {
@@ -66,7 +66,11 @@ QToolButton* stepButton(QWidget* parent, Qt::ArrowType arrow, const QString& des
 // The open click on the image; the image view itself lets clicks through to the viewport.
 class Viewport final : public QWidget {
 public:
-    Viewport(QWidget* parent, std::function<void()> clicked) : QWidget(parent), clicked_(std::move(clicked)) {}
+    Viewport(QWidget* parent, std::function<void()> clicked)
+        : QWidget(parent)
+        , clicked_(std::move(clicked))
+    {
+    }
 
 protected:
     // Clips the window image to the rounded corners.
@@ -93,9 +97,12 @@ private:
 
 } // namespace
 
-WindowPreview::WindowPreview(PreviewServices services, const QString& name, const QIcon& icon, std::optional<int32_t> pid,
-                             bool active, PreviewCallbacks callbacks)
-    : services_(std::move(services)), icon_(icon), pid_(pid), callbacks_(std::move(callbacks))
+WindowPreview::WindowPreview(PreviewServices services, const QString& name, const QIcon& icon,
+                             std::optional<int32_t> pid, bool active, PreviewCallbacks callbacks)
+    : services_(std::move(services))
+    , icon_(icon)
+    , pid_(pid)
+    , callbacks_(std::move(callbacks))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     buildViews(name, icon, active);
@@ -103,10 +110,7 @@ WindowPreview::WindowPreview(PreviewServices services, const QString& name, cons
     updateLayout();
 }
 
-QRect WindowPreview::qtRect(const Rect& r, double parentHeight)
-{
-    return qtFromModel(r, parentHeight).toRect();
-}
+QRect WindowPreview::qtRect(const Rect& r, double parentHeight) { return qtFromModel(r, parentHeight).toRect(); }
 
 bool WindowPreview::showsImage() const { return imageView_ && !imageView_->image().isNull(); }
 
@@ -124,8 +128,12 @@ void WindowPreview::buildViews(const QString& name, const QIcon& icon, bool acti
     title_ = label(this, 13, false, true);
     title_->setText(name);
     status_ = label(this, 10, true);
-    status_->setText(!pid_ ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "尚未启动")) : active ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "当前应用")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "正在运行")));
-    openButton_ = button(this, pid_ ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "切换")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开")), call(callbacks_.open));
+    status_->setText(!pid_        ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "尚未启动"))
+                         : active ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "当前应用"))
+                                  : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "正在运行")));
+    openButton_ = button(
+        this, pid_ ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "切换")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开")),
+        call(callbacks_.open));
     viewport_ = new Viewport(this, call(callbacks_.open));
     outgoingImage_ = new PreviewImageView(viewport_);
     imageView_ = new PreviewImageView(viewport_);
@@ -136,11 +144,14 @@ void WindowPreview::buildViews(const QString& name, const QIcon& icon, bool acti
     placeholder_->setText(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "正在读取窗口…")));
     placeholder_->setAttribute(Qt::WA_TransparentForMouseEvents);
     caption_ = label(this, 10, true);
-    permission_ = button(this, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "授权设置…")), call(callbacks_.requestPermission));
+    permission_ =
+        button(this, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "授权设置…")), call(callbacks_.requestPermission));
     retry_ = button(this, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测")), [this] { retryAction(); });
     reopen_ = button(this, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新打开")), call(callbacks_.relaunch));
-    previous_ = stepButton(this, Qt::LeftArrow, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "上一窗口")), [this] { select(-1); });
-    next_ = stepButton(this, Qt::RightArrow, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "下一窗口")), [this] { select(1); });
+    previous_ =
+        stepButton(this, Qt::LeftArrow, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "上一窗口")), [this] { select(-1); });
+    next_ =
+        stepButton(this, Qt::RightArrow, base::qtr(QT_TRANSLATE_NOOP("Tolvane", "下一窗口")), [this] { select(1); });
     previous_->setEnabled(false);
     next_->setEnabled(false);
 }
@@ -208,7 +219,8 @@ void WindowPreview::present(const QImage& image, const ServerWindow& window) { d
 
 void WindowPreview::updateCaption(const ServerWindow& window, const QString& mark)
 {
-    const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口")) : QString::fromStdString(window.title);
+    const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口"))
+                                               : QString::fromStdString(window.title);
     const QString suffix = mark.isEmpty() ? QString() : QStringLiteral(" · ") + mark;
     const int room = 200 - (suffix.isEmpty() ? 0 : caption_->fontMetrics().horizontalAdvance(suffix));
     caption_->setText(QStringLiteral("%1/%2 · ").arg(index() + 1).arg(windows_.size())
@@ -217,7 +229,8 @@ void WindowPreview::updateCaption(const ServerWindow& window, const QString& mar
 
 void WindowPreview::presentHidden(const ServerWindow& window, const QImage& windowIcon)
 {
-    const QString mark = window.minimised ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已最小化")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在其他桌面"));
+    const QString mark = window.minimised ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已最小化"))
+                                          : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "在其他桌面"));
     const qreal ratio = devicePixelRatioF();
     const QImage last = services_.images ? services_.images->get(window.id) : QImage();
     QImage picture;
@@ -256,7 +269,8 @@ void WindowPreview::presentHidden(const ServerWindow& window, const QImage& wind
         font.setPixelSize(12);
         p.setFont(font);
         p.setPen(palette().color(QPalette::WindowText));
-        const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口")) : QString::fromStdString(window.title);
+        const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口"))
+                                                   : QString::fromStdString(window.title);
         p.drawText(QRectF(12, vp.height / 2 + 10, vp.width - 24, 18), Qt::AlignCenter,
                    p.fontMetrics().elidedText(title, Qt::ElideMiddle, int(vp.width - 24)));
         font.setPixelSize(10);
@@ -267,7 +281,8 @@ void WindowPreview::presentHidden(const ServerWindow& window, const QImage& wind
     display(picture, window, "hidden", mark);
 }
 
-void WindowPreview::display(const QImage& image, const ServerWindow& window, const std::string& state, const QString& mark)
+void WindowPreview::display(const QImage& image, const ServerWindow& window, const std::string& state,
+                            const QString& mark)
 {
     const std::optional<uint32_t> previousID = displayedID_;
     if (previousID != window.id)

@@ -16,15 +16,22 @@ namespace tabulo {
 
 namespace {
 
-const std::pair<const char*, const char*> policyChoices[] = {{QT_TRANSLATE_NOOP("Tolvane", "自动"), "auto"}, {QT_TRANSLATE_NOOP("Tolvane", "始终显示"), "always"}, {QT_TRANSLATE_NOOP("Tolvane", "运行时让位"), "running"}};
+const std::pair<const char*, const char*> policyChoices[] = {{QT_TRANSLATE_NOOP("Tolvane", "自动"), "auto"},
+                                                             {QT_TRANSLATE_NOOP("Tolvane", "始终显示"), "always"},
+                                                             {QT_TRANSLATE_NOOP("Tolvane", "运行时让位"), "running"}};
 
 // A pop-up button with the up-and-down chevrons of the original toolkit's menu picker.
 class PolicyPicker : public QComboBox {
 public:
-    PolicyPicker(const Theme& theme, QWidget* parent) : QComboBox(parent), theme_(theme) {}
+    PolicyPicker(const Theme& theme, QWidget* parent)
+        : QComboBox(parent)
+        , theme_(theme)
+    {
+    }
 
 protected:
-    void paintEvent(QPaintEvent* event) override {
+    void paintEvent(QPaintEvent* event) override
+    {
         QComboBox::paintEvent(event);
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
@@ -43,7 +50,8 @@ QString positionNumber(int position) { return QStringLiteral("%1").arg(position,
 } // namespace
 
 PinnedPage::PinnedPage(SettingsModel& model, const Theme& theme, QWidget* parent)
-    : SettingsPage(model, theme, parent) {
+    : SettingsPage(model, theme, parent)
+{
     setObjectName("pinnedPage");
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -54,9 +62,11 @@ PinnedPage::PinnedPage(SettingsModel& model, const Theme& theme, QWidget* parent
     headerRow->setContentsMargins(24, 24, 24, 24);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(6);
-    titles->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "常用应用，随手可达")), TextStyle::Title2, Tone::Primary, QFont::DemiBold, header));
-    titles->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定顺序与菜单栏同步；悬停图标查看完整窗口。")), TextStyle::Callout, Tone::Secondary,
-                                  QFont::Normal, header));
+    titles->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "常用应用，随手可达")), TextStyle::Title2,
+                                  Tone::Primary, QFont::DemiBold, header));
+    titles->addWidget(
+        styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定顺序与菜单栏同步；悬停图标查看完整窗口。")),
+                    TextStyle::Callout, Tone::Secondary, QFont::Normal, header));
     headerRow->addLayout(titles);
     headerRow->addStretch(1);
     undo_ = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "撤销导入")), header);
@@ -106,23 +116,27 @@ PinnedPage::PinnedPage(SettingsModel& model, const Theme& theme, QWidget* parent
     refresh(SettingsField::Preferences, true);
 }
 
-void PinnedPage::buildEmptyState() {
+void PinnedPage::buildEmptyState()
+{
     delete empty_->layout();
-    for (auto* child : empty_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) retire(child);
+    for (auto* child : empty_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        retire(child);
     auto* column = new QVBoxLayout(empty_);
     column->setSpacing(8);
     column->addStretch(1);
     auto* symbol = new QLabel(empty_);
     symbol->setPixmap(symbolPixmap("menubar.dock.rectangle", theme_.secondary, 44));
     column->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* title = styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "把常用应用带到顶部")), TextStyle::Title2, Tone::Primary, QFont::DemiBold, empty_);
+    auto* title = styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "把常用应用带到顶部")), TextStyle::Title2,
+                              Tone::Primary, QFont::DemiBold, empty_);
     title->setObjectName("pinnedEmptyTitle");
     column->addWidget(title, 0, Qt::AlignHCenter);
     if (chosenDock() == DockKind::None) {
         // Nothing to import from: the installed applications are the way in.
-        column->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "从本机已安装的应用中选择，添加到应用栏。")), TextStyle::Body, Tone::Secondary, QFont::Normal,
-                                      empty_),
-                          0, Qt::AlignHCenter);
+        column->addWidget(
+            styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "从本机已安装的应用中选择，添加到应用栏。")),
+                        TextStyle::Body, Tone::Secondary, QFont::Normal, empty_),
+            0, Qt::AlignHCenter);
         column->addSpacing(6);
         auto* addButton = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加本机应用")), empty_);
         addButton->setObjectName("emptyAddButton");
@@ -132,8 +146,9 @@ void PinnedPage::buildEmptyState() {
         column->addStretch(1);
         return;
     }
-    column->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock，或选择本机应用。")), TextStyle::Body, Tone::Secondary, QFont::Normal, empty_), 0,
-                      Qt::AlignHCenter);
+    column->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock，或选择本机应用。")),
+                                  TextStyle::Body, Tone::Secondary, QFont::Normal, empty_),
+                      0, Qt::AlignHCenter);
     column->addSpacing(6);
     auto* importButton = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock")), empty_);
     importButton->setObjectName("emptyImportButton");
@@ -143,14 +158,17 @@ void PinnedPage::buildEmptyState() {
     column->addStretch(1);
 }
 
-void PinnedPage::refresh(SettingsField field, bool force) {
-    if (!force && field != SettingsField::Preferences && field != SettingsField::State) return;
+void PinnedPage::refresh(SettingsField field, bool force)
+{
+    if (!force && field != SettingsField::Preferences && field != SettingsField::State)
+        return;
     if (force || !themed_) {
         themed_ = true;
         const QColor c = theme_.secondary;
         auto fill = [&](QWidget* box, const char* symbol, QLabel*& count, const char* name) {
             while (auto* item = box->layout()->takeAt(0)) {
-                if (item->widget()) retire(item->widget());
+                if (item->widget())
+                    retire(item->widget());
                 delete item;
             }
             auto* label = symbolLabel(symbol, QString(), c, TextStyle::Callout, Tone::Secondary, &count, box);
@@ -162,7 +180,8 @@ void PinnedPage::refresh(SettingsField field, bool force) {
         fill(hiddenLabel_, "arrow.right.to.line", hiddenCount_, "hiddenCount");
         buildEmptyState();
         for (auto& row : rows_) {
-            for (auto [button, symbol] : {std::pair{row.up, "chevron.up"}, {row.down, "chevron.down"}, {row.remove, "minus.circle"}})
+            for (auto [button, symbol] :
+                 {std::pair {row.up, "chevron.up"}, {row.down, "chevron.down"}, {row.remove, "minus.circle"}})
                 button->setIcon(symbolIcon(symbol, theme_.text, 14));
         }
         signature_.clear();
@@ -179,7 +198,8 @@ void PinnedPage::refresh(SettingsField field, bool force) {
 
     if (pinned.empty()) {
         body_->setCurrentIndex(0);
-        if (!signature_.empty()) updateRows(pinned);
+        if (!signature_.empty())
+            updateRows(pinned);
         signature_.clear();
         return;
     }
@@ -187,15 +207,18 @@ void PinnedPage::refresh(SettingsField field, bool force) {
     // Rows are touched only when something they show changed, so the periodic payload
     // does not close an open policy menu or lose the scroll position.
     std::string signature;
-    for (const auto& app : pinned) signature += app.dictionary().dump() + model_.status(app) + "\n";
-    if (signature == signature_) return;
+    for (const auto& app : pinned)
+        signature += app.dictionary().dump() + model_.status(app) + "\n";
+    if (signature == signature_)
+        return;
     signature_ = std::move(signature);
     updateRows(pinned);
 }
 
 // Rows are kept and changed in place: rebuilding them on every payload made memory climb
 // by megabytes a second while the host sent changes quickly.
-void PinnedPage::updateRows(const std::vector<SettingsApp>& pinned) {
+void PinnedPage::updateRows(const std::vector<SettingsApp>& pinned)
+{
     const int total = static_cast<int>(pinned.size());
     while (static_cast<int>(rows_.size()) > total) {
         QWidget* gone = rows_.back().widget;
@@ -209,11 +232,13 @@ void PinnedPage::updateRows(const std::vector<SettingsApp>& pinned) {
         // Shown now rather than on the layout's queued show, so the rows exist as soon as the payload is applied.
         rows_.back().widget->show();
     }
-    for (int i = 0; i < total; ++i) fillRow(rows_[i], pinned[i], i, total);
+    for (int i = 0; i < total; ++i)
+        fillRow(rows_[i], pinned[i], i, total);
 }
 
-PinnedPage::Row PinnedPage::makeRow(int offset) {
-    Row r{};
+PinnedPage::Row PinnedPage::makeRow(int offset)
+{
+    Row r {};
     auto* row = new AlternatingRow(offset % 2 == 1, theme_, listCard_);
     r.widget = row;
     row->setObjectName("pinnedRow");
@@ -254,7 +279,8 @@ PinnedPage::Row PinnedPage::makeRow(int offset) {
     auto* picker = new PolicyPicker(theme_, row);
     r.picker = picker;
     picker->setObjectName("policyPicker");
-    for (const auto& [title, tag] : policyChoices) picker->addItem(base::qtr(title), QString::fromUtf8(tag));
+    for (const auto& [title, tag] : policyChoices)
+        picker->addItem(base::qtr(title), QString::fromUtf8(tag));
     picker->setFixedWidth(110);
     // The host owns the policy: emit the choice and show the stored one until its answer.
     connect(picker, &QComboBox::activated, this, [this, current, picker](int index) {
@@ -273,11 +299,14 @@ PinnedPage::Row PinnedPage::makeRow(int offset) {
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(2);
     const QColor c = theme_.text;
-    r.up = iconButton("chevron.up", QString(), false, c, [this, current] { model_.appAction("move", current().app, -1); }, row);
+    r.up = iconButton(
+        "chevron.up", QString(), false, c, [this, current] { model_.appAction("move", current().app, -1); }, row);
     r.up->setObjectName("moveUpButton");
-    r.down = iconButton("chevron.down", QString(), false, c, [this, current] { model_.appAction("move", current().app, 1); }, row);
+    r.down = iconButton(
+        "chevron.down", QString(), false, c, [this, current] { model_.appAction("move", current().app, 1); }, row);
     r.down->setObjectName("moveDownButton");
-    r.remove = iconButton("minus.circle", QString(), false, c, [this, current] { model_.appAction("pin", current().app); }, row);
+    r.remove = iconButton(
+        "minus.circle", QString(), false, c, [this, current] { model_.appAction("pin", current().app); }, row);
     r.remove->setObjectName("unpinButton");
     buttons->addWidget(r.up);
     buttons->addWidget(r.down);
@@ -286,10 +315,12 @@ PinnedPage::Row PinnedPage::makeRow(int offset) {
     return r;
 }
 
-void PinnedPage::fillRow(Row& row, const SettingsApp& app, int offset, int total) {
+void PinnedPage::fillRow(Row& row, const SettingsApp& app, int offset, int total)
+{
     const bool fresh = !row.filled;
     row.filled = true;
-    if (fresh || app.path != row.app.path) row.icon->setPixmap(appIconPixmap(app.path, 32, devicePixelRatioF()));
+    if (fresh || app.path != row.app.path)
+        row.icon->setPixmap(appIconPixmap(app.path, 32, devicePixelRatioF()));
     if (fresh || app.name != row.app.name) {
         const QString name = shownText(qs(app.name));
         row.name->setText(name);
@@ -298,7 +329,9 @@ void PinnedPage::fillRow(Row& row, const SettingsApp& app, int offset, int total
         row.picker->setToolTip(pickerLabel);
         row.picker->setAccessibleName(pickerLabel);
         row.open->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开 ")) + name);
-        for (auto [button, prefix] : {std::pair{row.up, QT_TRANSLATE_NOOP("Tolvane", "上移 ")}, {row.down, QT_TRANSLATE_NOOP("Tolvane", "下移 ")}, {row.remove, QT_TRANSLATE_NOOP("Tolvane", "取消固定 ")}}) {
+        for (auto [button, prefix] : {std::pair {row.up, QT_TRANSLATE_NOOP("Tolvane", "上移 ")},
+                                      {row.down, QT_TRANSLATE_NOOP("Tolvane", "下移 ")},
+                                      {row.remove, QT_TRANSLATE_NOOP("Tolvane", "取消固定 ")}}) {
             button->setToolTip(base::qtr(prefix) + name);
             button->setAccessibleName(base::qtr(prefix) + name);
         }

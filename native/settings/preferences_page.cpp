@@ -15,19 +15,23 @@ namespace {
 
 QString brandName() { return base::qtr(Brand::name.data()); }
 
-bool isTrue(const nlohmann::json& object, const char* key) {
+bool isTrue(const nlohmann::json& object, const char* key)
+{
     auto it = object.find(key);
     return it != object.end() && it->is_boolean() && it->get<bool>();
 }
 
-QPushButton* actionButton(const QString& title, const char* name, SettingsModel& model, std::string kind, QWidget* parent) {
+QPushButton* actionButton(const QString& title, const char* name, SettingsModel& model, std::string kind,
+                          QWidget* parent)
+{
     auto* button = new QPushButton(title, parent);
     button->setObjectName(name);
     QObject::connect(button, &QPushButton::clicked, button, [&model, kind] { model.action(kind); });
     return button;
 }
 
-QLabel* wrapped(const QString& text, TextStyle style) {
+QLabel* wrapped(const QString& text, TextStyle style)
+{
     auto* label = styledLabel(text, style, Tone::Secondary);
     label->setWordWrap(true);
     return label;
@@ -36,7 +40,8 @@ QLabel* wrapped(const QString& text, TextStyle style) {
 } // namespace
 
 PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidget* parent)
-    : SettingsPage(model, theme, parent) {
+    : SettingsPage(model, theme, parent)
+{
     setObjectName("preferencesPage");
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -52,8 +57,12 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
 
     // The strip.
     auto* strip = section(column, "menubar.rectangle", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "菜单栏")));
-    strip->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "将应用栏居中显示")), "centeredSwitch", &centered_));
-    strip->addWidget(wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "与菜单栏同高，右侧保留管理入口。长菜单可能与浮层重叠；刘海屏保留右侧入口。")), TextStyle::Caption));
+    strip->addWidget(
+        switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "将应用栏居中显示")), "centeredSwitch", &centered_));
+    strip->addWidget(
+        wrapped(base::qtr(QT_TRANSLATE_NOOP(
+                    "Tolvane", "与菜单栏同高，右侧保留管理入口。长菜单可能与浮层重叠；刘海屏保留右侧入口。")),
+                TextStyle::Caption));
     strip->addWidget(divider());
     {
         auto* row = new QWidget;
@@ -83,29 +92,39 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
         strip->addWidget(row);
     }
     strip->addWidget(divider());
-    strip->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "显示未固定的运行应用")), "showRunningSwitch", &showRunning_));
+    strip->addWidget(
+        switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "显示未固定的运行应用")), "showRunningSwitch", &showRunning_));
     strip->addWidget(divider());
-    strip->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "自动让位给已有原生入口")), "autoDedupSwitch", &autoDedup_));
+    strip->addWidget(
+        switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "自动让位给已有原生入口")), "autoDedupSwitch", &autoDedup_));
     connect(centered_, &SwitchButton::clicked, this, [this](bool on) { model_.setFlag("centered", on); });
     connect(showRunning_, &SwitchButton::clicked, this, [this](bool on) { model_.setFlag("showRunning", on); });
     connect(autoDedup_, &SwitchButton::clicked, this, [this](bool on) { model_.setFlag("autoDedup", on); });
 
     // Permissions and window preview.
     auto* permissions = section(column, "macwindow", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "权限与窗口预览")));
-    permissions->addWidget(permissionRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "辅助功能")),
-                                         base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。")),
-                                         "permission", "accessibilityRow", accessibility_));
+    permissions->addWidget(permissionRow(
+        base::qtr(QT_TRANSLATE_NOOP("Tolvane", "辅助功能")),
+        base::qtr(QT_TRANSLATE_NOOP(
+            "Tolvane", "用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。")),
+        "permission", "accessibilityRow", accessibility_));
     permissions->addWidget(divider());
-    permissions->addWidget(permissionRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "屏幕录制")), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用于完整窗口预览，仅读取当前小窗。授权后可重新检测；仍不可用时重新打开砚舟。")),
-                                         "screenPermission", "screenCaptureRow", screen_));
+    permissions->addWidget(
+        permissionRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "屏幕录制")),
+                      base::qtr(QT_TRANSLATE_NOOP(
+                          "Tolvane", "用于完整窗口预览，仅读取当前小窗。授权后可重新检测；仍不可用时重新打开砚舟。")),
+                      "screenPermission", "screenCaptureRow", screen_));
     permissions->addWidget(divider());
     {
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测辅助功能")), "accessibilityRetryButton", model_, "accessibilityRetry", row));
-        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测屏幕权限")), "screenRetryButton", model_, "screenRetry", row));
-        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新打开砚舟")), "relaunchButton", model_, "relaunch", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测辅助功能")),
+                                     "accessibilityRetryButton", model_, "accessibilityRetry", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测屏幕权限")), "screenRetryButton",
+                                     model_, "screenRetry", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新打开砚舟")), "relaunchButton", model_,
+                                     "relaunch", row));
         line->addStretch(1);
         permissions->addWidget(row);
     }
@@ -128,10 +147,16 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
         notice->setObjectName("noDockNotice");
         dock->addWidget(notice);
     } else {
-        dock->addWidget(wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启后在启动、唤醒及运行期间保持隐藏，退出后保留。保存原设置，可随时恢复。")), TextStyle::Callout));
-        dock->addWidget(wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "依赖系统未公开的弹出延迟偏好，系统特殊场景仍可能唤出 Dock。")), TextStyle::Caption));
         dock->addWidget(
-            wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "作用于：")) + QString::fromStdString(dockKindLabel(chosenDock())), TextStyle::Caption));
+            wrapped(base::qtr(QT_TRANSLATE_NOOP(
+                        "Tolvane", "开启后在启动、唤醒及运行期间保持隐藏，退出后保留。保存原设置，可随时恢复。")),
+                    TextStyle::Callout));
+        dock->addWidget(wrapped(
+            base::qtr(QT_TRANSLATE_NOOP("Tolvane", "依赖系统未公开的弹出延迟偏好，系统特殊场景仍可能唤出 Dock。")),
+            TextStyle::Caption));
+        dock->addWidget(wrapped(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "作用于："))
+                                    + QString::fromStdString(dockKindLabel(chosenDock())),
+                                TextStyle::Caption));
     }
     {
         auto* row = new QWidget;
@@ -143,14 +168,16 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
             toggleDock_->setToolTip(base::qtr(noDockNotice));
         }
         line->addWidget(toggleDock_);
-        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复说明…")), "recoveryButton", model_, "recovery", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复说明…")), "recoveryButton", model_,
+                                     "recovery", row));
         line->addStretch(1);
         dock->addWidget(row);
     }
 
     // Start-up and quitting.
     auto* power = section(column, "power", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "启动与退出")));
-    power->addWidget(switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "登录时启动 %1")).arg(brandName()), "loginSwitch", &login_));
+    power->addWidget(
+        switchRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "登录时启动 %1")).arg(brandName()), "loginSwitch", &login_));
     // The host registers the login item and reports the outcome; until then the switch stays put.
     connect(login_, &SwitchButton::clicked, this, [this](bool on) {
         login_->setChecked(model_.login());
@@ -161,17 +188,21 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "菜单栏常驻 · Ctrl+Alt+Space 打开完整列表")), TextStyle::Body, Tone::Secondary));
+        line->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "菜单栏常驻 · Ctrl+Alt+Space 打开完整列表")),
+                                    TextStyle::Body, Tone::Secondary));
         line->addStretch(1);
-        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "退出 ")) + brandName(), "quitButton", model_, "quit", row));
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "退出 ")) + brandName(), "quitButton",
+                                     model_, "quit", row));
         power->addWidget(row);
     }
     column->addStretch(1);
     refresh(SettingsField::Preferences, true);
 }
 
-QVBoxLayout* PreferencesPage::section(QVBoxLayout* column, const QString& symbol, const QString& title) {
-    if (column->count() > 0) column->addSpacing(14);
+QVBoxLayout* PreferencesPage::section(QVBoxLayout* column, const QString& symbol, const QString& title)
+{
+    if (column->count() > 0)
+        column->addSpacing(14);
     QLabel* titleLabel = nullptr;
     auto* header = symbolLabel(symbol, title, theme_.secondary, TextStyle::Subheadline, Tone::Secondary, &titleLabel);
     titleLabel->setFont(textFont(TextStyle::Subheadline, QFont::DemiBold));
@@ -190,7 +221,8 @@ QVBoxLayout* PreferencesPage::section(QVBoxLayout* column, const QString& symbol
     return rows;
 }
 
-QWidget* PreferencesPage::switchRow(const QString& title, const char* name, SwitchButton** out) {
+QWidget* PreferencesPage::switchRow(const QString& title, const char* name, SwitchButton** out)
+{
     auto* row = new QWidget;
     auto* line = new QHBoxLayout(row);
     line->setContentsMargins(0, 0, 0, 0);
@@ -205,7 +237,8 @@ QWidget* PreferencesPage::switchRow(const QString& title, const char* name, Swit
 }
 
 QWidget* PreferencesPage::permissionRow(const QString& title, const QString& detail, const std::string& action,
-                                        const char* name, PermissionRow& out) {
+                                        const char* name, PermissionRow& out)
+{
     auto* row = new QWidget;
     row->setObjectName(name);
     auto* line = new QHBoxLayout(row);
@@ -233,18 +266,24 @@ QWidget* PreferencesPage::permissionRow(const QString& title, const QString& det
     return row;
 }
 
-void PreferencesPage::showPermission(PermissionRow& row, bool granted) {
+void PreferencesPage::showPermission(PermissionRow& row, bool granted)
+{
     // Restyling a label is costly and the host repeats its payload every two seconds.
-    if (row.shown == granted) return;
+    if (row.shown == granted)
+        return;
     row.shown = granted;
-    row.symbol->setPixmap(symbolPixmap(granted ? "checkmark.circle.fill" : "circle", granted ? theme_.green : theme_.secondary, 14));
-    row.status->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已允许")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未生效")));
+    row.symbol->setPixmap(
+        symbolPixmap(granted ? "checkmark.circle.fill" : "circle", granted ? theme_.green : theme_.secondary, 14));
+    row.status->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已允许"))
+                                : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未生效")));
     row.status->setProperty("tone", granted ? "" : "secondary");
     row.status->setStyleSheet(granted ? QStringLiteral("color: %1;").arg(theme_.green.name()) : QString());
-    row.button->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "系统设置…")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "前往授权…")));
+    row.button->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "系统设置…"))
+                                : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "前往授权…")));
 }
 
-void PreferencesPage::refresh(SettingsField field, bool force) {
+void PreferencesPage::refresh(SettingsField field, bool force)
+{
     if (force) {
         for (auto& [label, symbol] : headerSymbols_)
             label->setPixmap(symbolPixmap(symbol, theme_.secondary, label->width()));
@@ -267,9 +306,12 @@ void PreferencesPage::refresh(SettingsField field, bool force) {
     showPermission(accessibility_, isTrue(state, "trusted"));
     showPermission(screen_, isTrue(state, "screenCapture"));
     auto dockStatus = state.find("dockStatus");
-    dockStatus_->setText(dockStatus != state.end() && dockStatus->is_string() ? qs(dockStatus->get<std::string>())
-                                                                               : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未开启")));
-    toggleDock_->setText(isTrue(model_.preferences(), "dockPersistent") ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启持续隐藏")));
+    dockStatus_->setText(dockStatus != state.end() && dockStatus->is_string()
+                             ? qs(dockStatus->get<std::string>())
+                             : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未开启")));
+    toggleDock_->setText(isTrue(model_.preferences(), "dockPersistent")
+                             ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock"))
+                             : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启持续隐藏")));
 }
 
 } // namespace tabulo

@@ -27,8 +27,8 @@ private:
     };
     QVBoxLayout* section(QVBoxLayout* column, const QString& symbol, const QString& title);
     QWidget* switchRow(const QString& title, const char* name, SwitchButton** out);
-    QWidget* permissionRow(const QString& title, const QString& detail, const std::string& action,
-                           const char* name, PermissionRow& out);
+    QWidget* permissionRow(const QString& title, const QString& detail, const std::string& action, const char* name,
+                           PermissionRow& out);
     void showPermission(PermissionRow& row, bool granted);
 
     std::vector<std::pair<QLabel*, QString>> headerSymbols_;
@@ -39,8 +39,8 @@ private:
     QLabel* maxIcons_ = nullptr;
     QToolButton* fewer_ = nullptr;
     QToolButton* more_ = nullptr;
-    PermissionRow accessibility_{};
-    PermissionRow screen_{};
+    PermissionRow accessibility_ {};
+    PermissionRow screen_ {};
     QLabel* dockStatus_ = nullptr;
     QPushButton* toggleDock_ = nullptr;
 };

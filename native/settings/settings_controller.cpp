@@ -14,18 +14,25 @@ struct SettingsController::Impl {
     bool frameKept = true;
 };
 
-SettingsController::SettingsController() : d(std::make_unique<Impl>()) {}
+SettingsController::SettingsController()
+    : d(std::make_unique<Impl>())
+{
+}
 SettingsController::~SettingsController() = default;
 
 void SettingsController::setEmit(Emit callback) { d->model.setEmit(std::move(callback)); }
 
-void SettingsController::update(const nlohmann::json& payload) {
+void SettingsController::update(const nlohmann::json& payload)
+{
     // Branches rather than a conditional expression, which would copy the whole payload.
-    if (payload.is_object()) d->model.update(payload);
-    else d->model.update(nlohmann::json::object());
+    if (payload.is_object())
+        d->model.update(payload);
+    else
+        d->model.update(nlohmann::json::object());
 }
 
-void SettingsController::show() {
+void SettingsController::show()
+{
     if (!d->window) {
         d->window = std::make_unique<SettingsWindow>(d->model);
         d->window->setFrameKept(d->frameKept);
@@ -37,24 +44,31 @@ void SettingsController::show() {
     d->window->activateWindow();
 }
 
-void SettingsController::hide() {
-    if (d->window) d->window->hide();
+void SettingsController::hide()
+{
+    if (d->window)
+        d->window->hide();
 }
 
-void SettingsController::setTab(const nlohmann::json& tab) {
+void SettingsController::setTab(const nlohmann::json& tab)
+{
     d->model.setTab(tab.is_string() ? tab.get<std::string>() : "apps");
 }
 
 bool SettingsController::isVisible() const { return d->window && d->window->isVisible(); }
 
-void SettingsController::setAppearance(std::optional<bool> dark) {
+void SettingsController::setAppearance(std::optional<bool> dark)
+{
     d->appearance = dark;
-    if (d->window) d->window->root().setAppearance(dark);
+    if (d->window)
+        d->window->root().setAppearance(dark);
 }
 
-void SettingsController::setFrameKept(bool kept) {
+void SettingsController::setFrameKept(bool kept)
+{
     d->frameKept = kept;
-    if (d->window) d->window->setFrameKept(kept);
+    if (d->window)
+        d->window->setFrameKept(kept);
 }
 
 SettingsModel& SettingsController::model() { return d->model; }

@@ -52,8 +52,7 @@ public:
     void action(const std::string& kind);
     // Asks the host to change open-at-login; `login` stays as it is until the host answers.
     void requestLogin(bool value);
-    void appAction(const std::string& kind, const SettingsApp& app,
-                   std::optional<nlohmann::json> value = std::nullopt);
+    void appAction(const std::string& kind, const SettingsApp& app, std::optional<nlohmann::json> value = std::nullopt);
     std::string status(const SettingsApp& app) const;
 
     static constexpr int minIcons = 2;

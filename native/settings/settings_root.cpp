@@ -15,8 +15,8 @@
 #include "native/settings/pinned_page.h"
 #include "native/settings/preferences_page.h"
 #include "native/settings/settings_symbols.h"
-#include "native/settings/shown_text.h"
 #include "native/settings/settings_widgets.h"
+#include "native/settings/shown_text.h"
 #include "native/strip/brand.h"
 
 namespace tabulo {
@@ -36,19 +36,26 @@ const SidebarEntry sidebarEntries[] = {
 
 QString brandText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-int pageIndexFor(const std::string& tab) {
-    if (tab == "add") return 1;
-    if (tab == "settings") return 2;
+int pageIndexFor(const std::string& tab)
+{
+    if (tab == "add")
+        return 1;
+    if (tab == "settings")
+        return 2;
     return 0;
 }
 
-QString titleFor(const std::string& tab) {
-    if (tab == "add") return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加应用"));
-    if (tab == "settings") return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "偏好设置"));
+QString titleFor(const std::string& tab)
+{
+    if (tab == "add")
+        return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加应用"));
+    if (tab == "settings")
+        return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "偏好设置"));
     return base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用栏"));
 }
 
-QToolButton* toolbarButton(const QString& text, const char* name, const QString& help, QWidget* parent) {
+QToolButton* toolbarButton(const QString& text, const char* name, const QString& help, QWidget* parent)
+{
     auto* button = new QToolButton(parent);
     button->setObjectName(name);
     button->setText(text);
@@ -62,7 +69,10 @@ QToolButton* toolbarButton(const QString& text, const char* name, const QString&
 
 } // namespace
 
-SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(parent), model_(model) {
+SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent)
+    : QWidget(parent)
+    , model_(model)
+{
     setObjectName("settingsRoot");
     setAttribute(Qt::WA_StyledBackground);
     theme_ = Theme::of(appearanceIsDark(std::nullopt));
@@ -93,7 +103,8 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
         item->setData(Qt::UserRole, QString::fromUtf8(entry.tag));
     }
     connect(sidebar_, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0) model_.setTab(sidebarEntries[row].tag);
+        if (row >= 0)
+            model_.setTab(sidebarEntries[row].tag);
     });
     sideColumn->addWidget(sidebar_, 1);
 
@@ -112,7 +123,8 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     shortcutRow->addWidget(styledLabel("Ctrl+Alt+Space", TextStyle::Body, Tone::Secondary));
     shortcutRow->addStretch(1);
     footerColumn->addWidget(shortcut);
-    footerColumn->addWidget(styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开完整应用列表")), TextStyle::Caption, Tone::Secondary));
+    footerColumn->addWidget(
+        styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开完整应用列表")), TextStyle::Caption, Tone::Secondary));
     footerColumn->addSpacing(12);
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(9);
@@ -123,8 +135,10 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     brandRow->addWidget(brandIcon_);
     auto* brandTexts = new QVBoxLayout;
     brandTexts->setSpacing(2);
-    brandTexts->addWidget(styledLabel(base::qtr(Brand::name.data()), TextStyle::Callout, Tone::Primary, QFont::DemiBold));
-    auto* version = styledLabel(brandText(Brand::englishName) + "  " + brandText(Brand::version), TextStyle::Caption2, Tone::Secondary);
+    brandTexts->addWidget(
+        styledLabel(base::qtr(Brand::name.data()), TextStyle::Callout, Tone::Primary, QFont::DemiBold));
+    auto* version = styledLabel(brandText(Brand::englishName) + "  " + brandText(Brand::version), TextStyle::Caption2,
+                                Tone::Secondary);
     version->setObjectName("brandVersion");
     brandTexts->addWidget(version);
     brandRow->addLayout(brandTexts);
@@ -150,7 +164,8 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     title_->setFont(titleFont);
     headerRow->addWidget(title_);
     headerRow->addStretch(1);
-    import_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock")), "importButton", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "复制固定应用和顺序，保留原 Dock 列表")), header);
+    import_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock")), "importButton",
+                            base::qtr(QT_TRANSLATE_NOOP("Tolvane", "复制固定应用和顺序，保留原 Dock 列表")), header);
     import_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     if (chosenDock() == DockKind::None) {
         import_->setEnabled(false);
@@ -158,7 +173,8 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
     }
     add_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加应用")), "addButton", QString(), header);
     add_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    collapse_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "收起窗口")), "collapseButton", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "收起窗口，菜单栏继续运行")), header);
+    collapse_ = toolbarButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "收起窗口")), "collapseButton",
+                              base::qtr(QT_TRANSLATE_NOOP("Tolvane", "收起窗口，菜单栏继续运行")), header);
     collapse_->setToolButtonStyle(Qt::ToolButtonIconOnly);
     headerRow->addWidget(import_);
     headerRow->addWidget(add_);
@@ -215,17 +231,21 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent) : QWidget(pare
 
 SettingsRoot::~SettingsRoot() { model_.unobserve(token_); }
 
-void SettingsRoot::setAppearance(std::optional<bool> dark) {
+void SettingsRoot::setAppearance(std::optional<bool> dark)
+{
     appearance_ = dark;
     applyTheme();
 }
 
-void SettingsRoot::changeEvent(QEvent* event) {
+void SettingsRoot::changeEvent(QEvent* event)
+{
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::ApplicationPaletteChange && !appearance_ && !applyingTheme_) applyTheme();
+    if (event->type() == QEvent::ApplicationPaletteChange && !appearance_ && !applyingTheme_)
+        applyTheme();
 }
 
-void SettingsRoot::applyTheme() {
+void SettingsRoot::applyTheme()
+{
     applyingTheme_ = true;
     theme_ = Theme::of(appearanceIsDark(appearance_));
     setPalette(settingsPalette(theme_));
@@ -234,7 +254,8 @@ void SettingsRoot::applyTheme() {
     refresh(SettingsField::Tab, true);
 }
 
-void SettingsRoot::refreshChrome(bool force) {
+void SettingsRoot::refreshChrome(bool force)
+{
     if (force) {
         for (int i = 0; i < sidebar_->count(); ++i) {
             QIcon icon = symbolIcon(sidebarEntries[i].symbol, theme_.accent, 16);
@@ -252,9 +273,11 @@ void SettingsRoot::refreshChrome(bool force) {
         QSignalBlocker block(sidebar_);
         int row = -1;
         for (int i = 0; i < sidebar_->count(); ++i)
-            if (tab == sidebarEntries[i].tag) row = i;
+            if (tab == sidebarEntries[i].tag)
+                row = i;
         sidebar_->setCurrentRow(row);
-        if (row < 0) sidebar_->clearSelection();
+        if (row < 0)
+            sidebar_->clearSelection();
     }
     title_->setText(titleFor(tab));
     import_->setVisible(tab == "apps");
@@ -262,29 +285,35 @@ void SettingsRoot::refreshChrome(bool force) {
     pages_->setCurrentIndex(pageIndexFor(tab));
 }
 
-void SettingsRoot::holdBannerRoom(bool hold) {
+void SettingsRoot::holdBannerRoom(bool hold)
+{
     QSizePolicy policy = banner_->sizePolicy();
-    if (policy.retainSizeWhenHidden() == hold) return;
+    if (policy.retainSizeWhenHidden() == hold)
+        return;
     policy.setRetainSizeWhenHidden(hold);
     banner_->setSizePolicy(policy);
 }
 
-void SettingsRoot::enterEvent(QEnterEvent* event) {
+void SettingsRoot::enterEvent(QEnterEvent* event)
+{
     QWidget::enterEvent(event);
     pointerInside_ = true;
 }
 
-void SettingsRoot::leaveEvent(QEvent* event) {
+void SettingsRoot::leaveEvent(QEvent* event)
+{
     QWidget::leaveEvent(event);
     pointerInside_ = false;
     holdBannerRoom(false);
 }
 
-void SettingsRoot::refreshBanner() {
+void SettingsRoot::refreshBanner()
+{
     const bool error = !model_.failure().empty();
     const std::string& text = error ? model_.failure() : model_.message();
     if (text.empty()) {
-        if (banner_->isVisible() && pointerInside_) holdBannerRoom(true);
+        if (banner_->isVisible() && pointerInside_)
+            holdBannerRoom(true);
         banner_->setVisible(false);
         return;
     }
@@ -297,17 +326,21 @@ void SettingsRoot::refreshBanner() {
                                  : symbolPixmap("checkmark.circle.fill", theme_.green, 16));
 }
 
-void SettingsRoot::refresh(SettingsField field, bool force) {
+void SettingsRoot::refresh(SettingsField field, bool force)
+{
     if (force || field == SettingsField::Tab) {
         refreshChrome(force);
         // Only later changes count: the tab the window opened with does not start a scan.
         if (model_.tab() != shownTab_) {
             shownTab_ = model_.tab();
-            if (shownTab_ == "add") model_.action("loadInstalled");
+            if (shownTab_ == "add")
+                model_.action("loadInstalled");
         }
     }
-    if (force || field == SettingsField::Message || field == SettingsField::Failure) refreshBanner();
-    for (auto* page : {pinnedPage_, addPage_, preferencesPage_}) page->refresh(field, force);
+    if (force || field == SettingsField::Message || field == SettingsField::Failure)
+        refreshBanner();
+    for (auto* page : {pinnedPage_, addPage_, preferencesPage_})
+        page->refresh(field, force);
 }
 
 } // namespace tabulo

@@ -10,18 +10,20 @@ namespace tabulo {
 
 namespace {
 
-QString themeNameFor(const QString& symbol) {
+QString themeNameFor(const QString& symbol)
+{
     static const QHash<QString, QString> names = {
-        {"magnifyingglass", "edit-find-symbolic"},  {"chevron.up", "go-up-symbolic"},
-        {"chevron.down", "go-down-symbolic"},        {"plus", "list-add-symbolic"},
-        {"xmark", "window-close-symbolic"},          {"power", "system-shutdown-symbolic"},
-        {"keyboard", "input-keyboard-symbolic"},     {"square.and.arrow.down", "document-save-symbolic"},
+        {"magnifyingglass", "edit-find-symbolic"}, {"chevron.up", "go-up-symbolic"},
+        {"chevron.down", "go-down-symbolic"},      {"plus", "list-add-symbolic"},
+        {"xmark", "window-close-symbolic"},        {"power", "system-shutdown-symbolic"},
+        {"keyboard", "input-keyboard-symbolic"},   {"square.and.arrow.down", "document-save-symbolic"},
     };
     return names.value(symbol);
 }
 
 // Every fallback is drawn on a 16 x 16 grid, strokes about 1.4 units, filled glyphs solid.
-void drawSymbol(QPainter& p, const QString& s, const QColor& c) {
+void drawSymbol(QPainter& p, const QString& s, const QColor& c)
+{
     QPen pen(c, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
@@ -52,13 +54,14 @@ void drawSymbol(QPainter& p, const QString& s, const QColor& c) {
         p.drawLine(QPointF(1.5, 5.5), QPointF(14.5, 5.5));
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        for (double x : {3.5, 5.5, 7.5}) p.drawEllipse(QPointF(x, 4), 0.7, 0.7);
+        for (double x : {3.5, 5.5, 7.5})
+            p.drawEllipse(QPointF(x, 4), 0.7, 0.7);
     } else if (s == "plus.app") {
         p.drawRoundedRect(QRectF(1.5, 1.5, 13, 13), 3.5, 3.5);
         p.drawLine(QPointF(8, 4.8), QPointF(8, 11.2));
         p.drawLine(QPointF(4.8, 8), QPointF(11.2, 8));
     } else if (s == "slider.horizontal.3") {
-        for (auto [y, x] : {std::pair{4.0, 10.5}, {8.0, 5.5}, {12.0, 9.0}}) {
+        for (auto [y, x] : {std::pair {4.0, 10.5}, {8.0, 5.5}, {12.0, 9.0}}) {
             p.drawLine(QPointF(1.5, y), QPointF(14.5, y));
             p.setBrush(c);
             p.drawEllipse(QPointF(x, y), 1.6, 1.6);
@@ -68,12 +71,19 @@ void drawSymbol(QPainter& p, const QString& s, const QColor& c) {
         p.drawRoundedRect(QRectF(1, 3.5, 14, 9), 1.8, 1.8);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        for (double x : {3.5, 6.0, 8.5, 11.0}) p.drawRect(QRectF(x, 5.6, 1.4, 1.3));
-        for (double x : {4.6, 7.2, 9.8}) p.drawRect(QRectF(x, 7.8, 1.4, 1.3));
+        for (double x : {3.5, 6.0, 8.5, 11.0})
+            p.drawRect(QRectF(x, 5.6, 1.4, 1.3));
+        for (double x : {4.6, 7.2, 9.8})
+            p.drawRect(QRectF(x, 7.8, 1.4, 1.3));
         p.drawRect(QRectF(5, 10, 6, 1.2));
     } else if (s == "square.and.arrow.down") {
         QPainterPath tray;
-        tray.moveTo(5, 6.5); tray.lineTo(3, 6.5); tray.lineTo(3, 14.5); tray.lineTo(13, 14.5); tray.lineTo(13, 6.5); tray.lineTo(11, 6.5);
+        tray.moveTo(5, 6.5);
+        tray.lineTo(3, 6.5);
+        tray.lineTo(3, 14.5);
+        tray.lineTo(13, 14.5);
+        tray.lineTo(13, 6.5);
+        tray.lineTo(11, 6.5);
         p.drawPath(tray);
         p.drawLine(QPointF(8, 1.5), QPointF(8, 10.5));
         p.drawLine(QPointF(5, 7.8), QPointF(8, 10.8));
@@ -91,7 +101,10 @@ void drawSymbol(QPainter& p, const QString& s, const QColor& c) {
         p.drawLine(QPointF(9.7, 13.8), QPointF(8, 12.2));
     } else if (s == "exclamationmark.triangle.fill") {
         QPainterPath tri;
-        tri.moveTo(8, 1.5); tri.lineTo(15, 14); tri.lineTo(1, 14); tri.closeSubpath();
+        tri.moveTo(8, 1.5);
+        tri.lineTo(15, 14);
+        tri.lineTo(1, 14);
+        tri.closeSubpath();
         p.setPen(QPen(c, 1.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(c);
         p.drawPath(tri);
@@ -103,7 +116,9 @@ void drawSymbol(QPainter& p, const QString& s, const QColor& c) {
     } else if (s == "checkmark.circle.fill") {
         filledCircleWith([&] {
             QPainterPath tick;
-            tick.moveTo(4.8, 8.2); tick.lineTo(7.1, 10.5); tick.lineTo(11.3, 5.6);
+            tick.moveTo(4.8, 8.2);
+            tick.lineTo(7.1, 10.5);
+            tick.lineTo(11.3, 5.6);
             p.drawPath(tick);
         });
     } else if (s == "xmark.circle.fill") {
@@ -126,8 +141,13 @@ void drawSymbol(QPainter& p, const QString& s, const QColor& c) {
     } else if (s == "pin") {
         p.drawLine(QPointF(8, 9.5), QPointF(8, 15));
         QPainterPath head;
-        head.moveTo(5.5, 1.5); head.lineTo(10.5, 1.5); head.lineTo(10, 5); head.lineTo(12.5, 9.5);
-        head.lineTo(3.5, 9.5); head.lineTo(6, 5); head.closeSubpath();
+        head.moveTo(5.5, 1.5);
+        head.lineTo(10.5, 1.5);
+        head.lineTo(10, 5);
+        head.lineTo(12.5, 9.5);
+        head.lineTo(3.5, 9.5);
+        head.lineTo(6, 5);
+        head.closeSubpath();
         p.drawPath(head);
     } else if (s == "arrow.right.to.line") {
         p.drawLine(QPointF(1.5, 8), QPointF(11, 8));
@@ -148,7 +168,8 @@ void drawSymbol(QPainter& p, const QString& s, const QColor& c) {
 
 } // namespace
 
-QPixmap symbolPixmap(const QString& symbol, const QColor& color, int size) {
+QPixmap symbolPixmap(const QString& symbol, const QColor& color, int size)
+{
     const qreal dpr = qApp ? qApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * dpr);
     pixmap.setDevicePixelRatio(dpr);
@@ -168,7 +189,8 @@ QPixmap symbolPixmap(const QString& symbol, const QColor& color, int size) {
     return pixmap;
 }
 
-QIcon symbolIcon(const QString& symbol, const QColor& color, int size) {
+QIcon symbolIcon(const QString& symbol, const QColor& color, int size)
+{
     QIcon icon;
     icon.addPixmap(symbolPixmap(symbol, color, size), QIcon::Normal);
     QColor faded = color;

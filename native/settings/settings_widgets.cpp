@@ -12,11 +12,14 @@ namespace tabulo {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* styledLabel(const QString& text, TextStyle style, Tone tone, QFont::Weight weight, QWidget* parent) {
+QLabel* styledLabel(const QString& text, TextStyle style, Tone tone, QFont::Weight weight, QWidget* parent)
+{
     auto* label = new QLabel(text, parent);
     label->setFont(textFont(style, weight));
-    if (tone == Tone::Secondary) label->setProperty("tone", "secondary");
-    if (tone == Tone::Tertiary) label->setProperty("tone", "tertiary");
+    if (tone == Tone::Secondary)
+        label->setProperty("tone", "secondary");
+    if (tone == Tone::Tertiary)
+        label->setProperty("tone", "tertiary");
     label->setTextFormat(Qt::PlainText);
     return label;
 }
@@ -29,37 +32,46 @@ public:
     QSize minimumSizeHint() const override { return {20, QLabel::minimumSizeHint().height()}; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         const QRect area = contentsRect();
         const QString shown = fontMetrics().elidedText(text(), Qt::ElideRight, area.width());
-        style()->drawItemText(&p, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown, foregroundRole());
+        style()->drawItemText(&p, area, Qt::AlignLeft | Qt::AlignVCenter, palette(), isEnabled(), shown,
+                              foregroundRole());
     }
 };
 
 } // namespace
 
-QLabel* elidedLabel(const QString& text, TextStyle style, Tone tone, QFont::Weight weight, QWidget* parent) {
+QLabel* elidedLabel(const QString& text, TextStyle style, Tone tone, QFont::Weight weight, QWidget* parent)
+{
     QLabel* label = new ElidedLabel(text, parent);
     label->setFont(textFont(style, weight));
-    if (tone == Tone::Secondary) label->setProperty("tone", "secondary");
-    if (tone == Tone::Tertiary) label->setProperty("tone", "tertiary");
+    if (tone == Tone::Secondary)
+        label->setProperty("tone", "secondary");
+    if (tone == Tone::Tertiary)
+        label->setProperty("tone", "tertiary");
     label->setTextFormat(Qt::PlainText);
     label->setToolTip(text);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     return label;
 }
 
-QFrame* divider(QWidget* parent, Qt::Orientation orientation) {
+QFrame* divider(QWidget* parent, Qt::Orientation orientation)
+{
     auto* line = new QFrame(parent);
     line->setProperty("role", "divider");
-    if (orientation == Qt::Horizontal) line->setFixedHeight(1);
-    else line->setFixedWidth(1);
+    if (orientation == Qt::Horizontal)
+        line->setFixedHeight(1);
+    else
+        line->setFixedWidth(1);
     return line;
 }
 
 QWidget* symbolLabel(const QString& symbol, const QString& title, const QColor& color, TextStyle style, Tone tone,
-                     QLabel** titleOut, QWidget* parent) {
+                     QLabel** titleOut, QWidget* parent)
+{
     auto* box = new QWidget(parent);
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
@@ -72,12 +84,14 @@ QWidget* symbolLabel(const QString& symbol, const QString& title, const QColor& 
     row->addWidget(icon);
     row->addWidget(text);
     row->addStretch(0);
-    if (titleOut) *titleOut = text;
+    if (titleOut)
+        *titleOut = text;
     return box;
 }
 
 QToolButton* iconButton(const QString& symbol, const QString& label, bool disabled, const QColor& color,
-                        std::function<void()> action, QWidget* parent) {
+                        std::function<void()> action, QWidget* parent)
+{
     auto* button = new QToolButton(parent);
     button->setIcon(symbolIcon(symbol, color, 14));
     button->setIconSize(QSize(14, 14));
@@ -91,7 +105,8 @@ QToolButton* iconButton(const QString& symbol, const QString& label, bool disabl
     return button;
 }
 
-void retire(QWidget* widget) {
+void retire(QWidget* widget)
+{
     widget->hide();
     widget->setObjectName(QString());
     widget->setParent(nullptr);
@@ -99,16 +114,24 @@ void retire(QWidget* widget) {
 }
 
 AlternatingRow::AlternatingRow(bool alternate, const Theme& theme, QWidget* parent)
-    : QWidget(parent), alternate_(alternate), theme_(theme) {}
+    : QWidget(parent)
+    , alternate_(alternate)
+    , theme_(theme)
+{
+}
 
-void AlternatingRow::setAlternate(bool alternate) {
-    if (alternate_ == alternate) return;
+void AlternatingRow::setAlternate(bool alternate)
+{
+    if (alternate_ == alternate)
+        return;
     alternate_ = alternate;
     update();
 }
 
-void AlternatingRow::paintEvent(QPaintEvent*) {
-    if (!alternate_) return;
+void AlternatingRow::paintEvent(QPaintEvent*)
+{
+    if (!alternate_)
+        return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
@@ -117,6 +140,10 @@ void AlternatingRow::paintEvent(QPaintEvent*) {
 }
 
 SettingsPage::SettingsPage(SettingsModel& model, const Theme& theme, QWidget* parent)
-    : QWidget(parent), model_(model), theme_(theme) {}
+    : QWidget(parent)
+    , model_(model)
+    , theme_(theme)
+{
+}
 
 } // namespace tabulo

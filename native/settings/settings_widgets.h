@@ -18,12 +18,12 @@ enum class Tone { Primary, Secondary, Tertiary };
 QLabel* styledLabel(const QString& text, TextStyle style, Tone tone = Tone::Primary,
                     QFont::Weight weight = QFont::Normal, QWidget* parent = nullptr);
 // A one-line label that ends in "…" when its text does not fit; text() keeps the whole text.
-QLabel* elidedLabel(const QString& text, TextStyle style, Tone tone = Tone::Primary, QFont::Weight weight = QFont::Normal,
-                    QWidget* parent = nullptr);
+QLabel* elidedLabel(const QString& text, TextStyle style, Tone tone = Tone::Primary,
+                    QFont::Weight weight = QFont::Normal, QWidget* parent = nullptr);
 QFrame* divider(QWidget* parent = nullptr, Qt::Orientation orientation = Qt::Horizontal);
 // A label showing a symbol beside its title, as the original labelled symbols do.
-QWidget* symbolLabel(const QString& symbol, const QString& title, const QColor& color, TextStyle style,
-                     Tone tone, QLabel** titleOut = nullptr, QWidget* parent = nullptr);
+QWidget* symbolLabel(const QString& symbol, const QString& title, const QColor& color, TextStyle style, Tone tone,
+                     QLabel** titleOut = nullptr, QWidget* parent = nullptr);
 // A small borderless symbol button; its label is both the tooltip and the accessible name.
 QToolButton* iconButton(const QString& symbol, const QString& label, bool disabled, const QColor& color,
                         std::function<void()> action, QWidget* parent = nullptr);

@@ -25,14 +25,15 @@ constexpr QSize preferredSize {980, 720};
 // Room for the window manager's title bar and borders, which are not known before the first show.
 constexpr QMargins decorationAllowance {8, 40, 8, 8};
 
-
 } // namespace
 
-SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
+SettingsWindow::SettingsWindow(SettingsModel& model)
+    : QWidget(nullptr)
+{
     setObjectName("settingsWindow");
     setWindowTitle(base::qtr(Brand::name.data()));
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowMaximizeButtonHint);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowMaximizeButtonHint);
     setMinimumSize(preferredMinimum);
     resize(preferredSize);
     auto* layout = new QVBoxLayout(this);
@@ -50,31 +51,38 @@ SettingsWindow::SettingsWindow(SettingsModel& model) : QWidget(nullptr) {
     connect(&saveSoon_, &QTimer::timeout, this, [this] { saveFrame(); });
 }
 
-SettingsWindow::~SettingsWindow() {
-    if (isVisible()) saveFrame();
+SettingsWindow::~SettingsWindow()
+{
+    if (isVisible())
+        saveFrame();
 }
 
-void SettingsWindow::place() {
+void SettingsWindow::place()
+{
     QScreen* screen = stripScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
     const QSize room = area.marginsRemoved(decorationAllowance).size();
-    if (screen) setMinimumSize(preferredMinimum.boundedTo(room));
+    if (screen)
+        setMinimumSize(preferredMinimum.boundedTo(room));
     if (frameKept_) {
         QSettings store = frameStore();
         const QByteArray saved = store.value(QString::fromLatin1(autosaveName)).toByteArray();
         if (!saved.isEmpty() && restoreGeometry(saved)) {
             // A frame saved on another screen or scale must still fit, title bar on screen.
-            if (screen && (!area.contains(frameGeometry()) || geometry().top() < area.top() + decorationAllowance.top()))
+            if (screen
+                && (!area.contains(frameGeometry()) || geometry().top() < area.top() + decorationAllowance.top()))
                 fitInto(area);
             return;
         }
     }
-    if (!screen) return;
+    if (!screen)
+        return;
     resize(preferredSize.boundedTo(room));
     fitInto(area);
 }
 
-void SettingsWindow::fitInto(const QRect& area) {
+void SettingsWindow::fitInto(const QRect& area)
+{
     const QSize room = area.marginsRemoved(decorationAllowance).size();
     resize(size().boundedTo(room));
     QRect frame(QPoint(), size().grownBy(decorationAllowance));
@@ -85,8 +93,10 @@ void SettingsWindow::fitInto(const QRect& area) {
     move(frame.topLeft());
 }
 
-void SettingsWindow::saveFrame() const {
-    if (!frameKept_) return;
+void SettingsWindow::saveFrame() const
+{
+    if (!frameKept_)
+        return;
     QSettings store = frameStore();
     store.setValue(QString::fromLatin1(autosaveName), saveGeometry());
     store.sync();
@@ -96,25 +106,32 @@ void SettingsWindow::saveFrame() const {
 
 QString SettingsWindow::frameFile() { return frameStore().fileName(); }
 
-void SettingsWindow::closeEvent(QCloseEvent* event) {
+void SettingsWindow::closeEvent(QCloseEvent* event)
+{
     // The window is kept for the program's life: closing only orders it out, and tells no one.
     event->ignore();
     hide();
 }
 
-void SettingsWindow::moveEvent(QMoveEvent* event) {
+void SettingsWindow::moveEvent(QMoveEvent* event)
+{
     QWidget::moveEvent(event);
-    if (isVisible()) saveSoon_.start();
+    if (isVisible())
+        saveSoon_.start();
 }
 
-void SettingsWindow::resizeEvent(QResizeEvent* event) {
+void SettingsWindow::resizeEvent(QResizeEvent* event)
+{
     QWidget::resizeEvent(event);
-    if (isVisible()) saveSoon_.start();
+    if (isVisible())
+        saveSoon_.start();
 }
 
-void SettingsWindow::hideEvent(QHideEvent* event) {
+void SettingsWindow::hideEvent(QHideEvent* event)
+{
     QWidget::hideEvent(event);
-    if (!event->spontaneous()) saveFrame();
+    if (!event->spontaneous())
+        saveFrame();
 }
 
 } // namespace tabulo

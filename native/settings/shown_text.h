@@ -9,10 +9,13 @@ namespace tabulo {
 inline constexpr qsizetype shownTextLimit = 2000;
 
 // The text itself when short enough, otherwise its start followed by "…", never splitting a character.
-inline QString shownText(const QString& text, qsizetype limit = shownTextLimit) {
-    if (text.size() <= limit) return text;
+inline QString shownText(const QString& text, qsizetype limit = shownTextLimit)
+{
+    if (text.size() <= limit)
+        return text;
     qsizetype cut = limit;
-    if (text.at(cut - 1).isHighSurrogate()) --cut;
+    if (text.at(cut - 1).isHighSurrogate())
+        --cut;
     return text.left(cut) + QChar(0x2026);
 }
 

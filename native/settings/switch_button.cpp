@@ -7,7 +7,9 @@
 
 namespace tabulo {
 
-SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
+SwitchButton::SwitchButton(QWidget* parent)
+    : QAbstractButton(parent)
+{
     setCheckable(true);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::StrongFocus);
@@ -15,7 +17,8 @@ SwitchButton::SwitchButton(QWidget* parent) : QAbstractButton(parent) {
 
 QSize SwitchButton::sizeHint() const { return {38, 22}; }
 
-void SwitchButton::paintEvent(QPaintEvent*) {
+void SwitchButton::paintEvent(QPaintEvent*)
+{
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF track = QRectF(rect()).adjusted(1, 1, -1, -1);

@@ -19,7 +19,7 @@ std::vector<MarkShape> Brand::markShapes(const Rect& rect)
     const double ox = rect.midX() - 12 * u;
     const double oy = rect.midY() - 12 * u;
     const auto unit = [&](double x, double y, double w, double h) {
-        return Rect{ox + x * u, oy + y * u, w * u, h * u};
+        return Rect {ox + x * u, oy + y * u, w * u, h * u};
     };
     return {
         {unit(3, 18, 18, 2), 1 * u, true},
@@ -29,19 +29,17 @@ std::vector<MarkShape> Brand::markShapes(const Rect& rect)
     };
 }
 
-void Brand::drawMark(QPainter& painter, const QRectF& rect, const QColor& ink,
-                     const std::optional<QColor>& accent)
+void Brand::drawMark(QPainter& painter, const QRectF& rect, const QColor& ink, const std::optional<QColor>& accent)
 {
     // Shapes come out y-up from the rectangle's bottom edge; flip them into the painter's rect.
-    const Rect model{rect.x(), 0, rect.width(), rect.height()};
+    const Rect model {rect.x(), 0, rect.width(), rect.height()};
     painter.save();
     painter.setPen(Qt::NoPen);
     painter.setRenderHint(QPainter::Antialiasing);
     for (const MarkShape& shape : markShapes(model)) {
         const Rect r = flipped(shape.rect, rect.height());
         painter.setBrush(shape.accent && accent ? *accent : ink);
-        painter.drawRoundedRect(QRectF(r.x, rect.y() + r.y, r.width, r.height), shape.radius,
-                                shape.radius);
+        painter.drawRoundedRect(QRectF(r.x, rect.y() + r.y, r.width, r.height), shape.radius, shape.radius);
     }
     painter.restore();
 }
@@ -51,7 +49,10 @@ namespace {
 // Draws the mark afresh at whatever size and scale the icon is asked for.
 class MarkIconEngine : public QIconEngine {
 public:
-    explicit MarkIconEngine(bool appIcon) : appIcon_(appIcon) {}
+    explicit MarkIconEngine(bool appIcon)
+        : appIcon_(appIcon)
+    {
+    }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
@@ -84,8 +85,7 @@ public:
         painter.setRenderHint(QPainter::Antialiasing);
         // A rounded tile with a small margin, as desktop icon themes draw theirs.
         const double side = std::min(rect.width(), rect.height());
-        const QRectF tile(rect.center().x() - side * 0.45, rect.center().y() - side * 0.45,
-                          side * 0.9, side * 0.9);
+        const QRectF tile(rect.center().x() - side * 0.45, rect.center().y() - side * 0.45, side * 0.9, side * 0.9);
         QLinearGradient gradient(tile.topLeft(), tile.bottomLeft());
         gradient.setColorAt(0, QColor(0x34, 0x4a, 0x5e));
         gradient.setColorAt(1, QColor(0x1a, 0x25, 0x31));

@@ -1,8 +1,8 @@
 // The product's names, version and mark.
 #pragma once
 
-#include <optional>
 #include "base/i18n.h"
+#include <optional>
 #include <string_view>
 #include <vector>
 

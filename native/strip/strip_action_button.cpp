@@ -6,7 +6,8 @@
 
 namespace tabulo {
 
-StripActionButton::StripActionButton(QWidget* parent) : QAbstractButton(parent)
+StripActionButton::StripActionButton(QWidget* parent)
+    : QAbstractButton(parent)
 {
     // A strip in the menu bar must not take keyboard focus from the application in front.
     setFocusPolicy(Qt::NoFocus);
@@ -41,7 +42,7 @@ bool StripActionButton::event(QEvent* event)
     return QAbstractButton::event(event);
 }
 
-void StripActionButton::paintEvent(QPaintEvent*) {}
+void StripActionButton::paintEvent(QPaintEvent*) { }
 
 void StripActionButton::enterEvent(QEnterEvent*)
 {
@@ -74,7 +75,8 @@ void StripActionButton::wheelEvent(QWheelEvent* event)
         run(event);
 }
 
-ScrollTransitionView::ScrollTransitionView(QWidget* parent) : QWidget(parent)
+ScrollTransitionView::ScrollTransitionView(QWidget* parent)
+    : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }

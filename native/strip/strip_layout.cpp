@@ -6,7 +6,10 @@
 namespace tabulo {
 
 StripLayout::StripLayout(int64_t count, int64_t maximum, double height)
-    : count_(count), maximum_(maximum), height_(height), slot_(slotWidth)
+    : count_(count)
+    , maximum_(maximum)
+    , height_(height)
+    , slot_(slotWidth)
 {
 }
 
@@ -33,10 +36,7 @@ Rect StripLayout::next() const
 // Placed from the right edge, so the 35-point floor keeps it at the end.
 Rect StripLayout::manager() const { return {width() - managerWidth, 0, managerWidth, height_}; }
 
-Rect StripLayout::app(int64_t i) const
-{
-    return {leading() + slot_ * static_cast<double>(i), 0, slot_, height_};
-}
+Rect StripLayout::app(int64_t i) const { return {leading() + slot_ * static_cast<double>(i), 0, slot_, height_}; }
 
 Rect StripLayout::icon(int64_t i) const
 {

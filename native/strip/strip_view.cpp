@@ -65,11 +65,13 @@ std::string signatureNumber(double value)
     return text;
 }
 
-StripView::StripView(StripActions& actions, QWidget* parent) : QWidget(parent), actions_(actions)
+StripView::StripView(StripActions& actions, QWidget* parent)
+    : QWidget(parent)
+    , actions_(actions)
 {
     setGeometry(0, 0, 40, 24);
-    setAccessibleName(base::qtr(Brand::name.data()) +
-                      base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
+    setAccessibleName(base::qtr(Brand::name.data())
+                      + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
 }
 
 StripView::~StripView() = default;
@@ -109,11 +111,9 @@ void StripView::resize()
         if (!screen && !state_.screens.empty())
             screen = state_.screens.front();
         if (screen) {
-            const double band =
-                std::max(thickness, screen->frame.maxY() - screen->visibleFrame.maxY());
+            const double band = std::max(thickness, screen->frame.maxY() - screen->visibleFrame.maxY());
             // No room beside a camera housing: the strip is not shown on such a screen.
-            actions_.placeInCenterPanel(width, thickness,
-                                        StripPlacement::frame(screen->frame, band, width, thickness),
+            actions_.placeInCenterPanel(width, thickness, StripPlacement::frame(screen->frame, band, width, thickness),
                                         screen->topSafeAreaInset <= 0);
             placedInPanel = true;
         }
@@ -154,9 +154,8 @@ void StripView::rebuildControls()
     const StripLayout layout = this->layout();
     const std::vector<StripItem> items = state_.items;
 
-    std::string signature = std::to_string(offset_) + "/" + std::to_string(layout.capacity()) +
-                            "/" + signatureNumber(layout.width()) + "/" +
-                            signatureNumber(layout.height()) + "/";
+    std::string signature = std::to_string(offset_) + "/" + std::to_string(layout.capacity()) + "/"
+        + signatureNumber(layout.width()) + "/" + signatureNumber(layout.height()) + "/";
     for (size_t k = 0; k < items.size(); ++k) {
         if (k > 0)
             signature += "|";
@@ -165,7 +164,8 @@ void StripView::rebuildControls()
     // The running state is not in the signature: it changes the labels, not the buttons.
     const auto label = [](const StripItem& item) {
         return QString::fromStdString(item.entry.name)
-            + (item.running ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，切换")) : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，打开")));
+            + (item.running ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，切换"))
+                            : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "，打开")));
     };
     if (signature == controlSignature_) {
         size_t n = 0;
@@ -233,7 +233,8 @@ void StripView::rebuildControls()
             self->actions_.closeCard();
     };
     if (layout.overflowing()) {
-        StripActionButton* previous = addButton(layout.previous(), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "向左滚动应用")));
+        StripActionButton* previous =
+            addButton(layout.previous(), base::qtr(QT_TRANSLATE_NOOP("Tolvane", "向左滚动应用")));
         previous->tap = [self] {
             if (self)
                 self->scrollBy(-1);
@@ -316,10 +317,9 @@ void StripView::scrollBy(int64_t step)
         return;
 
     auto* transition = new ScrollTransitionView(this);
-    transition->setGeometry(
-        toView(Rect{layout.leading(), 0, layout.slot() * static_cast<double>(layout.capacity()),
-                    static_cast<double>(height())})
-            .toRect());
+    transition->setGeometry(toView(Rect {layout.leading(), 0, layout.slot() * static_cast<double>(layout.capacity()),
+                                         static_cast<double>(height())})
+                                .toRect());
     const auto makeImage = [transition](const QPixmap& image) {
         auto* view = new QLabel(transition);
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -328,15 +328,15 @@ void StripView::scrollBy(int64_t step)
         view->setGeometry(transition->rect());
         auto* opacity = new QGraphicsOpacityEffect(view);
         view->setGraphicsEffect(opacity);
-        return std::pair{view, opacity};
+        return std::pair {view, opacity};
     };
     auto [outgoing, outgoingOpacity] = makeImage(before);
     auto [incoming, incomingOpacity] = makeImage(after);
 
     const bool reduceMotion = state_.reduceMotion;
     const int shift = reduceMotion ? 0
-                      : previousOffset < target ? static_cast<int>(scrollShift)
-                                                : -static_cast<int>(scrollShift);
+        : previousOffset < target  ? static_cast<int>(scrollShift)
+                                   : -static_cast<int>(scrollShift);
     incoming->move(shift, 0);
     incomingOpacity->setOpacity(0);
     transition->show();
@@ -346,10 +346,8 @@ void StripView::scrollBy(int64_t step)
     update();
 
     auto* group = new QParallelAnimationGroup(transition);
-    const int duration =
-        static_cast<int>(std::lround((reduceMotion ? reducedScrollDuration : scrollDuration) * 1000));
-    const auto animate = [&](QObject* object, const char* property, const QVariant& from,
-                             const QVariant& to) {
+    const int duration = static_cast<int>(std::lround((reduceMotion ? reducedScrollDuration : scrollDuration) * 1000));
+    const auto animate = [&](QObject* object, const char* property, const QVariant& from, const QVariant& to) {
         auto* animation = new QPropertyAnimation(object, property, group);
         animation->setDuration(duration);
         animation->setEasingCurve(easeOut());
@@ -388,11 +386,10 @@ QPixmap StripView::appSnapshot()
     const StripLayout layout = this->layout();
     if (layout.capacity() <= 0 || width() <= 0 || height() <= 0)
         return {};
-    const QRect area =
-        toView(Rect{layout.leading(), 0, layout.slot() * static_cast<double>(layout.capacity()),
-                    static_cast<double>(height())})
-            .toRect()
-            .intersected(rect());
+    const QRect area = toView(Rect {layout.leading(), 0, layout.slot() * static_cast<double>(layout.capacity()),
+                                    static_cast<double>(height())})
+                           .toRect()
+                           .intersected(rect());
     if (area.isEmpty())
         return {};
     return grab(area);
@@ -420,10 +417,8 @@ void StripView::paintChevrons(QPainter& painter, const StripLayout& layout, cons
         painter.drawPath(path);
     };
     stroke({{9, m + 4}, {4, m}, {9, m - 4}}, offset_ > 0);
-    const double x0 =
-        layout.leading() + layout.slot() * static_cast<double>(layout.capacity()) + 4;
-    stroke({{x0, m + 4}, {x0 + 5, m}, {x0, m - 4}},
-           offset_ + layout.capacity() < layout.count());
+    const double x0 = layout.leading() + layout.slot() * static_cast<double>(layout.capacity()) + 4;
+    stroke({{x0, m + 4}, {x0 + 5, m}, {x0, m - 4}}, offset_ + layout.capacity() < layout.count());
 }
 
 void StripView::paintEvent(QPaintEvent*)
@@ -434,7 +429,7 @@ void StripView::paintEvent(QPaintEvent*)
     const StripLayout layout = this->layout();
     const QPalette& palette = this->palette();
     const QColor label = palette.color(QPalette::WindowText);
-    const Rect bounds{0, 0, static_cast<double>(width()), static_cast<double>(height())};
+    const Rect bounds {0, 0, static_cast<double>(width()), static_cast<double>(height())};
 
     if (state_.centered) {
         painter.setPen(Qt::NoPen);
@@ -459,15 +454,14 @@ void StripView::paintEvent(QPaintEvent*)
                 painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
             }
             if (!item.icon.isNull()) {
-                const QPixmap pixmap = item.icon.pixmap(
-                    QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
-                    painter.device()->devicePixelRatioF());
+                const QPixmap pixmap = item.icon.pixmap(QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
+                                                        painter.device()->devicePixelRatioF());
                 painter.drawPixmap(toView(layout.icon(i)), pixmap, QRectF(pixmap.rect()));
             }
             if (item.running) {
                 painter.setPen(Qt::NoPen);
                 painter.setBrush(item.active ? themeFor(palette).accent : withAlpha(label, 0.6));
-                painter.drawEllipse(toView(Rect{slot.midX() - 1, 0.5, 2, 2}));
+                painter.drawEllipse(toView(Rect {slot.midX() - 1, 0.5, 2, 2}));
             }
         }
     }
@@ -476,14 +470,10 @@ void StripView::paintEvent(QPaintEvent*)
         paintChevrons(painter, layout, label);
 
     const Rect manager = layout.manager();
-    Brand::drawMark(painter, toView(Rect{manager.midX() - 9, bounds.midY() - 9, 18, 18}),
-                    withAlpha(label, 0.85));
+    Brand::drawMark(painter, toView(Rect {manager.midX() - 9, bounds.midY() - 9, 18, 18}), withAlpha(label, 0.85));
 }
 
-void StripView::enterEvent(QEnterEvent*)
-{
-    pointerInside_ = true;
-}
+void StripView::enterEvent(QEnterEvent*) { pointerInside_ = true; }
 
 void StripView::leaveEvent(QEvent*)
 {

@@ -39,7 +39,8 @@ TEST(ReadRegularFile, FailsWithTheErrorNumberCallersTellApartAndATextNamingThePa
     const Case cases[] = {
         {"a missing file", [](auto&) {}, ENOENT, "No such file or directory"},
         {"a folder", [](auto& p) { fs::create_directory(p); }, EISDIR, "Is a directory"},
-        {"a FIFO", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, base::notRegularFile, "not a regular file"},
+        {"a FIFO", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, base::notRegularFile,
+         "not a regular file"},
         {"a file over the limit", [](auto& p) { std::ofstream(p) << "12345"; }, EFBIG, "File too large"},
     };
     for (const auto& c : cases) {

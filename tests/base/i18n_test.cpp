@@ -60,7 +60,8 @@ TEST(Translator, EnglishDesktopReadsEnglishAndChineseStaysTheSource)
     EXPECT_EQ(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求")), "Invalid request");
     EXPECT_EQ(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用栏")), QStringLiteral("App Bar"));
     EXPECT_EQ(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "砚舟")), QStringLiteral("Tolvane"));
-    EXPECT_EQ(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "登录时启动 %1")).arg("Tolvane"), QStringLiteral("Start Tolvane at login"));
+    EXPECT_EQ(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "登录时启动 %1")).arg("Tolvane"),
+              QStringLiteral("Start Tolvane at login"));
     ::unsetenv("LANGUAGE");
 }
 

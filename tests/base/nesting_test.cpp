@@ -43,7 +43,8 @@ TEST(TemporaryName, OnlyTheNamesOfOurOwnWrites)
     EXPECT_TRUE(base::isTemporaryName(".config-0", "config.json"));
     EXPECT_TRUE(base::isTemporaryName(".config-9999999999", "config.json"));
     EXPECT_TRUE(base::isTemporaryName(".com.apple.dock-12", "com.apple.dock.plist"));
-    for (const char* other : {".config-", ".config-1a", "config-1", ".config.json-1", ".other-1", ".config-123456789012345678901"})
+    for (const char* other :
+         {".config-", ".config-1a", "config-1", ".config.json-1", ".other-1", ".config-123456789012345678901"})
         EXPECT_FALSE(base::isTemporaryName(other, "config.json")) << other;
 }
 

@@ -18,7 +18,7 @@ using nlohmann::json;
 // What the fake library answers next, and what it saw.
 struct FakeLibrary {
     std::optional<std::string> response; // nullopt: a null pointer
-    void* rawResponse = nullptr;         // used instead when set
+    void* rawResponse = nullptr; // used instead when set
     std::string lastRequest;
     int calls = 0;
     int frees = 0;
@@ -44,8 +44,8 @@ void fakeFree(void* response)
 
 class InvokeTest : public ::testing::Test {
 protected:
-    void SetUp() override { fake = FakeLibrary{}; }
-    NativeBridge bridge{fakeCall, fakeFree, {}};
+    void SetUp() override { fake = FakeLibrary {}; }
+    NativeBridge bridge {fakeCall, fakeFree, {}};
 };
 
 TEST_F(InvokeTest, SendsArgsThenCommandWithTheHostsEscaping)
@@ -54,7 +54,7 @@ TEST_F(InvokeTest, SendsArgsThenCommandWithTheHostsEscaping)
     EXPECT_EQ(errorText(bridge.invoke("events")), "");
     EXPECT_EQ(fake.lastRequest, R"({"args":null,"command":"events"})");
 
-    EXPECT_EQ(errorText(bridge.invoke("launch", json{{"path", "/a/<b>&c"}, {"name", "邮件"}})), "");
+    EXPECT_EQ(errorText(bridge.invoke("launch", json {{"path", "/a/<b>&c"}, {"name", "邮件"}})), "");
     EXPECT_EQ(fake.lastRequest, R"({"args":{"name":"邮件","path":"/a/\u003cb\u003e\u0026c"},"command":"launch"})");
 }
 

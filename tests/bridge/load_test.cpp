@@ -30,8 +30,9 @@ TEST(LoadBridge, TheBuiltLibraryAnswersOnTheMainThreadOnly)
 
 TEST(LoadBridge, FailuresAreTextsNotCrashes)
 {
-    EXPECT_EQ(errorText(loadBridgeAt("/nonexistent/TabuloNative.dylib")),
-              "无法加载原生库 /nonexistent/TabuloNative.dylib：cannot open shared object file: No such file or directory");
+    EXPECT_EQ(
+        errorText(loadBridgeAt("/nonexistent/TabuloNative.dylib")),
+        "无法加载原生库 /nonexistent/TabuloNative.dylib：cannot open shared object file: No such file or directory");
     EXPECT_EQ(errorText(loadBridgeAt(TABULO_HALF_LIBRARY)), "原生库 " TABULO_HALF_LIBRARY " 缺少函数 tabulo_free");
 }
 

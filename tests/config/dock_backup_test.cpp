@@ -3,12 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/result_text.h"
 #include "support/temp_dir.h"
+#include "tests/support/result_text.h"
 
 namespace {
 
-TEST(DockBackup, ASourceStateSurvivesSavingAndLoadingAndOldBackupsStillLoad) {
+TEST(DockBackup, ASourceStateSurvivesSavingAndLoadingAndOldBackupsStillLoad)
+{
     const nlohmann::json plank = nlohmann::json::parse(R"({
         "autohide": false, "autohide-delay": 0.4,
         "source-state": {"source": "plank", "docks": {
@@ -24,7 +25,7 @@ TEST(DockBackup, ASourceStateSurvivesSavingAndLoadingAndOldBackupsStillLoad) {
         ASSERT_EQ(errorText(config::Save(dir.file("config.json"), p)), "");
         const auto loaded = config::Load(dir.file("config.json"));
         const std::string err = errorText(loaded);
-        const config::Preferences back = loaded.value_or(config::Preferences{});
+        const config::Preferences back = loaded.value_or(config::Preferences {});
         ASSERT_EQ(err, "");
         ASSERT_TRUE(back.DockBackup);
         // Integers come back as doubles of the same value, which compare equal.

@@ -2,12 +2,12 @@
 // atomic save, and the pinned-list operations.
 #include "config/preferences.h"
 
-#include <filesystem>
-#include <functional>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -16,30 +16,34 @@
 #include <gtest/gtest.h>
 
 #include "config/preferences_json.h"
-#include "tests/support/result_text.h"
 #include "support/temp_dir.h"
+#include "tests/support/result_text.h"
 
 using config::App;
 using config::Preferences;
 
 namespace {
 
-App app(std::string id, std::string name, std::string path, std::string policy = "auto") {
+App app(std::string id, std::string name, std::string path, std::string policy = "auto")
+{
     return {std::move(id), std::move(name), std::move(path), std::move(policy)};
 }
 
-std::vector<std::string> entries(const std::string& dir) {
+std::vector<std::string> entries(const std::string& dir)
+{
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
 
-TEST(Load, MissingFileGivesDefaultsAndWritesNothing) {
+TEST(Load, MissingFileGivesDefaultsAndWritesNothing)
+{
     TempDir dir;
     const auto loaded = config::Load(dir.file("config.json"));
     const std::string err = errorText(loaded);
-    const Preferences p = loaded.value_or(Preferences{});
+    const Preferences p = loaded.value_or(Preferences {});
     EXPECT_EQ(err, "");
     EXPECT_EQ(p.Version, 1);
     EXPECT_TRUE(p.Pinned.empty());
@@ -62,7 +66,8 @@ struct LoadCase {
     std::function<void(const Preferences&)> check;
 };
 
-TEST(Load, AppliesTheReadingRules) {
+TEST(Load, AppliesTheReadingRules)
+{
     const std::string bad = "配置文件无法读取，原文件已保留：";
     const std::vector<LoadCase> cases = {
         {"maxIcons 1 loads as 5", R"({"version":1,"maxIcons":1})", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 5); }},
@@ -102,12 +107,12 @@ TEST(Load, AppliesTheReadingRules) {
         {"backup without flag migrates to persistent", R"({"dockBackup":{"autohide":false}})", "",
          [](auto& p) {
              EXPECT_TRUE(p.DockPersistent);
-             EXPECT_EQ(*p.DockBackup, (nlohmann::json{{"autohide", false}}));
+             EXPECT_EQ(*p.DockBackup, (nlohmann::json {{"autohide", false}}));
          }},
         {"flag false stays false", R"({"dockBackup":{"autohide":false},"dockPersistent":false})", "",
          [](auto& p) { EXPECT_FALSE(p.DockPersistent); }},
-        {"flag spelt in another case does not count as present", R"({"dockBackup":{"a":1},"DockPersistent":false})",
-         "", [](auto& p) { EXPECT_TRUE(p.DockPersistent); }},
+        {"flag spelt in another case does not count as present", R"({"dockBackup":{"a":1},"DockPersistent":false})", "",
+         [](auto& p) { EXPECT_TRUE(p.DockPersistent); }},
         {"backup numbers become doubles", R"({"dockBackup":{"autohide-delay":0,"n":[3]}})", "",
          [](auto& p) {
              EXPECT_TRUE((*p.DockBackup)["autohide-delay"].is_number_float());
@@ -116,7 +121,8 @@ TEST(Load, AppliesTheReadingRules) {
         {"stray bytes read as replacement characters", "{\"pinned\":[{\"name\":\"A\xff\",\"path\":\"/a\"}]}", "",
          [](auto& p) { EXPECT_EQ(p.Pinned.at(0).Name, "A\xef\xbf\xbd"); }},
         {"top-level null is an empty record", "null", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 5); }},
-        {"persistent without backup", R"({"dockPersistent":true})", "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", nullptr},
+        {"persistent without backup", R"({"dockPersistent":true})", "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力",
+         nullptr},
         {"empty backup is no backup", R"({"dockPersistent":true,"dockBackup":{}})",
          "Dock 隐藏缺少原设置备份，已停止加载以保留恢复能力", nullptr},
         {"Dock message wins over the version", R"({"version":2,"dockPersistent":true})",
@@ -148,20 +154,22 @@ TEST(Load, AppliesTheReadingRules) {
         const std::string path = dir.write("config.json", c.text);
         const auto loaded = config::Load(path);
         const std::string err = errorText(loaded);
-        const Preferences p = loaded.value_or(Preferences{});
+        const Preferences p = loaded.value_or(Preferences {});
         if (!c.error.empty() && c.error.ends_with("：")) {
             EXPECT_TRUE(err.starts_with(c.error) && err.size() > c.error.size()) << err;
         } else {
             EXPECT_EQ(err, c.error);
         }
-        if (c.check) c.check(p);
+        if (c.check)
+            c.check(p);
         EXPECT_EQ(TempDir::read(path), c.text) << "loading never rewrites the file";
-        EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"config.json"});
+        EXPECT_EQ(entries(dir.path()), std::vector<std::string> {"config.json"});
     }
 }
 
 // What the start-failure dialog shows: the file, the key and what it should have held.
-TEST(Load, DecodeErrorsNameTheFileTheKeyAndWhatWasExpected) {
+TEST(Load, DecodeErrorsNameTheFileTheKeyAndWhatWasExpected)
+{
     struct Case {
         const char* name;
         std::string text;
@@ -193,7 +201,8 @@ TEST(Load, DecodeErrorsNameTheFileTheKeyAndWhatWasExpected) {
 }
 
 // The integers of the file are read as the library reads them: an integral 2.0 is 2.
-TEST(Load, IntegralNumbersWrittenWithAFractionAreIntegers) {
+TEST(Load, IntegralNumbersWrittenWithAFractionAreIntegers)
+{
     TempDir dir;
     const auto loaded = config::Load(dir.write("config.json", R"({"version":1.0,"maxIcons":7.0})"));
     ASSERT_TRUE(loaded) << loaded.error().description;
@@ -201,13 +210,16 @@ TEST(Load, IntegralNumbersWrittenWithAFractionAreIntegers) {
 }
 
 // A backup `levels` deep as the Dock's reader counts: the backup object, the arrays, the value.
-std::string backupNested(int levels) {
+std::string backupNested(int levels)
+{
     std::string value = "true";
-    for (int i = 2; i < levels; ++i) value = "[" + value + "]";
+    for (int i = 2; i < levels; ++i)
+        value = "[" + value + "]";
     return R"({"version":1,"dockBackup":{"autohide":)" + value + R"(,"autohide-delay":0}})";
 }
 
-TEST(Load, RefusesNestingTheProgramCouldNotWriteBack) {
+TEST(Load, RefusesNestingTheProgramCouldNotWriteBack)
+{
     const std::string bad = "配置文件无法读取，原文件已保留：";
     struct Case {
         const char* name;
@@ -216,9 +228,11 @@ TEST(Load, RefusesNestingTheProgramCouldNotWriteBack) {
     };
     const Case cases[] = {
         {"1,000 levels load", std::string(999, '[') + "[]" + std::string(999, ']'), "整个文件应为对象，实际为列表"},
-        {"1,001 levels are refused before parsing", std::string(1001, '[') + std::string(1001, ']'), "嵌套超过 1000 层"},
-        {"100,000 levels are refused before parsing", std::string(100000, '{') , "嵌套超过 1000 层"},
-        {"brackets inside texts do not count", R"({"version":1,"pinned":[{"name":")" + std::string(5000, '[') + R"(","path":"/a"}]})", ""},
+        {"1,001 levels are refused before parsing", std::string(1001, '[') + std::string(1001, ']'),
+         "嵌套超过 1000 层"},
+        {"100,000 levels are refused before parsing", std::string(100000, '{'), "嵌套超过 1000 层"},
+        {"brackets inside texts do not count",
+         R"({"version":1,"pinned":[{"name":")" + std::string(5000, '[') + R"(","path":"/a"}]})", ""},
         {"a backup the Dock's reader takes", backupNested(256), ""},
         {"a backup the Dock's reader would refuse", backupNested(257), "dockBackup 嵌套超过 256 层，无法写回 Dock"},
         {"a backup nested 999 deep", backupNested(999), "dockBackup 嵌套超过 256 层，无法写回 Dock"},
@@ -236,7 +250,8 @@ TEST(Load, RefusesNestingTheProgramCouldNotWriteBack) {
 
 // The pinned and undo lists are decoded while the file is parsed (a large list never exists as
 // a whole JSON tree); the result must be what decoding the whole tree gives.
-TEST(Load, ListsDecodedWhileParsingFollowTheTreeRules) {
+TEST(Load, ListsDecodedWhileParsingFollowTheTreeRules)
+{
     const char* texts[] = {
         R"({"version":1,"pinned":[{"id":"a","name":"A","path":"/a"},null,{"ID":"x","id":"b"}]})",
         R"({"version":1,"Pinned":[{"name":"first"}],"pinned":[{"name":"exact wins"}]})",
@@ -258,14 +273,15 @@ TEST(Load, ListsDecodedWhileParsingFollowTheTreeRules) {
         const std::string path = dir.write("config.json", text);
         const auto loaded = config::Load(path);
         const std::string err = errorText(loaded);
-        const Preferences p = loaded.value_or(Preferences{});
+        const Preferences p = loaded.value_or(Preferences {});
         if (!expectedError.empty()) {
             EXPECT_EQ(err, "配置文件无法读取，原文件已保留：" + path + "：" + expectedError);
             continue;
         }
         EXPECT_EQ(err, "");
         for (auto& app : expected.Pinned)
-            if (app.Policy != "always" && app.Policy != "running") app.Policy = "auto";
+            if (app.Policy != "always" && app.Policy != "running")
+                app.Policy = "auto";
         EXPECT_EQ(p.Pinned, expected.Pinned);
         EXPECT_EQ(p.Undo, expected.Undo);
     }
@@ -273,7 +289,8 @@ TEST(Load, ListsDecodedWhileParsingFollowTheTreeRules) {
 
 // Neither a FIFO (which blocks a plain open for ever) nor an endless device nor a huge file may
 // hang or exhaust the program; each is a read error that stops the start, the path untouched.
-TEST(Load, RefusesAnythingButARegularFileOfSensibleSize) {
+TEST(Load, RefusesAnythingButARegularFileOfSensibleSize)
+{
     struct Case {
         const char* name;
         std::function<void(const std::string& path)> make;
@@ -283,7 +300,11 @@ TEST(Load, RefusesAnythingButARegularFileOfSensibleSize) {
         {"a FIFO", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }, "不是普通文件"},
         {"a link to /dev/zero", [](auto& p) { std::filesystem::create_symlink("/dev/zero", p); }, "不是普通文件"},
         {"a directory", [](auto& p) { std::filesystem::create_directory(p); }, "是一个文件夹，应为文件"},
-        {"a sparse file of 65 MiB", [](auto& p) { std::ofstream(p) << "{"; std::filesystem::resize_file(p, 65u << 20); },
+        {"a sparse file of 65 MiB",
+         [](auto& p) {
+             std::ofstream(p) << "{";
+             std::filesystem::resize_file(p, 65u << 20);
+         },
          "超过 64 MiB，不像是配置文件"},
     };
     for (const auto& c : cases) {
@@ -298,19 +319,21 @@ TEST(Load, RefusesAnythingButARegularFileOfSensibleSize) {
     }
 }
 
-Preferences sample() {
+Preferences sample()
+{
     Preferences p = config::Default();
     p.Pinned = {app("com.apple.Safari", "Safari", "/Applications/Safari.app"),
                 app("", "Tom & Jerry <3>", "/Applications/T&J.app", "running")};
     p.Undo = {app("com.apple.Safari", "Safari", "/Applications/Safari.app")};
     p.HasUndo = true;
     p.MaxIcons = 7;
-    p.DockBackup = nlohmann::json{{"autohide-delay", 0.5}, {"autohide", false}, {"Z", "砚舟"}};
+    p.DockBackup = nlohmann::json {{"autohide-delay", 0.5}, {"autohide", false}, {"Z", "砚舟"}};
     p.DockPersistent = true;
     return p;
 }
 
-TEST(Save, WritesTheFileFormByteForByte) {
+TEST(Save, WritesTheFileFormByteForByte)
+{
     TempDir dir;
     const std::string path = dir.file("data/config.json");
     ASSERT_EQ(errorText(config::Save(path, sample())), "");
@@ -351,21 +374,22 @@ TEST(Save, WritesTheFileFormByteForByte) {
               "  },\n"
               "  \"dockPersistent\": true\n"
               "}");
-    struct stat st {};
+    struct stat st { };
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     ASSERT_EQ(::stat(dir.file("data").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
-    EXPECT_EQ(entries(dir.file("data")), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(entries(dir.file("data")), std::vector<std::string> {"config.json"});
 
     const auto loaded = config::Load(path);
     const std::string err = errorText(loaded);
-    const Preferences back = loaded.value_or(Preferences{});
+    const Preferences back = loaded.value_or(Preferences {});
     EXPECT_EQ(err, "");
     EXPECT_EQ(config::encode(back, 2), config::encode(sample(), 2));
 }
 
-TEST(Save, LeavesOutEmptyUndoAndBackup) {
+TEST(Save, LeavesOutEmptyUndoAndBackup)
+{
     TempDir dir;
     Preferences p = config::Default();
     p.HasUndo = true;
@@ -380,7 +404,8 @@ TEST(Save, LeavesOutEmptyUndoAndBackup) {
               R"("autoDedup":true,"dockPersistent":false})");
 }
 
-TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
+TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile)
+{
     TempDir dir;
     const std::string path = dir.write("config.json", "old");
 
@@ -391,7 +416,7 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     // The target is a directory: everything succeeds up to the rename.
     std::filesystem::create_directories(dir.file("taken/config.json/inner"));
     EXPECT_NE(errorText(config::Save(dir.file("taken/config.json"), sample())), "");
-    EXPECT_EQ(entries(dir.file("taken")), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(entries(dir.file("taken")), std::vector<std::string> {"config.json"});
 
     // A full disk, imitated by a file-size limit: the write fails halfway.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -404,22 +429,25 @@ TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     ::setrlimit(RLIMIT_FSIZE, &old);
     EXPECT_NE(err.find("write"), std::string::npos) << err;
     EXPECT_EQ(TempDir::read(path), "old");
-    EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{"blocker", "config.json", "taken"}));
+    EXPECT_EQ(entries(dir.path()), (std::vector<std::string> {"blocker", "config.json", "taken"}));
 }
 
-TEST(Save, UnwritableDirectoryLeavesTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root; the size-limit case covers this";
+TEST(Save, UnwritableDirectoryLeavesTheOldFile)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind root; the size-limit case covers this";
     TempDir dir;
     const std::string path = dir.write("data/config.json", "old");
     ::chmod(dir.file("data").c_str(), 0500);
     EXPECT_NE(errorText(config::Save(path, sample())), "");
     ::chmod(dir.file("data").c_str(), 0700);
     EXPECT_EQ(TempDir::read(path), "old");
-    EXPECT_EQ(entries(dir.file("data")), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(entries(dir.file("data")), std::vector<std::string> {"config.json"});
 }
 
 // Dotfile managers link config.json into a repository: the link stays and its target changes.
-TEST(Save, WritesThroughASymlink) {
+TEST(Save, WritesThroughASymlink)
+{
     TempDir dir;
     const std::string target = dir.write("dotfiles/tolvane.json", "old");
     std::filesystem::create_directories(dir.file("data"));
@@ -427,7 +455,7 @@ TEST(Save, WritesThroughASymlink) {
     ASSERT_EQ(errorText(config::Save(dir.file("data/config.json"), sample())), "");
     EXPECT_TRUE(std::filesystem::is_symlink(dir.file("data/config.json")));
     EXPECT_EQ(TempDir::read(target), config::encode(sample(), 2));
-    EXPECT_EQ(entries(dir.file("dotfiles")), std::vector<std::string>{"tolvane.json"});
+    EXPECT_EQ(entries(dir.file("dotfiles")), std::vector<std::string> {"tolvane.json"});
 
     // A link whose target does not exist yet gets it created.
     std::filesystem::create_symlink(dir.file("dotfiles/new.json"), dir.file("data/other.json"));
@@ -438,7 +466,8 @@ TEST(Save, WritesThroughASymlink) {
 
 // A save cut short by a kill leaves its temporary file; the next load or save removes such
 // files, even one of a kill a moment ago, but never one still being written or of another name.
-TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved) {
+TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved)
+{
     for (const bool bySave : {false, true}) {
         SCOPED_TRACE(bySave ? "by a save" : "by a load");
         TempDir dir;
@@ -462,24 +491,27 @@ TEST(Save, StaleTemporaryFilesOfInterruptedSavesAreRemoved) {
             ASSERT_EQ(errorText(config::Save(dir.file("config.json"), sample())), "");
         else
             ASSERT_EQ(errorText(config::Load(dir.file("config.json"))), "");
-        EXPECT_EQ(entries(dir.path()), (std::vector<std::string>{".config-", ".config-12a", ".config-555", ".other-123",
-                                                                 "config-123", "config.json"}));
+        EXPECT_EQ(entries(dir.path()),
+                  (std::vector<std::string> {".config-", ".config-12a", ".config-555", ".other-123", "config-123",
+                                             "config.json"}));
         ::close(writing);
     }
 }
 
 // Whatever is saved must load again: a file past the reader's limit is never written.
-TEST(Save, RefusesAFileTheReaderWouldRefuse) {
+TEST(Save, RefusesAFileTheReaderWouldRefuse)
+{
     TempDir dir;
     const std::string path = dir.write("config.json", "old");
     Preferences p = sample();
     p.Pinned[0].Name = std::string(65u << 20, 'x');
     EXPECT_EQ(errorText(config::Save(path, p)), "write " + path + ": File too large");
     EXPECT_EQ(TempDir::read(path), "old");
-    EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"config.json"});
+    EXPECT_EQ(entries(dir.path()), std::vector<std::string> {"config.json"});
 }
 
-TEST(Key, UsesTheIdentifierElseTheCleanedPath) {
+TEST(Key, UsesTheIdentifierElseTheCleanedPath)
+{
     const std::vector<std::pair<App, std::string>> cases = {
         {app("com.x", "X", "/Applications/X.app"), "com.x"},
         {app("", "X", "/Applications/X.app/"), "/Applications/X.app"},
@@ -491,41 +523,42 @@ TEST(Key, UsesTheIdentifierElseTheCleanedPath) {
         {app("", "X", ""), "."},
         {app("", "X", "a/.."), "."},
     };
-    for (const auto& [a, key] : cases) EXPECT_EQ(config::Key(a), key) << a.Path;
+    for (const auto& [a, key] : cases)
+        EXPECT_EQ(config::Key(a), key) << a.Path;
 }
 
-TEST(Merge, AppendsOnlyNewValidApps) {
+TEST(Merge, AppendsOnlyNewValidApps)
+{
     const std::vector<App> existing = {app("", "Old", "/Applications/Old.app", "weird")};
     const std::vector<App> imported = {
-        app("", "", "/Applications/NoName.app"),
-        app("", "NoPath", ""),
-        app("", "Old again", "/Applications//Old.app/"),
-        app("com.a", "A", "/Applications/A.app", ""),
-        app("com.a", "A copy", "/Other/A.app"),
-        app("", "A by path", "/Applications/A.app", "running"),
+        app("", "", "/Applications/NoName.app"),         app("", "NoPath", ""),
+        app("", "Old again", "/Applications//Old.app/"), app("com.a", "A", "/Applications/A.app", ""),
+        app("com.a", "A copy", "/Other/A.app"),          app("", "A by path", "/Applications/A.app", "running"),
     };
     const auto [merged, added] = config::Merge(existing, imported);
     EXPECT_EQ(added, 2);
-    EXPECT_EQ(merged, (std::vector<App>{app("", "Old", "/Applications/Old.app", "weird"),
-                                        app("com.a", "A", "/Applications/A.app", "auto"),
-                                        app("", "A by path", "/Applications/A.app", "running")}));
+    EXPECT_EQ(merged,
+              (std::vector<App> {app("", "Old", "/Applications/Old.app", "weird"),
+                                 app("com.a", "A", "/Applications/A.app", "auto"),
+                                 app("", "A by path", "/Applications/A.app", "running")}));
     EXPECT_EQ(existing.size(), 1u);
 }
 
-TEST(Import, KeepsAnUndoSnapshotOnlyWhenSomethingWasAdded) {
+TEST(Import, KeepsAnUndoSnapshotOnlyWhenSomethingWasAdded)
+{
     Preferences p = config::Default();
     p.Pinned = {app("com.a", "A", "/a")};
     EXPECT_EQ(config::Import(p, {app("com.b", "B", "/b")}), 1);
     EXPECT_TRUE(p.HasUndo);
-    EXPECT_EQ(p.Undo, (std::vector<App>{app("com.a", "A", "/a")}));
+    EXPECT_EQ(p.Undo, (std::vector<App> {app("com.a", "A", "/a")}));
 
     EXPECT_EQ(config::Import(p, {app("com.b", "B", "/b"), app("", "", "/c")}), 0);
     EXPECT_TRUE(p.HasUndo);
-    EXPECT_EQ(p.Undo, (std::vector<App>{app("com.a", "A", "/a")}));
+    EXPECT_EQ(p.Undo, (std::vector<App> {app("com.a", "A", "/a")}));
     EXPECT_EQ(p.Pinned.size(), 2u);
 
     EXPECT_TRUE(config::UndoImport(p));
-    EXPECT_EQ(p.Pinned, (std::vector<App>{app("com.a", "A", "/a")}));
+    EXPECT_EQ(p.Pinned, (std::vector<App> {app("com.a", "A", "/a")}));
     EXPECT_TRUE(p.Undo.empty());
     EXPECT_FALSE(p.HasUndo);
     EXPECT_FALSE(config::UndoImport(p));

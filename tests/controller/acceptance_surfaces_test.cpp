@@ -26,7 +26,10 @@ std::vector<QWidget*> testWindows()
 
 class AcceptanceSurfaces : public ::testing::Test {
 protected:
-    AcceptanceSurfaces() : controller(fakePlatform(fake)) {}
+    AcceptanceSurfaces()
+        : controller(fakePlatform(fake))
+    {
+    }
 
     FakePlatform fake {};
     NativeController controller;
@@ -45,7 +48,8 @@ TEST_F(AcceptanceSurfaces, ForcedAppearanceReachesEverySurfaceIncludingOnesMadeL
     EXPECT_TRUE(dark(controller.strip()));
 
     controller.setAppearance(false);
-    for (QWidget* surface : {static_cast<QWidget*>(controller.strip()), controller.statusItemWindow(), controller.centerPanelWindow()})
+    for (QWidget* surface :
+         {static_cast<QWidget*>(controller.strip()), controller.statusItemWindow(), controller.centerPanelWindow()})
         EXPECT_FALSE(dark(surface)) << surface->metaObject()->className();
 }
 

@@ -32,8 +32,9 @@ TEST(AppIcons, AnSvgOnlyIconIsDrawnByNameAndByFile)
     ASSERT_TRUE(dir.isValid());
     QFile entry(dir.filePath("file.desktop"));
     ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
-    entry.write(("[Desktop Entry]\nType=Application\nName=SVG File Probe\nExec=true\nIcon=" + data + "/probe-file.svg\n")
-                    .toUtf8());
+    entry.write(
+        ("[Desktop Entry]\nType=Application\nName=SVG File Probe\nExec=true\nIcon=" + data + "/probe-file.svg\n")
+            .toUtf8());
     entry.close();
     EXPECT_EQ(centre(applicationIcon(entry.fileName().toStdString())), svgFill) << "named by its path";
 

@@ -22,7 +22,8 @@ using nlohmann::json;
 namespace tabulo::testing {
 namespace {
 
-json app(const std::string& id, const std::string& path, const std::string& policy = "always", const std::string& name = "")
+json app(const std::string& id, const std::string& path, const std::string& policy = "always",
+         const std::string& name = "")
 {
     return {{"id", id}, {"name", name.empty() ? id : name}, {"path", path}, {"policy", policy}};
 }
@@ -37,7 +38,10 @@ std::vector<std::string> ids(const json& apps)
 
 class ControllerTest : public ::testing::Test {
 protected:
-    ControllerTest() : controller(fakePlatform(fake)) {}
+    ControllerTest()
+        : controller(fakePlatform(fake))
+    {
+    }
 
     void configure(json preferences) { controller.configure(preferences); }
     json snapshot() const { return controller.snapshot(); }
@@ -78,13 +82,12 @@ TEST_F(ControllerTest, PolicyRunningHidesTheIconWhileTheAppRunsAndBringsItBack)
 TEST_F(ControllerTest, RunningAppsFollowThePinnedOnesOnceEach)
 {
     fake.workspace->setApps({
-        "1|pinned.desktop|/apps/pinned.desktop|Pinned",  // already pinned: stays at its place
-        "2|own.desktop|/apps/own.desktop|Own",           // replaced below by our own pid
-        "3|nopath.desktop||No path",                     // no location: never an icon
-        "4|tray.desktop|/apps/tray.desktop|Tray|accessory",
-        "5|dup.desktop|/apps/dup.desktop|Dup",
+        "1|pinned.desktop|/apps/pinned.desktop|Pinned", // already pinned: stays at its place
+        "2|own.desktop|/apps/own.desktop|Own", // replaced below by our own pid
+        "3|nopath.desktop||No path", // no location: never an icon
+        "4|tray.desktop|/apps/tray.desktop|Tray|accessory", "5|dup.desktop|/apps/dup.desktop|Dup",
         "6|dup.desktop|/apps/dup-again.desktop|Dup again",
-        "7||/usr/bin/xterm|xterm",                       // no identifier: the path is the id
+        "7||/usr/bin/xterm|xterm", // no identifier: the path is the id
     });
     fake.workspace->apps[1].processIdentifier = ownPid;
     controller.start();
@@ -139,11 +142,32 @@ TEST_F(ControllerTest, SnapshotWithoutStripHasExactlyItsKeysAndZeroes)
     std::vector<std::string> keys;
     for (const auto& [key, value] : s.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string> {"brand", "captureError", "card", "cardFrame", "cardWindowID", "centered",
-                                               "controls", "detections", "dockError", "dockStatus", "frame", "hidden",
-                                               "lastAction", "menuBarHeight", "offset", "preview", "running", "scanning",
-                                               "screenCapture", "screenCaptureStatus", "scrollAnimations",
-                                               "settingsVisible", "trusted", "visible", "width"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string> {"brand",
+                                         "captureError",
+                                         "card",
+                                         "cardFrame",
+                                         "cardWindowID",
+                                         "centered",
+                                         "controls",
+                                         "detections",
+                                         "dockError",
+                                         "dockStatus",
+                                         "frame",
+                                         "hidden",
+                                         "lastAction",
+                                         "menuBarHeight",
+                                         "offset",
+                                         "preview",
+                                         "running",
+                                         "scanning",
+                                         "screenCapture",
+                                         "screenCaptureStatus",
+                                         "scrollAnimations",
+                                         "settingsVisible",
+                                         "trusted",
+                                         "visible",
+                                         "width"}));
     const json zero = {{"x", 0.0}, {"y", 0.0}, {"width", 0.0}, {"height", 0.0}};
     EXPECT_EQ(s["width"], 0.0);
     EXPECT_EQ(s["offset"], 0);
@@ -293,7 +317,8 @@ TEST_F(ControllerTest, PaintingTheStripAsksTheSystemNothing)
     configure({{"pinned", {app("a", "/apps/a"), app("b", "/apps/b")}}});
     controller.start();
     QApplication::processEvents();
-    const int reads = fake.workspace->reads, activeReads = fake.workspace->activeReads, icons = fake.workspace->iconFetches;
+    const int reads = fake.workspace->reads, activeReads = fake.workspace->activeReads,
+              icons = fake.workspace->iconFetches;
     controller.strip()->grab();
     controller.strip()->repaint();
     EXPECT_EQ(fake.workspace->reads, reads);

@@ -36,12 +36,15 @@ struct DockStore {
     int restarts = 0;
     int exitStatus = 0;
     int throws = 0; // restarts that throw first
-    int reads = 0;  // values read from the store
+    int reads = 0; // values read from the store
 };
 
 class StoreDomain final : public dock::PreferenceDomain {
 public:
-    explicit StoreDomain(std::shared_ptr<DockStore> store) : store_(std::move(store)) {}
+    explicit StoreDomain(std::shared_ptr<DockStore> store)
+        : store_(std::move(store))
+    {
+    }
     std::optional<json> copyValue(const std::string& key) override
     {
         ++store_->reads;
@@ -64,7 +67,10 @@ private:
 
 class StoreRestarter final : public dock::DockRestarter {
 public:
-    explicit StoreRestarter(std::shared_ptr<DockStore> store) : store_(std::move(store)) {}
+    explicit StoreRestarter(std::shared_ptr<DockStore> store)
+        : store_(std::move(store))
+    {
+    }
     Result<int> restart() override
     {
         ++store_->restarts;
@@ -82,7 +88,8 @@ private:
 // The keeper alone, on a platform of a held worker and a Dock kept in memory.
 class DockKeeperTest : public ::testing::Test {
 protected:
-    DockKeeperTest() : keeper(platform, [this](const json& e) { events.push_back(e); })
+    DockKeeperTest()
+        : keeper(platform, [this](const json& e) { events.push_back(e); })
     {
         auto held = std::make_shared<HeldWorker>();
         worker = held.get();
@@ -124,7 +131,8 @@ TEST_F(DockKeeperTest, HidesTheDockOnTheWorkerOnce)
 
     worker->runAll();
     EXPECT_EQ(store->restarts, 1);
-    EXPECT_TRUE(dockIsHidden(json {{"autohide", store->saved["autohide"]}, {"autohide-delay", store->saved["autohide-delay"]}}));
+    EXPECT_TRUE(dockIsHidden(
+        json {{"autohide", store->saved["autohide"]}, {"autohide-delay", store->saved["autohide-delay"]}}));
     EXPECT_EQ(keeper.status(), "已隐藏 · 自动保持");
     EXPECT_EQ(errors(), json::array());
 
@@ -200,7 +208,9 @@ TEST(DockKeeperInController, TheSnapshotReportsTheKeepersLastAnswer)
     HeldWorker* worker = held.get();
     p.worker = held;
     auto store = std::make_shared<DockStore>();
-    p.openDock = [store] { return dock::DockServices {std::make_unique<StoreDomain>(store), std::make_unique<StoreRestarter>(store)}; };
+    p.openDock = [store] {
+        return dock::DockServices {std::make_unique<StoreDomain>(store), std::make_unique<StoreRestarter>(store)};
+    };
     NativeController controller(std::move(p));
     controller.start();
     controller.configure({{"dockPersistent", true}});

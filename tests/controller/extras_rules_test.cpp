@@ -39,7 +39,8 @@ TEST(ExtrasRules, AnItemCountsOnlyWhenShownPressableAndWhollyInsideSomeScreensBa
         {"with no readable position", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.y.reset(); }), false},
         {"with no readable size", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.height.reset(); }), false},
         {"of another process", trayIcon(pid + 1, 1400, 2), false},
-        {"of an unknown process", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.processIdentifier.reset(); }), false},
+        {"of an unknown process", changed(trayIcon(pid, 1400, 2), [](TrayItem& i) { i.processIdentifier.reset(); }),
+         false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(itemQualifies(c.item, pid, screens), c.counts) << c.name;
@@ -71,16 +72,17 @@ TEST(ExtrasRules, CandidatesAreRegularAppsAndPinnedBackgroundOnesButNeverThisPro
     const std::vector<RunningApp> running {
         runningApp("1|own.desktop|/apps/own|Own"),
         runningApp("2|editor.desktop|/apps/editor|Editor"),
-        runningApp("3|sync.desktop|/apps/sync|Sync|accessory"),   // pinned by identifier
+        runningApp("3|sync.desktop|/apps/sync|Sync|accessory"), // pinned by identifier
         runningApp("4|helper.desktop|/apps/helper|Helper|accessory"), // not pinned
         runningApp("5|other.desktop|/apps/pinned-path|Other|accessory"), // only its path is pinned
-        runningApp("6||/usr/bin/xterm|xterm"),                     // no identifier: the path is the key
-        runningApp("7|||nothing"),                                 // neither: an empty key
+        runningApp("6||/usr/bin/xterm|xterm"), // no identifier: the path is the key
+        runningApp("7|||nothing"), // neither: an empty key
     };
     const std::vector<AppEntry> pinned {{"sync.desktop", "Sync", "/apps/sync", "auto"},
                                         {"elsewhere", "Else", "/apps/pinned-path", "auto"}};
-    EXPECT_EQ(scanCandidates(running, pinned, 1),
-              (std::vector<ScanCandidate> {{2, "editor.desktop"}, {3, "sync.desktop"}, {6, "/usr/bin/xterm"}, {7, ""}}));
+    EXPECT_EQ(
+        scanCandidates(running, pinned, 1),
+        (std::vector<ScanCandidate> {{2, "editor.desktop"}, {3, "sync.desktop"}, {6, "/usr/bin/xterm"}, {7, ""}}));
 }
 
 TEST(ExtrasRules, ProcessesOfOneApplicationKeepPresentUnlessAReadFails)
@@ -89,10 +91,13 @@ TEST(ExtrasRules, ProcessesOfOneApplicationKeepPresentUnlessAReadFails)
     tray.icons[1] = {trayIcon(1, 1400, 2)};
     tray.icons[3] = {trayIcon(3, 1400, 2)};
     tray.silent = {4, 5};
-    const Detections found = scanTrayItems({{1, "a"}, {2, "a"},  // present, then absent: stays present
-                                            {3, "b"}, {4, "b"},  // present, then a failed read: unknown
-                                            {5, "c"}, {6, "c"},  // failed, then absent
-                                            {7, ""}},            // no key: never asked
+    const Detections found = scanTrayItems({{1, "a"},
+                                            {2, "a"}, // present, then absent: stays present
+                                            {3, "b"},
+                                            {4, "b"}, // present, then a failed read: unknown
+                                            {5, "c"},
+                                            {6, "c"}, // failed, then absent
+                                            {7, ""}}, // no key: never asked
                                            screens, tray);
     EXPECT_EQ(found, (Detections {{"a", "present"}, {"b", "unknown"}, {"c", "absent"}}));
     EXPECT_EQ(tray.asked, (std::vector<int32_t> {1, 2, 3, 4, 5, 6}));

@@ -12,7 +12,10 @@ namespace {
 
 class ExtrasScanTest : public ::testing::Test {
 protected:
-    ExtrasScanTest() : controller(platform()) {}
+    ExtrasScanTest()
+        : controller(platform())
+    {
+    }
 
     ControllerPlatform platform()
     {
@@ -54,14 +57,14 @@ TEST_F(ExtrasScanTest, AnAutoEntryYieldsOnlyToAPresentTrayIconWhenTrustedAndDedu
         const char* detection; // nullptr: the tray cannot be read for the application
         bool shown;
     } cases[] = {
-        {false, false, nullptr, true},   {false, false, "absent", true}, {false, false, "present", true},
-        {false, true, nullptr, true},    {false, true, "absent", true},  {false, true, "present", true},
-        {true, false, nullptr, true},    {true, false, "absent", true},  {true, false, "present", true},
-        {true, true, nullptr, true},     {true, true, "absent", true},   {true, true, "present", false},
+        {false, false, nullptr, true}, {false, false, "absent", true}, {false, false, "present", true},
+        {false, true, nullptr, true},  {false, true, "absent", true},  {false, true, "present", true},
+        {true, false, nullptr, true},  {true, false, "absent", true},  {true, false, "present", true},
+        {true, true, nullptr, true},   {true, true, "absent", true},   {true, true, "present", false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string("trusted ") + (c.trusted ? "yes" : "no") + ", autoDedup " + (c.autoDedup ? "on" : "off")
-                     + ", detection " + (c.detection ? c.detection : "none"));
+        SCOPED_TRACE(std::string("trusted ") + (c.trusted ? "yes" : "no") + ", autoDedup "
+                     + (c.autoDedup ? "on" : "off") + ", detection " + (c.detection ? c.detection : "none"));
         *fake.trusted = c.trusted;
         tray->icons.clear();
         tray->silent.clear();
@@ -159,8 +162,8 @@ TEST_F(ExtrasScanTest, ARequestMeetingAScanIsDroppedAndALaunchMeanwhileStartsAno
 TEST_F(ExtrasScanTest, PinnedBackgroundAppsAreScannedUnpinnedOnesAndThisProcessNot)
 {
     *fake.trusted = true;
-    fake.workspace->setApps({"10|a|/apps/a|A|accessory", "11|b|/apps/b|B|accessory", "12|c|/apps/c|C",
-                             "4242|own|/apps/own|Own"});
+    fake.workspace->setApps(
+        {"10|a|/apps/a|A|accessory", "11|b|/apps/b|B|accessory", "12|c|/apps/c|C", "4242|own|/apps/own|Own"});
     controller.start();
     controller.configure({{"pinned", {{{"id", "a"}, {"name", "A"}, {"path", "/apps/a"}, {"policy", "auto"}}}}});
     worker->runAll();

@@ -24,7 +24,8 @@ using nlohmann::json;
 namespace tabulo::testing {
 namespace {
 
-ControllerPlatform withWindows(ControllerPlatform p, std::shared_ptr<FakeWindowServer> server, std::shared_ptr<ManualWorker> worker)
+ControllerPlatform withWindows(ControllerPlatform p, std::shared_ptr<FakeWindowServer> server,
+                               std::shared_ptr<ManualWorker> worker)
 {
     p.windowServer = std::move(server);
     p.worker = std::move(worker);
@@ -33,15 +34,17 @@ ControllerPlatform withWindows(ControllerPlatform p, std::shared_ptr<FakeWindowS
 
 class HoverCardTest : public ::testing::Test {
 protected:
-    HoverCardTest() : controller(withWindows(fakePlatform(fake), server, worker))
+    HoverCardTest()
+        : controller(withWindows(fakePlatform(fake), server, worker))
     {
         log.preflight = true;
         controller.setScreenAccess(access);
         controller.start();
         fake.workspace->setApps({"700|mail|/apps/mail.desktop|Mail"});
-        controller.configure({{"pinned",
-                               {{{"id", "mail"}, {"name", "Mail"}, {"path", "/apps/mail.desktop"}, {"policy", "always"}},
-                                {{"id", "notes"}, {"name", "Notes"}, {"path", "/apps/notes.desktop"}, {"policy", "always"}}}}});
+        controller.configure(
+            {{"pinned",
+              {{{"id", "mail"}, {"name", "Mail"}, {"path", "/apps/mail.desktop"}, {"policy", "always"}},
+               {{"id", "notes"}, {"name", "Notes"}, {"path", "/apps/notes.desktop"}, {"policy", "always"}}}}});
         server->add(1, 700, 800, 600, "Inbox");
         server->list.frontToBack = {1};
     }
@@ -160,7 +163,8 @@ TEST_F(HoverCardTest, LaunchingFromTheCardClosesIt)
 
 TEST_F(HoverCardTest, CaptureWritesTheStripAndTheOpenCard)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tabulo-capture-" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("tabulo-capture-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     controller.capture(dir.string());

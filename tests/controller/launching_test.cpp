@@ -17,7 +17,10 @@ namespace {
 
 class LaunchingTest : public ::testing::Test {
 protected:
-    LaunchingTest() : controller(fakePlatform(fake)) {}
+    LaunchingTest()
+        : controller(fakePlatform(fake))
+    {
+    }
 
     static std::vector<std::string> titles(const QMenu& menu)
     {
@@ -47,8 +50,10 @@ TEST_F(LaunchingTest, LaunchOpensThePathOrTheRegisteredAppOrReportsItMissing)
     controller.launch({"here.desktop", "Here", existing.string(), "auto"});
     controller.launch({"moved.desktop", "Moved", "/gone/moved.desktop", "auto"});
     controller.launch({"gone.desktop", "旧应用", "/gone/gone.desktop", "auto"});
-    EXPECT_EQ(fake.workspace->opened, (std::vector<std::string> {existing.string(), "/usr/share/applications/moved.desktop"}));
-    EXPECT_EQ(controller.takeEvents(), json::array({{{"kind", "error"}, {"message", "找不到 旧应用，请在设置中移除或重新导入。"}}}));
+    EXPECT_EQ(fake.workspace->opened,
+              (std::vector<std::string> {existing.string(), "/usr/share/applications/moved.desktop"}));
+    EXPECT_EQ(controller.takeEvents(),
+              json::array({{{"kind", "error"}, {"message", "找不到 旧应用，请在设置中移除或重新导入。"}}}));
     EXPECT_EQ(controller.snapshot()["lastAction"], "launch:gone.desktop");
 
     fake.workspace->openError = "Permission denied";
@@ -72,8 +77,9 @@ TEST_F(LaunchingTest, ContextMenuOffersPinOrUnpinAndQueuesThePinEvent)
     item(*menu, "在文件管理器中显示")->trigger();
     item(*menu, "打开 / 切换")->trigger();
     // Opening an entry whose file is gone and whose id nobody knows reports it.
-    EXPECT_EQ(controller.takeEvents(), json::array({{{"kind", "pin"}, {"app", runningOne.toJson()}},
-                                                    {{"kind", "error"}, {"message", "找不到 R，请在设置中移除或重新导入。"}}}));
+    EXPECT_EQ(controller.takeEvents(),
+              json::array({{{"kind", "pin"}, {"app", runningOne.toJson()}},
+                           {{"kind", "error"}, {"message", "找不到 R，请在设置中移除或重新导入。"}}}));
     EXPECT_EQ(fake.workspace->selected, (std::vector<std::string> {"/apps/r.desktop"}));
 }
 
@@ -81,21 +87,24 @@ TEST_F(LaunchingTest, AllMenuListsPinnedThenRunningAppsWithMarkers)
 {
     fake.workspace->setApps({
         "10|bg.desktop|/apps/bg.desktop|Background|accessory", // pinned and running in the background
-        "11|p.desktop|/apps/p.desktop|P again",                // pinned: not listed twice
+        "11|p.desktop|/apps/p.desktop|P again", // pinned: not listed twice
         "12|r.desktop|/apps/r.desktop|Running",
-        "13|nopath||No path",                                  // listed here although the strip skips it
-        "14|tray.desktop|/apps/tray.desktop|Tray|accessory",   // not pinned, not regular: not listed
+        "13|nopath||No path", // listed here although the strip skips it
+        "14|tray.desktop|/apps/tray.desktop|Tray|accessory", // not pinned, not regular: not listed
     });
     controller.start();
-    controller.configure({{"showRunning", false},
-                          {"pinned", {{{"id", "p.desktop"}, {"name", "P"}, {"path", "/apps/p.desktop"}, {"policy", "always"}},
-                                      {{"id", "bg.desktop"}, {"name", "Background"}, {"path", "/apps/bg.desktop"}, {"policy", "always"}},
-                                      {{"id", "p.desktop"}, {"name", "P twin"}, {"path", "/apps/p2.desktop"}, {"policy", "always"}},
-                                      {{"id", "off.desktop"}, {"name", "Off"}, {"path", "/apps/off.desktop"}, {"policy", "always"}}}}});
+    controller.configure(
+        {{"showRunning", false},
+         {"pinned",
+          {{{"id", "p.desktop"}, {"name", "P"}, {"path", "/apps/p.desktop"}, {"policy", "always"}},
+           {{"id", "bg.desktop"}, {"name", "Background"}, {"path", "/apps/bg.desktop"}, {"policy", "always"}},
+           {{"id", "p.desktop"}, {"name", "P twin"}, {"path", "/apps/p2.desktop"}, {"policy", "always"}},
+           {{"id", "off.desktop"}, {"name", "Off"}, {"path", "/apps/off.desktop"}, {"policy", "always"}}}}});
 
     auto menu = controller.allApplicationsMenu();
-    EXPECT_EQ(titles(*menu), (std::vector<std::string> {"砚舟 · 所有应用", "P  •", "Background  •", "P twin  •", "Off",
-                                                        "Running  •", "No path  •", "---", "设置…", "退出 砚舟"}));
+    EXPECT_EQ(titles(*menu),
+              (std::vector<std::string> {"砚舟 · 所有应用", "P  •", "Background  •", "P twin  •", "Off", "Running  •",
+                                         "No path  •", "---", "设置…", "退出 砚舟"}));
     EXPECT_FALSE(menu->actions()[0]->isEnabled());
     EXPECT_FALSE(menu->actions()[1]->icon().isNull());
 
@@ -109,8 +118,9 @@ TEST_F(LaunchingTest, AllMenuListsPinnedThenRunningAppsWithMarkers)
 
 TEST_F(LaunchingTest, IconsAreFetchedOncePerPath)
 {
-    controller.configure({{"pinned", {{{"id", "a"}, {"name", "A"}, {"path", "/apps/a"}, {"policy", "always"}},
-                                      {{"id", "b"}, {"name", "B"}, {"path", "/apps/a"}, {"policy", "always"}}}}});
+    controller.configure({{"pinned",
+                           {{{"id", "a"}, {"name", "A"}, {"path", "/apps/a"}, {"policy", "always"}},
+                            {{"id", "b"}, {"name", "B"}, {"path", "/apps/a"}, {"policy", "always"}}}}});
     controller.allApplicationsMenu();
     controller.allApplicationsMenu();
     EXPECT_EQ(fake.workspace->iconFetches, 1);

@@ -16,9 +16,10 @@ namespace {
 class MenusTest : public ::testing::Test {
 protected:
     MenusTest()
-        : platform(fakePlatform(fake)),
-          menus(platform, [this](const json& e) { events.push_back(e); },
-                [this](const AppEntry& e) { launched.push_back(e.id); }, [this] { ++released; })
+        : platform(fakePlatform(fake))
+        , menus(
+              platform, [this](const json& e) { events.push_back(e); },
+              [this](const AppEntry& e) { launched.push_back(e.id); }, [this] { ++released; })
     {
     }
     static QAction* item(const QMenu& menu, const QString& title)
@@ -61,7 +62,8 @@ TEST_F(MenusTest, TheContextMenuOpensPinsAndReveals)
 TEST_F(MenusTest, TheAllMenuMarksRunningAppsAndQueuesSettingsAndQuit)
 {
     auto menu = menus.allMenu({{mail, QIcon(), true}, {{"notes", "Notes", "/apps/notes", "auto"}, QIcon(), false}});
-    EXPECT_EQ(titles(*menu), (std::vector<std::string> {"砚舟 · 所有应用", "Mail  •", "Notes", "---", "设置…", "退出 砚舟"}));
+    EXPECT_EQ(titles(*menu),
+              (std::vector<std::string> {"砚舟 · 所有应用", "Mail  •", "Notes", "---", "设置…", "退出 砚舟"}));
     item(*menu, "Notes")->trigger();
     item(*menu, "设置…")->trigger();
     item(*menu, "退出 砚舟")->trigger();

@@ -20,7 +20,8 @@ namespace fs = std::filesystem;
 class SchemaFolder {
 public:
     explicit SchemaFolder(const std::string& keys)
-        : dir_(fs::temp_directory_path() / ("tolvane-schemas-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)))
+        : dir_(fs::temp_directory_path()
+               / ("tolvane-schemas-" + std::to_string(::getpid()) + "-" + std::to_string(counter_++)))
     {
         fs::create_directories(dir_);
         std::ofstream(dir_ / "org.gnome.desktop.interface.gschema.xml")
@@ -41,8 +42,7 @@ private:
 
 void settle()
 {
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
+    while (g_main_context_iteration(nullptr, FALSE)) { }
 }
 
 class MotionSettingTest : public ::testing::Test {
@@ -72,7 +72,8 @@ TEST_F(MotionSettingTest, FollowsTheAnimationSwitch)
     int notices = 0;
     motion->setObserver([&] { ++notices; });
 
-    GSettingsSchemaSource* source = g_settings_schema_source_new_from_directory(folder.path().c_str(), nullptr, FALSE, nullptr);
+    GSettingsSchemaSource* source =
+        g_settings_schema_source_new_from_directory(folder.path().c_str(), nullptr, FALSE, nullptr);
     ASSERT_NE(source, nullptr);
     GSettingsSchema* schema = g_settings_schema_source_lookup(source, "org.gnome.desktop.interface", FALSE);
     GSettings* desktop = g_settings_new_full(schema, nullptr, nullptr);

@@ -26,12 +26,9 @@ namespace {
 TEST(ProcessForCommand, PicksTheSingleMatchingProcessOrNone)
 {
     const std::vector<ProcessInfo> processes = {
-        {10, {"/usr/bin/xlogo"}},
-        {11, {"xeyes", "-geometry", "50x50"}},
-        {12, {"xedit", "a.txt"}},
-        {13, {"xedit", "a.txt"}},
-        {14, {"/usr/bin/xcalc"}},
-        {15, {"/opt/xcalc"}},
+        {10, {"/usr/bin/xlogo"}}, {11, {"xeyes", "-geometry", "50x50"}},
+        {12, {"xedit", "a.txt"}}, {13, {"xedit", "a.txt"}},
+        {14, {"/usr/bin/xcalc"}}, {15, {"/opt/xcalc"}},
     };
     struct Case {
         const char* name;
@@ -67,7 +64,8 @@ TEST(ProcessTable, ReadsItsOwnProcess)
     ASSERT_FALSE(mine.empty());
     EXPECT_EQ(baseName(executablePath(getpid())), "controller_tests");
     const auto all = currentUserProcesses();
-    EXPECT_TRUE(std::any_of(all.begin(), all.end(), [&](const ProcessInfo& p) { return p.pid == getpid() && p.argv == mine; }));
+    EXPECT_TRUE(
+        std::any_of(all.begin(), all.end(), [&](const ProcessInfo& p) { return p.pid == getpid() && p.argv == mine; }));
 }
 
 TEST(ExecProgram, NamesTheProgramPastEnvAndQuoting)
@@ -94,7 +92,8 @@ TEST(ProcessFacts, ReadsItsOwnProcessAndRefusesOnesThatAreNotOurs)
 
 TEST(ProcessFacts, NamesTheSandboxedApplication)
 {
-    EXPECT_EQ(flatpakFromCgroup("0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-org.gimp.GIMP-41522.scope\n"),
+    EXPECT_EQ(flatpakFromCgroup(
+                  "0::/user.slice/user-1000.slice/user@1000.service/app.slice/app-flatpak-org.gimp.GIMP-41522.scope\n"),
               "org.gimp.GIMP");
     EXPECT_EQ(flatpakFromCgroup("0::/user.slice/user-1000.slice/session-2.scope\n"), "");
     EXPECT_EQ(snapFromLabel("snap.vlc.vlc (enforce)\n"), "vlc_vlc");
@@ -130,7 +129,8 @@ TEST(DesktopIndex, LoadsOnlyTheSandboxedEntries)
 // Sets an environment variable for one test.
 class Env {
 public:
-    Env(const char* name, const std::string& value) : name_(name)
+    Env(const char* name, const std::string& value)
+        : name_(name)
     {
         if (const char* old = std::getenv(name))
             previous_ = old;
@@ -149,7 +149,8 @@ private:
     std::optional<std::string> previous_;
 };
 
-template <typename T> T within10Seconds(std::future<T> answer, const char* what)
+template <typename T>
+T within10Seconds(std::future<T> answer, const char* what)
 {
     if (answer.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // The hung thread cannot be stopped; leaving at once is the only way to report it.
@@ -161,7 +162,8 @@ template <typename T> T within10Seconds(std::future<T> answer, const char* what)
 
 TEST(DesktopFiles, AFolderLinkLoopNeitherHangsTheIndexNorTheIconNorTheLookup)
 {
-    const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / ("link-loop-" + std::to_string(::getpid()));
+    const std::filesystem::path home =
+        std::filesystem::path(::testing::TempDir()) / ("link-loop-" + std::to_string(::getpid()));
     const auto apps = home / "applications";
     std::filesystem::create_directories(apps / "sub");
     std::filesystem::create_directory_symlink(".", apps / "d1");
@@ -179,10 +181,12 @@ TEST(DesktopFiles, AFolderLinkLoopNeitherHangsTheIndexNorTheIconNorTheLookup)
     EXPECT_EQ(index.entries()[0].id, "sub-loop-app.desktop");
     EXPECT_EQ(index.entries()[0].program, "true");
     const std::string entry = (apps / "sub" / "loop-app.desktop").string();
-    EXPECT_EQ(within10Seconds(std::async(std::launch::async, [] { return findDesktopEntry("sub-loop-app.desktop", applicationFolders()); }),
+    EXPECT_EQ(within10Seconds(std::async(std::launch::async,
+                                         [] { return findDesktopEntry("sub-loop-app.desktop", applicationFolders()); }),
                               "the lookup"),
               entry);
-    EXPECT_FALSE(within10Seconds(std::async(std::launch::async, [&] { return applicationIcon(entry).isNull(); }), "the icon"));
+    EXPECT_FALSE(
+        within10Seconds(std::async(std::launch::async, [&] { return applicationIcon(entry).isNull(); }), "the icon"));
     std::filesystem::remove_all(home);
 }
 

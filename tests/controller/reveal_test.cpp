@@ -42,7 +42,8 @@ struct Scratch {
     fs::path path;
 };
 
-template <class F> bool spinUntil(F done, int limitMs = 10'000)
+template <class F>
+bool spinUntil(F done, int limitMs = 10'000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -60,8 +61,9 @@ TEST(Reveal, TheFolderOpensOnlyWhenTheManagerCouldNotShowTheFile)
         std::optional<bool> answer; // none: the manager never answers
         bool folderOpens;
     };
-    for (const Case& c : {Case {"shown by the manager", true, false}, Case {"the manager failed or is missing", false, true},
-                          Case {"no answer yet", std::nullopt, false}}) {
+    for (const Case& c :
+         {Case {"shown by the manager", true, false}, Case {"the manager failed or is missing", false, true},
+          Case {"no answer yet", std::nullopt, false}}) {
         HeldFileManager manager;
         std::vector<std::string> opened;
         revealInFileViewer(file, manager, [&](const std::string& folder) { opened.push_back(folder); });
@@ -69,7 +71,9 @@ TEST(Reveal, TheFolderOpensOnlyWhenTheManagerCouldNotShowTheFile)
         EXPECT_TRUE(opened.empty()) << c.name << ": nothing opens before the answer";
         if (c.answer)
             manager.answers.front()(*c.answer);
-        EXPECT_EQ(opened, c.folderOpens ? std::vector<std::string> {scratch.path.string()} : std::vector<std::string> {}) << c.name;
+        EXPECT_EQ(opened,
+                  c.folderOpens ? std::vector<std::string> {scratch.path.string()} : std::vector<std::string> {})
+            << c.name;
     }
 
     HeldFileManager manager;
@@ -113,7 +117,8 @@ TEST_F(FrozenBusTest, AFrozenBusHoldsNeitherARevealNorTheTrustReadingAndTheirAns
     took.start();
     EXPECT_FALSE(tray->readable()) << "nothing known yet";
     std::vector<std::string> opened;
-    revealInFileViewer((scratch.path / "app.desktop").string(), *manager, [&](const std::string& folder) { opened.push_back(folder); });
+    revealInFileViewer((scratch.path / "app.desktop").string(), *manager,
+                       [&](const std::string& folder) { opened.push_back(folder); });
     EXPECT_LT(took.elapsed(), 100) << "the main thread waited on the bus";
     EXPECT_TRUE(opened.empty());
 

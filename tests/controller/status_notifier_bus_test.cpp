@@ -25,7 +25,8 @@ protected:
         ASSERT_FALSE(address.isEmpty()) << "the bus did not start";
         // Each test runs in a process of its own, so nothing has connected to a session bus yet.
         qputenv("DBUS_SESSION_BUS_ADDRESS", address);
-        other = std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "watcher"));
+        other =
+            std::make_unique<QDBusConnection>(QDBusConnection::connectToBus(QDBusConnection::SessionBus, "watcher"));
         ASSERT_TRUE(other->isConnected());
     }
     void TearDown() override
@@ -60,7 +61,8 @@ TEST_F(StatusNotifierBusTest, AFollowingSideHearsWatchersStartAndStopAndAPlainOn
     EXPECT_FALSE(plain->watcher(std::chrono::steady_clock::now() + 1s).runs);
 
     ASSERT_TRUE(other->registerService("org.kde.StatusNotifierWatcher"));
-    EXPECT_TRUE(plain->watcher(std::chrono::steady_clock::now() + 1s).runs) << "asked at once, without any event delivered";
+    EXPECT_TRUE(plain->watcher(std::chrono::steady_clock::now() + 1s).runs)
+        << "asked at once, without any event delivered";
     EXPECT_TRUE(runs(*side, true)) << "the watcher's name gained an owner";
 
     ASSERT_TRUE(other->unregisterService("org.kde.StatusNotifierWatcher"));

@@ -23,9 +23,9 @@ struct FakeBus {
     bool watcherRuns = true;
     bool watcherAnswers = true;
     std::vector<std::string> registered;
-    std::map<std::string, int32_t> owners;             // bus name -> process
+    std::map<std::string, int32_t> owners; // bus name -> process
     std::vector<std::string> hosts;
-    std::map<std::string, std::string> statuses;       // "service path" -> Status; missing: no answer
+    std::map<std::string, std::string> statuses; // "service path" -> Status; missing: no answer
     std::map<int32_t, std::vector<PanelWindow>> windows;
     Deadline now {};
     std::chrono::milliseconds cost {0};
@@ -36,7 +36,10 @@ struct FakeBus {
 
 class FakeSide final : public StatusNotifierSide {
 public:
-    explicit FakeSide(FakeBus& bus) : bus_(bus) {}
+    explicit FakeSide(FakeBus& bus)
+        : bus_(bus)
+    {
+    }
 
     Watcher watcher(Deadline) override
     {
@@ -173,15 +176,41 @@ TEST(StatusNotifierItems, TheScanSeesAnItemPresentOnlyWhenItsHostsPanelIsInTheTo
         {"a host with no dock-type window: any mapped one", busWithItem({{0, 0, 300, 24, false}}), true, "present"},
         {"no host window to be found", busWithItem({}), true, "unknown"},
         {"the item is passive", busWithItem({topPanel}, "Passive"), true, "unknown"},
-        {"no watcher: the XEmbed tray alone decides", [] { FakeBus b = busWithItem({topPanel}); b.watcherRuns = false; return b; }(),
+        {"no watcher: the XEmbed tray alone decides",
+         [] {
+             FakeBus b = busWithItem({topPanel});
+             b.watcherRuns = false;
+             return b;
+         }(),
          true, "absent"},
         {"a watcher that does not answer proves no absence",
-         [] { FakeBus b = busWithItem({topPanel}); b.watcherAnswers = false; return b; }(), true, "unknown"},
-        {"an empty watcher and no XEmbed tray prove nothing", [] { FakeBus b = busWithItem({topPanel}); b.registered.clear(); return b; }(),
+         [] {
+             FakeBus b = busWithItem({topPanel});
+             b.watcherAnswers = false;
+             return b;
+         }(),
+         true, "unknown"},
+        {"an empty watcher and no XEmbed tray prove nothing",
+         [] {
+             FakeBus b = busWithItem({topPanel});
+             b.registered.clear();
+             return b;
+         }(),
          false, "unknown"},
-        {"a watcher slower than the bound", [] { FakeBus b = busWithItem({topPanel}); b.cost = 50ms; return b; }(), true, "unknown"},
+        {"a watcher slower than the bound",
+         [] {
+             FakeBus b = busWithItem({topPanel});
+             b.cost = 50ms;
+             return b;
+         }(),
+         true, "unknown"},
         {"a watcher that does not answer takes nothing from a tray icon on top",
-         [] { FakeBus b = busWithItem({}); b.watcherAnswers = false; return b; }(), true, "present", true},
+         [] {
+             FakeBus b = busWithItem({});
+             b.watcherAnswers = false;
+             return b;
+         }(),
+         true, "present", true},
     };
     for (const auto& c : cases) {
         FakeBus bus = c.bus;
@@ -230,7 +259,11 @@ TEST(StatusNotifierItems, TrustNeedsAWatcherAndALocatableHostPanelAndFollowsThem
 // The fake side, whose watcher reading throws while `throwing` is set, as a broken bus library might.
 class FlakySide final : public StatusNotifierSide {
 public:
-    FlakySide(FakeBus& bus, const bool& throwing) : side_(bus), throwing_(throwing) {}
+    FlakySide(FakeBus& bus, const bool& throwing)
+        : side_(bus)
+        , throwing_(throwing)
+    {
+    }
     Watcher watcher(Deadline d) override
     {
         if (throwing_)
@@ -242,8 +275,14 @@ public:
     {
         return side_.processesOf(names, d);
     }
-    std::optional<std::string> status(const std::string& s, const std::string& p, Deadline d) override { return side_.status(s, p, d); }
-    std::optional<std::vector<PanelWindow>> windowsOf(const std::vector<int32_t>& p, Deadline d) override { return side_.windowsOf(p, d); }
+    std::optional<std::string> status(const std::string& s, const std::string& p, Deadline d) override
+    {
+        return side_.status(s, p, d);
+    }
+    std::optional<std::vector<PanelWindow>> windowsOf(const std::vector<int32_t>& p, Deadline d) override
+    {
+        return side_.windowsOf(p, d);
+    }
 
 private:
     FakeSide side_;
@@ -254,7 +293,8 @@ TEST(StatusNotifierItems, WithARefresherTrustIsReadOnTheWorkerAndTheCallerNeverW
 {
     FakeBus bus = busWithItem({bottomPanel});
     auto worker = std::make_shared<ManualWorker>();
-    StatusNotifierItems source(nullptr, std::make_unique<FakeSide>(bus), [&bus] { return bus.now; }, worker);
+    StatusNotifierItems source(
+        nullptr, std::make_unique<FakeSide>(bus), [&bus] { return bus.now; }, worker);
 
     EXPECT_FALSE(source.readable()) << "nothing known before the first reading";
     EXPECT_EQ(bus.watcherReads, 0) << "the caller asked the bus nothing";
@@ -278,7 +318,8 @@ TEST(StatusNotifierItems, AReadingThatThrowsKeepsTheLastAnswerAndTheNextCycleAsk
     FakeBus bus = busWithItem({topPanel});
     bool throwing = false;
     auto worker = std::make_shared<ManualWorker>();
-    StatusNotifierItems source(nullptr, std::make_unique<FlakySide>(bus, throwing), [&bus] { return bus.now; }, worker);
+    StatusNotifierItems source(
+        nullptr, std::make_unique<FlakySide>(bus, throwing), [&bus] { return bus.now; }, worker);
     source.readable();
     worker->runAll();
     ASSERT_TRUE(source.readable());

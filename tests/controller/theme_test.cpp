@@ -19,7 +19,8 @@ namespace {
 // The application palette of a light or a dark system, restored afterwards.
 class SystemAppearance {
 public:
-    explicit SystemAppearance(bool dark) : saved_(QApplication::palette())
+    explicit SystemAppearance(bool dark)
+        : saved_(QApplication::palette())
     {
         QPalette system = QApplication::palette();
         system.setColor(QPalette::Window, dark ? QColor(35, 35, 35) : QColor(239, 239, 239));

@@ -20,17 +20,15 @@ constexpr int32_t appPid = 700;
 
 class WindowPreviewTest : public ::testing::Test {
 protected:
-    WindowPreviewTest()
-    {
-        log.preflight = true;
-    }
+    WindowPreviewTest() { log.preflight = true; }
 
     std::unique_ptr<WindowPreview> make(std::optional<int32_t> pid = appPid)
     {
         PreviewCallbacks callbacks;
         callbacks.resizeCard = [this](PointSize size) { resizes.push_back(size); };
-        return std::make_unique<WindowPreview>(PreviewServices {server, &worker, &scheduler, &access, false, {}, &images},
-                                               QStringLiteral("Mail"), QIcon(), pid, true, std::move(callbacks));
+        return std::make_unique<WindowPreview>(
+            PreviewServices {server, &worker, &scheduler, &access, false, {}, &images}, QStringLiteral("Mail"), QIcon(),
+            pid, true, std::move(callbacks));
     }
     // Lets the loop run its passes for the given time.
     void run(double seconds = 0)
@@ -275,10 +273,8 @@ TEST_F(WindowPreviewTest, SubviewsShowByState)
         bool placeholder, caption, retry, reopenAndPermission;
     };
     const Row rows[] = {
-        {"loading", true, false, true, false},
-        {"unavailable", true, false, true, false},
-        {"noWindow", true, false, true, false},
-        {"notRunning", true, false, false, false},
+        {"loading", true, false, true, false},           {"unavailable", true, false, true, false},
+        {"noWindow", true, false, true, false},          {"notRunning", true, false, false, false},
         {"permissionRequired", true, false, true, true},
     };
     auto preview = make();

@@ -21,13 +21,15 @@ protected:
             GTEST_SKIP() << "no X display";
     }
     // A shown window of `pid` under `parent`, dock-typed when asked.
-    xcb_window_t shown(xcb_window_t parent, uint32_t pid, int16_t x, int16_t y, uint16_t w, uint16_t h, bool dock = false)
+    xcb_window_t shown(xcb_window_t parent, uint32_t pid, int16_t x, int16_t y, uint16_t w, uint16_t h,
+                       bool dock = false)
     {
         const xcb_window_t id = client.window(parent, x, y, w, h);
         client.cardinals(id, "_NET_WM_PID", {pid});
         if (dock) {
             const xcb_atom_t type = client.atom("_NET_WM_WINDOW_TYPE_DOCK");
-            xcb_change_property(client.c, XCB_PROP_MODE_REPLACE, id, client.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &type);
+            xcb_change_property(client.c, XCB_PROP_MODE_REPLACE, id, client.atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM,
+                                32, 1, &type);
         }
         xcb_map_window(client.c, id);
         return id;

@@ -22,7 +22,8 @@ namespace {
 
 class Child {
 public:
-    explicit Child(std::vector<std::string> argv) : argv_(std::move(argv))
+    explicit Child(std::vector<std::string> argv)
+        : argv_(std::move(argv))
     {
         std::vector<char*> args;
         for (auto& a : argv_)
@@ -58,7 +59,8 @@ xcb_connection_t* connectWhenReady()
 
 class Display {
 public:
-    Display() : c(connectWhenReady())
+    Display()
+        : c(connectWhenReady())
     {
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     }
@@ -150,7 +152,10 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
     x.dock(dock);
     // No _NET_WM_PID: found through WM_COMMAND on this host.
     const xcb_window_t commanded = x.window();
-    x.text(commanded, XCB_ATOM_WM_COMMAND, std::string("sleep\0" "301\0", 10));
+    x.text(commanded, XCB_ATOM_WM_COMMAND,
+           std::string("sleep\0"
+                       "301\0",
+                       10));
     x.text(commanded, XCB_ATOM_WM_CLIENT_MACHINE, host);
     // From another machine: its process id means nothing here.
     const xcb_window_t foreign = x.window();
@@ -183,7 +188,8 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
 
     // Launch order is kept: the earlier process stays first whatever the stacking.
     const auto position = [&](int32_t pid) {
-        return std::find_if(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.processIdentifier == pid; }) - apps.begin();
+        return std::find_if(apps.begin(), apps.end(), [&](const RunningApp& a) { return a.processIdentifier == pid; })
+            - apps.begin();
     };
     EXPECT_LT(position(getpid()), position(background.pid()));
 
@@ -298,7 +304,8 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
         x.show(w);
 
     ASSERT_TRUE(eventually(workspace, [](const std::vector<RunningApp>& apps) {
-        return named(apps, "Gimp-2.10") && named(apps, "TelegramDesktop") && named(apps, "XLogo") && named(apps, "Soffice");
+        return named(apps, "Gimp-2.10") && named(apps, "TelegramDesktop") && named(apps, "XLogo")
+            && named(apps, "Soffice");
     }));
     auto apps = workspace.runningApplications();
     const RunningApp* gimp = named(apps, "Gimp-2.10");
@@ -312,9 +319,8 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
 
     x.text(changing, XCB_ATOM_WM_CLASS, std::string("probe\0TolvaneProbe\0", 19));
     x.xcb_aux_sync();
-    ASSERT_TRUE(eventually(workspace, [](const std::vector<RunningApp>& now) {
-        return !named(now, "Soffice") && named(now, "探针");
-    }));
+    ASSERT_TRUE(eventually(
+        workspace, [](const std::vector<RunningApp>& now) { return !named(now, "Soffice") && named(now, "探针"); }));
     apps = workspace.runningApplications();
     const RunningApp* probe = named(apps, "探针");
     EXPECT_EQ(probe->bundleIdentifier, "tolvane-probe.desktop");

@@ -83,7 +83,7 @@ TEST(DockImport, ReadableAndSourceCountDescribeTheStoredList)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         MemoryDomain domain(c.values);
-        MapLocator locator(std::map<std::string, std::string>{{"com.apple.finder", "/finder"}});
+        MapLocator locator(std::map<std::string, std::string> {{"com.apple.finder", "/finder"}});
         json result = dockImport(domain, locator);
         EXPECT_EQ(result["apps"], c.apps);
         EXPECT_EQ(result["skipped"], json::array());
@@ -98,13 +98,13 @@ TEST(DockImport, OddItemsAreSkippedOneByOne)
     auto tile = [](json fileData, json extra = json::object()) {
         json data = {{"file-data", std::move(fileData)}, {"file-label", "X"}};
         data.update(extra);
-        return json{{"tile-type", "file-tile"}, {"tile-data", data}};
+        return json {{"tile-type", "file-tile"}, {"tile-data", data}};
     };
-    MemoryDomain domain(json{{"persistent-apps",
-                          {"not an item", 42, json{{"tile-type", "file-tile"}, {"tile-data", "text"}},
-                           tile("file:///x.app"), tile({{"_CFURLString", 7}}),
-                           tile({{"_CFURLString", "file://" + safari}}, {{"file-label", 3}}),
-                           tile({{"_CFURLString", safari + "/"}})}}});
+    MemoryDomain domain(
+        json {{"persistent-apps",
+               {"not an item", 42, json {{"tile-type", "file-tile"}, {"tile-data", "text"}}, tile("file:///x.app"),
+                tile({{"_CFURLString", 7}}), tile({{"_CFURLString", "file://" + safari}}, {{"file-label", 3}}),
+                tile({{"_CFURLString", safari + "/"}})}}});
     MapLocator nothing;
 
     json result = dockImport(domain, nothing);
@@ -117,15 +117,15 @@ TEST(DockImport, OddItemsAreSkippedOneByOne)
 TEST(DockImport, PinnedFinderKeepsItsPlaceAndIsNotAddedTwice)
 {
     const std::string finder = mac + "/System/Library/CoreServices/Finder.app";
-    MemoryDomain domain(json{{"persistent-apps",
-                          {{{"tile-type", "file-tile"},
-                            {"tile-data",
-                             {{"file-data", {{"_CFURLString", "file://" + mac + "/Applications/Safari.app/"}}},
-                              {"file-label", "Safari"}}}},
-                           {{"tile-type", "file-tile"},
-                            {"tile-data",
-                             {{"file-data", {{"_CFURLString", "file://" + finder + "/"}}}, {"file-label", "访达"}}}}}}});
-    MapLocator locator(std::map<std::string, std::string>{{"com.apple.finder", finder}});
+    MemoryDomain domain(json {
+        {"persistent-apps",
+         {{{"tile-type", "file-tile"},
+           {"tile-data",
+            {{"file-data", {{"_CFURLString", "file://" + mac + "/Applications/Safari.app/"}}},
+             {"file-label", "Safari"}}}},
+          {{"tile-type", "file-tile"},
+           {"tile-data", {{"file-data", {{"_CFURLString", "file://" + finder + "/"}}}, {"file-label", "访达"}}}}}}});
+    MapLocator locator(std::map<std::string, std::string> {{"com.apple.finder", finder}});
 
     json apps = dockImport(domain, locator)["apps"];
 
@@ -157,12 +157,12 @@ TEST(DockImport, FindsAMovedApplicationAmongTheInstalledDesktopEntries)
     testing::EnvOverride dataHome("XDG_DATA_HOME", xdg + "/home");
     testing::EnvOverride dataDirs("XDG_DATA_DIRS", xdg + "/system");
     DockHome home;
-    MemoryDomain items(json{{"persistent-apps",
-                             {{{"tile-type", "file-tile"},
-                               {"tile-data",
-                                {{"bundle-identifier", "firefox.desktop"},
-                                 {"file-data", {{"_CFURLString", "file:///Applications/Firefox.app/"}}},
-                                 {"file-label", "Firefox"}}}}}}});
+    MemoryDomain items(json {{"persistent-apps",
+                              {{{"tile-type", "file-tile"},
+                                {"tile-data",
+                                 {{"bundle-identifier", "firefox.desktop"},
+                                  {"file-data", {{"_CFURLString", "file:///Applications/Firefox.app/"}}},
+                                  {"file-label", "Firefox"}}}}}}});
     PlistNode list = jsonToPlist(items.values);
     home.installBytes(serializePlist(list.node, PlistFormat::Binary));
 

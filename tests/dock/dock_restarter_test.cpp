@@ -24,8 +24,8 @@ TEST(SignalRestarter, OutcomesOverAProcessTable)
     struct Case {
         const char* name;
         std::map<std::string, std::string> comms; // pid -> process name
-        std::map<pid_t, int> refusals;            // pid -> errno of its kill
-        std::map<std::string, uid_t> others;      // pid -> real user, when not this user
+        std::map<pid_t, int> refusals; // pid -> errno of its kill
+        std::map<std::string, uid_t> others; // pid -> real user, when not this user
         int status;
         std::vector<pid_t> signalled;
     };
@@ -51,18 +51,23 @@ TEST(SignalRestarter, OutcomesOverAProcessTable)
                 continue;
             const uid_t user = other != c.others.end() ? other->second : 4000;
             const std::string id = std::to_string(user);
-            writeText(table / (pid + "/status"), "Name:\t" + comm + "\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t" + id + "\t" + id + "\t" + id + "\t" + id + "\n");
+            writeText(table / (pid + "/status"),
+                      "Name:\t" + comm + "\nUmask:\t0022\nState:\tS (sleeping)\nUid:\t" + id + "\t" + id + "\t" + id
+                          + "\t" + id + "\n");
         }
         std::vector<pid_t> sent;
-        SignalRestarter restarter(table.path(), [&](pid_t pid, int signal) {
-            EXPECT_EQ(signal, SIGTERM);
-            sent.push_back(pid);
-            if (auto refused = c.refusals.find(pid); refused != c.refusals.end()) {
-                errno = refused->second;
-                return -1;
-            }
-            return 0;
-        }, 4000);
+        SignalRestarter restarter(
+            table.path(),
+            [&](pid_t pid, int signal) {
+                EXPECT_EQ(signal, SIGTERM);
+                sent.push_back(pid);
+                if (auto refused = c.refusals.find(pid); refused != c.refusals.end()) {
+                    errno = refused->second;
+                    return -1;
+                }
+                return 0;
+            },
+            4000);
         auto status = restarter.restart();
         ASSERT_TRUE(status) << status.error().description;
         EXPECT_EQ(*status, c.status);

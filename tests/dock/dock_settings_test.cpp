@@ -40,12 +40,12 @@ TEST(DockRead, ReportsStoredValuesNullWhenUnsetAndRefusesWhatCannotBeRead)
         bool hidden;
     };
     const Case cases[] = {
-        {"binary hidden state", "hidden.plist", json{{"autohide", true}, {"autohide-delay", 315360000.0}}, true},
-        {"delay never set", "shown.xml", json{{"autohide", false}, {"autohide-delay", nullptr}}, false},
-        {"integer delay", "integer-delay.xml", json{{"autohide", true}, {"autohide-delay", 315360000}}, true},
+        {"binary hidden state", "hidden.plist", json {{"autohide", true}, {"autohide-delay", 315360000.0}}, true},
+        {"delay never set", "shown.xml", json {{"autohide", false}, {"autohide-delay", nullptr}}, false},
+        {"integer delay", "integer-delay.xml", json {{"autohide", true}, {"autohide-delay", 315360000}}, true},
         {"texts are passed on as they are", "wrong-types.xml",
-         json{{"autohide", "yes"}, {"autohide-delay", "315360000"}}, false},
-        {"no file", nullptr, json{{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
+         json {{"autohide", "yes"}, {"autohide-delay", "315360000"}}, false},
+        {"no file", nullptr, json {{"autohide", nullptr}, {"autohide-delay", nullptr}}, false},
         // Unknown values are not unset ones: a backup of them would delete the user's own.
         {"truncated binary file", "truncated.plist", std::nullopt, false},
         {"broken XML", "broken.xml", std::nullopt, false},
@@ -57,9 +57,9 @@ TEST(DockRead, ReportsStoredValuesNullWhenUnsetAndRefusesWhatCannotBeRead)
         // 26 arrays each holding the next one twice: 579 bytes that read as 3.4 GB.
         {"shared references expanding past the limit", "shared-references.plist", std::nullopt, false},
         // JSON has no such numbers: they read as absent rather than fail the whole read.
-        {"delay not a number", "nan-delay.xml", json{{"autohide", true}, {"autohide-delay", nullptr}}, false},
-        {"infinite delay", "inf-delay.xml", json{{"autohide", true}, {"autohide-delay", nullptr}}, false},
-        {"negative infinite delay", "negative-inf-delay.xml", json{{"autohide", true}, {"autohide-delay", nullptr}},
+        {"delay not a number", "nan-delay.xml", json {{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"infinite delay", "inf-delay.xml", json {{"autohide", true}, {"autohide-delay", nullptr}}, false},
+        {"negative infinite delay", "negative-inf-delay.xml", json {{"autohide", true}, {"autohide-delay", nullptr}},
          false},
     };
     for (const auto& c : cases) {
@@ -87,7 +87,8 @@ TEST(DockRead, AFileThatCannotBeOpenedIsRefusedAndNeverWritten)
         void (*make)(const std::string& path);
     };
     const Case cases[] = {
-        {"a FIFO, which must not block either", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"a FIFO, which must not block either",
+         [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
         {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
         {"a file of mode 000",
          [](const std::string& path) {
@@ -119,8 +120,9 @@ TEST(DockRead, AFileThatCannotBeOpenedIsRefusedAndNeverWritten)
         std::string dockError;
         std::vector<std::string> events;
         for (int pass = 0; pass < 2; ++pass)
-            maintainDock(true, false, dockError, [&](const std::string& e) { events.push_back(e); }, domain, restarter);
-        EXPECT_EQ(events, std::vector<std::string>{"Dock 隐藏校准失败：" + unreadableDock});
+            maintainDock(
+                true, false, dockError, [&](const std::string& e) { events.push_back(e); }, domain, restarter);
+        EXPECT_EQ(events, std::vector<std::string> {"Dock 隐藏校准失败：" + unreadableDock});
         EXPECT_EQ(restarter.calls, 0);
         EXPECT_EQ(std::filesystem::status(home.plistPath()).type(), before);
     }
@@ -148,12 +150,13 @@ TEST(DockRead, DeeplyNestedOrCyclicFilesAreRefusedBeforeParsing)
 {
     // One array whose only item is itself: header, object, offset table, 32-byte trailer.
     std::string cycle("bplist00\xA1\x00\x08", 11);
-    cycle += std::string(6, '\0') + "\x01\x01";       // offset and reference sizes
-    cycle += std::string(7, '\0') + "\x01";            // one object
-    cycle += std::string(8, '\0');                     // the top object is object 0
-    cycle += std::string(7, '\0') + "\x0A";            // the offset table starts at byte 10
+    cycle += std::string(6, '\0') + "\x01\x01"; // offset and reference sizes
+    cycle += std::string(7, '\0') + "\x01"; // one object
+    cycle += std::string(8, '\0'); // the top object is object 0
+    cycle += std::string(7, '\0') + "\x0A"; // the offset table starts at byte 10
     const auto xmlOfTrues = [](int count) {
-        std::string bytes = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>autohide</key><true/><key>a</key><array>";
+        std::string bytes =
+            "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>autohide</key><true/><key>a</key><array>";
         for (int i = 0; i < count; ++i)
             bytes += "<true/>";
         return bytes + "</array></dict></plist>";
@@ -241,7 +244,8 @@ TEST(DockWrite, RemovesTemporaryFilesOfInterruptedSaves)
         DockHome home;
         home.install("shown.xml");
         const std::string folder = std::filesystem::path(home.plistPath()).parent_path();
-        for (const char* name : {".com.apple.dock-4711", ".com.apple.dock-12", "com.apple.dock.plist.bak", ".com.apple.finder-1"})
+        for (const char* name :
+             {".com.apple.dock-4711", ".com.apple.dock-12", "com.apple.dock.plist.bak", ".com.apple.finder-1"})
             testing::writeText(folder + "/" + name, "partial");
         FlakyDomain domain(home.plistPath());
         FakeRestarter restarter;
@@ -253,7 +257,9 @@ TEST(DockWrite, RemovesTemporaryFilesOfInterruptedSaves)
         for (const auto& entry : std::filesystem::directory_iterator(folder))
             names.push_back(entry.path().filename());
         std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, (std::vector<std::string>{".com.apple.finder-1", "com.apple.dock.plist", "com.apple.dock.plist.bak"}));
+        EXPECT_EQ(
+            names,
+            (std::vector<std::string> {".com.apple.finder-1", "com.apple.dock.plist", "com.apple.dock.plist.bak"}));
     }
 }
 
@@ -318,8 +324,7 @@ TEST(DockWrite, NullRemovesTheKeyInsteadOfWritingZero)
 
 TEST(DockWrite, MissingBackupFieldChangesNothing)
 {
-    const json incomplete[] = {json::object(), {{"autohide", true}}, {{"autohide-delay", 1.0}},
-                               json::array(), nullptr};
+    const json incomplete[] = {json::object(), {{"autohide", true}}, {{"autohide-delay", 1.0}}, json::array(), nullptr};
     for (const auto& settings : incomplete) {
         SCOPED_TRACE(settings.dump());
         DockHome home;
@@ -411,7 +416,7 @@ TEST(DockWrite, CreatesAPrivatePreferencesFolderAndABinaryFile)
     ASSERT_TRUE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000.0}}, domain, restarter));
 
     EXPECT_TRUE(home.isBinary());
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::stat(std::filesystem::path(home.plistPath()).parent_path().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     EXPECT_TRUE(dockIsHidden(dockRead().value()));
@@ -455,11 +460,12 @@ class Keeper : public ::testing::Test {
 protected:
     void tick(bool persistent = true, bool qaMode = false)
     {
-        maintainDock(persistent, qaMode, dockError, [this](const std::string& text) { events.push_back(text); },
-                     domain, restarter);
+        maintainDock(
+            persistent, qaMode, dockError, [this](const std::string& text) { events.push_back(text); }, domain,
+            restarter);
     }
     DockHome home;
-    FlakyDomain domain{home.plistPath()};
+    FlakyDomain domain {home.plistPath()};
     FakeRestarter restarter;
     std::string dockError = "earlier failure";
     std::vector<std::string> events;
@@ -521,7 +527,7 @@ TEST_F(Keeper, ReportsARepeatingFailureOnceAndAgainAfterASuccess)
     tick();
     tick();
     tick();
-    EXPECT_EQ(events, std::vector<std::string>{failure});
+    EXPECT_EQ(events, std::vector<std::string> {failure});
     EXPECT_EQ(dockError, failure);
 
     domain.failSaves = false;
@@ -531,7 +537,7 @@ TEST_F(Keeper, ReportsARepeatingFailureOnceAndAgainAfterASuccess)
     home.install("shown.xml");
     domain.failSaves = true;
     tick();
-    EXPECT_EQ(events, (std::vector<std::string>{failure, failure}));
+    EXPECT_EQ(events, (std::vector<std::string> {failure, failure}));
 }
 
 TEST_F(Keeper, ReportsARestartThatWillNotRun)
@@ -539,7 +545,7 @@ TEST_F(Keeper, ReportsARestartThatWillNotRun)
     home.install("shown.xml");
     restarter.exitStatus = 1;
     tick();
-    EXPECT_EQ(events, std::vector<std::string>{"Dock 隐藏校准失败：" + restartFailed});
+    EXPECT_EQ(events, std::vector<std::string> {"Dock 隐藏校准失败：" + restartFailed});
     // The values were saved, so the next tick finds the Dock hidden and clears the error.
     tick();
     EXPECT_EQ(dockError, "");

@@ -85,7 +85,7 @@ TEST(InstalledApps, BundleRootsFirstWinsSortedWithFinderAppended)
 {
     const std::string mac = dataPath("mac");
     const std::string finder = mac + "/System/Library/CoreServices/Finder.app";
-    MapLocator locator(std::map<std::string, std::string>{{"com.apple.finder", finder}});
+    MapLocator locator(std::map<std::string, std::string> {{"com.apple.finder", finder}});
 
     json apps = installedApps(bundleRoots(mac, mac + "/home"), locator);
 
@@ -108,7 +108,7 @@ TEST(InstalledApps, BundleRootsFirstWinsSortedWithFinderAppended)
 TEST(InstalledApps, FinderFoundInTheFoldersIsNotAddedTwice)
 {
     const std::string mac = dataPath("mac");
-    MapLocator locator(std::map<std::string, std::string>{{"com.apple.finder", "/elsewhere/Finder.app"}});
+    MapLocator locator(std::map<std::string, std::string> {{"com.apple.finder", "/elsewhere/Finder.app"}});
     json apps = installedApps({mac + "/System/Library/CoreServices"}, locator);
     EXPECT_EQ(apps, json({app("com.apple.finder", "Finder", mac + "/System/Library/CoreServices/Finder.app")}));
 }
@@ -141,9 +141,9 @@ TEST(InstalledApps, DefaultXdgFoldersFollowHome)
     EnvOverride homeVar("HOME", home.path());
     EnvOverride dataHome("XDG_DATA_HOME", std::nullopt);
     EnvOverride dataDirs("XDG_DATA_DIRS", std::nullopt);
-    EXPECT_EQ(applicationRoots(), (std::vector<std::string>{home / ".local/share/applications",
-                                                            "/usr/local/share/applications",
-                                                            "/usr/share/applications"}));
+    EXPECT_EQ(applicationRoots(),
+              (std::vector<std::string> {home / ".local/share/applications", "/usr/local/share/applications",
+                                         "/usr/share/applications"}));
 }
 
 TEST(InstalledApps, SymlinkLoopsDanglingLinksAndMissingRootsAreSkipped)
@@ -160,8 +160,9 @@ TEST(InstalledApps, SymlinkLoopsDanglingLinksAndMissingRootsAreSkipped)
 
     json apps = installedApps({dir / "missing", dir / "plain-file", root, root}, nothing);
 
-    EXPECT_EQ(apps, json({app("real.desktop", "Real", root + "/real.desktop"),
-                          app("sub-linked.desktop", "Real", root + "/sub/linked.desktop")}));
+    EXPECT_EQ(apps,
+              json({app("real.desktop", "Real", root + "/real.desktop"),
+                    app("sub-linked.desktop", "Real", root + "/sub/linked.desktop")}));
 }
 
 TEST(InstalledApps, AnInfoPlistThatExpandsPastTheLimitLeavesTheBundleNamedByItsPath)

@@ -41,7 +41,10 @@ public:
 class ManualScheduler final : public Scheduler {
 public:
     struct Job final : ScheduledJob {
-        Job(std::shared_ptr<std::function<void()>> w) : work(std::move(w)) {}
+        Job(std::shared_ptr<std::function<void()>> w)
+            : work(std::move(w))
+        {
+        }
         ~Job() override { *work = nullptr; }
         std::shared_ptr<std::function<void()>> work;
     };
@@ -76,7 +79,7 @@ class RefusingWatch final : public FolderWatch {
 public:
     bool watch(const std::string&) override { return false; }
     uint64_t changes() override { return 0; }
-    void setObserver(std::function<void()>) override {}
+    void setObserver(std::function<void()>) override { }
 };
 
 // The real watch, with its notices delivered when the test says (no main loop runs here).
@@ -154,18 +157,24 @@ TEST(InstalledCatalog, AnswersWhatAFreshWalkGivesAfterEachKindOfChange)
     const Case cases[] = {
         {"an entry added", [](const ScratchDir& d) { writeEntry(d / "user/applications/delta.desktop", "Delta"); }},
         {"an entry removed", [](const ScratchDir& d) { fs::remove(d / "user/applications/alpha.desktop"); }},
-        {"an entry renamed in place", [](const ScratchDir& d) { writeEntry(d / "user/applications/sub/beta.desktop", "Bravo"); }},
-        {"an entry hidden", [](const ScratchDir& d) { writeEntry(d / "system/applications/gamma.desktop", "Gamma", "NoDisplay=true\n"); }},
-        {"a folder added below a root", [](const ScratchDir& d) { writeEntry(d / "user/applications/new/deep/eps.desktop", "Epsilon"); }},
-        {"a missing root created", [](const ScratchDir& d) {
+        {"an entry renamed in place",
+         [](const ScratchDir& d) { writeEntry(d / "user/applications/sub/beta.desktop", "Bravo"); }},
+        {"an entry hidden",
+         [](const ScratchDir& d) { writeEntry(d / "system/applications/gamma.desktop", "Gamma", "NoDisplay=true\n"); }},
+        {"a folder added below a root",
+         [](const ScratchDir& d) { writeEntry(d / "user/applications/new/deep/eps.desktop", "Epsilon"); }},
+        {"a missing root created",
+         [](const ScratchDir& d) {
              fs::remove_all(d / "system");
              writeEntry(d / "system/applications/zeta.desktop", "Zeta");
          }},
-        {"the program an entry tries installed", [](const ScratchDir& d) {
+        {"the program an entry tries installed",
+         [](const ScratchDir& d) {
              writeText(d / "bin/tabulo-test-tool", "#!/bin/sh\n");
              ::chmod((d / "bin/tabulo-test-tool").c_str(), 0755);
          }},
-        {"an application bundle's identifier rewritten", [](const ScratchDir& d) {
+        {"an application bundle's identifier rewritten",
+         [](const ScratchDir& d) {
              writeText(d / "system/applications/Maps.app/Contents/Info.plist",
                        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>CFBundleIdentifier</key>"
                        "<string>com.example.maps2</string></dict></plist>");

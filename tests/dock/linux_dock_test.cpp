@@ -10,16 +10,16 @@
 #include "native/dock/dock.h"
 #include "native/dock/dock_source.h"
 #include "native/dock/gnome_dock.h"
-#include "native/platform/gsettings_keys.h"
 #include "native/dock/plank_dock.h"
+#include "native/platform/gsettings_keys.h"
 #include "support/dock_fakes.h"
 
 namespace tabulo::dock {
 namespace {
 
 using nlohmann::json;
-using testing::ScratchDir;
 using testing::dataPath;
+using testing::ScratchDir;
 using testing::writeText;
 
 // Test copies of the two docks' schemas on the memory backend, set up before GSettings first
@@ -80,11 +80,15 @@ void setEnabledDocks(std::initializer_list<const char*> names)
 
 class KeeperRun {
 public:
-    explicit KeeperRun(DockSource& source) : source_(source) {}
+    explicit KeeperRun(DockSource& source)
+        : source_(source)
+    {
+    }
     void tick()
     {
-        maintainDock(true, false, error, [this](const std::string& text) { events.push_back(text); },
-                     *source_.domain, *source_.restarter);
+        maintainDock(
+            true, false, error, [this](const std::string& text) { events.push_back(text); }, *source_.domain,
+            *source_.restarter);
     }
     std::string error;
     std::vector<std::string> events;
@@ -145,14 +149,19 @@ TEST(PlankDock, BackupsWithoutTheSourceStateStillRestore)
         json expected;
     };
     const Case cases[] = {
-        {"a backup from before: shown, delay never set", {{"autohide", false}, {"autohide-delay", nullptr}},
+        {"a backup from before: shown, delay never set",
+         {{"autohide", false}, {"autohide-delay", nullptr}},
          {{"hide-mode", "none"}, {"unhide-delay", nullptr}}},
-        {"both unset", {{"autohide", nullptr}, {"autohide-delay", nullptr}},
+        {"both unset",
+         {{"autohide", nullptr}, {"autohide-delay", nullptr}},
          {{"hide-mode", nullptr}, {"unhide-delay", nullptr}}},
-        {"hidden with half a second", {{"autohide", true}, {"autohide-delay", 0.5}},
+        {"hidden with half a second",
+         {{"autohide", true}, {"autohide-delay", 0.5}},
          {{"hide-mode", "auto"}, {"unhide-delay", 500}}},
         {"another dock's state is ignored",
-         {{"autohide", false}, {"autohide-delay", 1.0}, {sourceStateKey, {{"source", "gnome"}, {"keys", json::object()}}}},
+         {{"autohide", false},
+          {"autohide-delay", 1.0},
+          {sourceStateKey, {{"source", "gnome"}, {"keys", json::object()}}}},
          {{"hide-mode", "none"}, {"unhide-delay", 1000}}},
     };
     for (const auto& c : cases) {
@@ -172,8 +181,8 @@ TEST(LinuxDocks, ValuesThatDoNotFitAreNotSavedAndChangeNothing)
         resetAll();
         DockSource source = openDockSource(kind);
         const json before = dockRead(*source.domain).value();
-        for (const json& bad : {json{{"autohide", "yes"}, {"autohide-delay", 1.0}},
-                                json{{"autohide", true}, {"autohide-delay", "10"}}}) {
+        for (const json& bad : {json {{"autohide", "yes"}, {"autohide-delay", 1.0}},
+                                json {{"autohide", true}, {"autohide-delay", "10"}}}) {
             auto written = dockWrite(bad, *source.domain, *source.restarter);
             ASSERT_FALSE(written);
             EXPECT_EQ(written.error().code, 2);
@@ -234,7 +243,7 @@ protected:
 
     ScratchDir apps_;
     ScratchDir config_;
-    RootsAppLocator locator_{{apps_.path()}};
+    RootsAppLocator locator_ {{apps_.path()}};
 };
 
 TEST_F(LauncherImport, PlankGivesItsLaunchersInDockOrderWithTheSkipRules)
@@ -257,11 +266,15 @@ TEST_F(LauncherImport, PlankGivesItsLaunchersInDockOrderWithTheSkipRules)
 
     PlankLaunchers plank(config_.path());
     const json result = launcherImport(plank, locator_, {apps_.path()});
-    EXPECT_EQ(result["apps"], json::parse(R"([
-        {"id": "org-files.desktop", "name": "Files", "path": ")" + apps_.path() + R"(/org/files.desktop", "policy": "auto"},
-        {"id": "editor.desktop", "name": "Editor", "path": ")" + apps_.path() + R"(/editor.desktop", "policy": "auto"}])"));
-    EXPECT_EQ(result["skipped"], json({"非应用条目", std::filesystem::path(config_.path()).filename().string(),
-                                       "old tool（已不存在）", "link"}));
+    EXPECT_EQ(result["apps"],
+              json::parse(R"([
+        {"id": "org-files.desktop", "name": "Files", "path": ")"
+                          + apps_.path() + R"(/org/files.desktop", "policy": "auto"},
+        {"id": "editor.desktop", "name": "Editor", "path": ")"
+                          + apps_.path() + R"(/editor.desktop", "policy": "auto"}])"));
+    EXPECT_EQ(result["skipped"],
+              json({"非应用条目", std::filesystem::path(config_.path()).filename().string(), "old tool（已不存在）",
+                    "link"}));
     EXPECT_EQ(result["sourceCount"], 8);
     EXPECT_EQ(result["readable"], true);
 }

@@ -13,27 +13,32 @@
 
 namespace {
 
-const std::string& scratchDir() {
+const std::string& scratchDir()
+{
     static const std::string dir = [] {
         std::string pattern = "/tmp/tabulo-config-fuzz-XXXXXX";
-        if (!::mkdtemp(pattern.data())) std::abort();
+        if (!::mkdtemp(pattern.data()))
+            std::abort();
         return pattern;
     }();
     return dir;
 }
 
-void writeFile(const std::string& path, const char* data, size_t size) {
+void writeFile(const std::string& path, const char* data, size_t size)
+{
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(data, static_cast<std::streamsize>(size));
 }
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string input = scratchDir() + "/input.json";
     writeFile(input, reinterpret_cast<const char*>(data), size);
     const auto prefs = config::Load(input);
-    if (!prefs) return 0;
+    if (!prefs)
+        return 0;
 
     // The written form read back must give the same record. Save itself (with its fsync) is
     // covered by unit tests; writing the encoded text directly keeps the fuzzer fast.

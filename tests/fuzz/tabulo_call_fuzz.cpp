@@ -45,7 +45,8 @@ std::string sharedReferencePlist()
     offsets.push_back(bytes.size());
     bytes += "\xD2\x01\x02\x03\x04";
     offsets.push_back(bytes.size());
-    bytes += "\x58" "autohide";
+    bytes += "\x58"
+             "autohide";
     offsets.push_back(bytes.size());
     bytes += "\x5F\x10\x0Fpersistent-apps";
     offsets.push_back(bytes.size());

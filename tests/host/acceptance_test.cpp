@@ -28,7 +28,7 @@ protected:
     TempDir dir;
     fakes::FakeShell shell;
     fakes::FakeNative native;
-    host::Desktop desktop{shell, dir.file("data/config.json"), dir.file("qa/run")};
+    host::Desktop desktop {shell, dir.file("data/config.json"), dir.file("qa/run")};
     host::QaSwitches switches;
     std::vector<double> pauses;
     // The pause at which the application starts quitting; none by default.
@@ -52,7 +52,7 @@ protected:
     json report() const { return json::parse(TempDir::read(qa("native-report.json"))); }
     static unsigned mode(const std::string& path)
     {
-        struct stat st {};
+        struct stat st { };
         return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
     }
 };
@@ -61,36 +61,39 @@ TEST_F(AcceptanceRun, drivesTheInterfaceInScriptOrderWithItsPauses)
 {
     run();
     const Commands expected = {
-        "import", "configure", "snapshot", "settingsUpdate", // the first import is saved and pushed
-        "settingsUpdate", "settingsShow",                    // show
-        "import",                                            // the repeat finds nothing new
-        "snapshot", "scroll", "snapshot",
-        "appearance", "capture", "appearance", "capture", "appearance",
-        "settingsTab", "capture", "settingsTab", "capture", "settingsTab",
-        "qaSelfPreview", "snapshot", "capture",
-        "previewStep", "snapshot", "capture",
-        "closeCard", "snapshot", "dockWrite"};
+        "import",         "configure",     "snapshot",    "settingsUpdate", // the first import is saved and pushed
+        "settingsUpdate", "settingsShow", // show
+        "import", // the repeat finds nothing new
+        "snapshot",       "scroll",        "snapshot",    "appearance",     "capture",     "appearance",
+        "capture",        "appearance",    "settingsTab", "capture",        "settingsTab", "capture",
+        "settingsTab",    "qaSelfPreview", "snapshot",    "capture",        "previewStep", "snapshot",
+        "capture",        "closeCard",     "snapshot",    "dockWrite"};
     EXPECT_EQ(native.commands(), expected);
-    EXPECT_EQ(pauses, (std::vector<double>{2, 1, 0.5, 1, 0.5, 1, 0.7, 1, 1.5, 1, 0.5, 3, 1, 2, 1}));
+    EXPECT_EQ(pauses, (std::vector<double> {2, 1, 0.5, 1, 0.5, 1, 0.7, 1, 1.5, 1, 0.5, 3, 1, 2, 1}));
     EXPECT_NEAR(std::accumulate(pauses.begin(), pauses.end(), 0.0), 17.7, 1e-9);
 
     std::vector<json> args;
     for (const auto& call : native.calls())
-        if (call.command == "scroll" || call.command == "appearance" || call.command == "settingsTab" || call.command == "capture"
-            || call.command == "dockWrite")
+        if (call.command == "scroll" || call.command == "appearance" || call.command == "settingsTab"
+            || call.command == "capture" || call.command == "dockWrite")
             args.push_back(call.args);
-    EXPECT_EQ(args, (std::vector<json>{
-                        {{"step", 3}},
-                        {{"dark", false}}, {{"directory", qa("light")}},
-                        {{"dark", true}}, {{"directory", qa("dark")}},
-                        {{"dark", false}},
-                        {{"tab", "settings"}}, {{"directory", qa("preferences")}},
-                        {{"tab", "add"}}, {{"directory", qa("add")}},
-                        {{"tab", "apps"}},
-                        {{"directory", qa("preview")}},
-                        {{"directory", qa("preview-next")}},
-                        {{"autohide", true}, {"autohide-delay", 315360000}},
-                    }));
+    EXPECT_EQ(args,
+              (std::vector<json> {
+                  {{"step", 3}},
+                  {{"dark", false}},
+                  {{"directory", qa("light")}},
+                  {{"dark", true}},
+                  {{"directory", qa("dark")}},
+                  {{"dark", false}},
+                  {{"tab", "settings"}},
+                  {{"directory", qa("preferences")}},
+                  {{"tab", "add"}},
+                  {{"directory", qa("add")}},
+                  {{"tab", "apps"}},
+                  {{"directory", qa("preview")}},
+                  {{"directory", qa("preview-next")}},
+                  {{"autohide", true}, {"autohide-delay", 315360000}},
+              }));
     EXPECT_EQ(TempDir::read(qa("pid")), "4242");
     EXPECT_EQ(shell.quitRequests, 0);
 }
@@ -112,8 +115,9 @@ TEST_F(AcceptanceRun, reportHoldsEverySlotWithKeysAscendingAndFailedSnapshotsAsN
     Commands keys;
     for (const auto& [key, value] : r.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (Commands{"afterClose", "afterScroll", "before", "dockWriteBlocked", "nextPreview", "pinned",
-                              "repeatImportCount", "repeatImportUnchanged", "selfPreview"}));
+    EXPECT_EQ(keys,
+              (Commands {"afterClose", "afterScroll", "before", "dockWriteBlocked", "nextPreview", "pinned",
+                         "repeatImportCount", "repeatImportUnchanged", "selfPreview"}));
     EXPECT_EQ(r["before"], json({{"offset", 0}}));
     EXPECT_TRUE(r["afterScroll"].is_null());
     EXPECT_EQ(r["selfPreview"]["card"], "self");
@@ -132,7 +136,8 @@ TEST_F(AcceptanceRun, anAcceptedDockWriteAndAGrowingRepeatImportShowInTheReport)
     desktop.native = native;
     native.answer("import", dockApps);
     json more = dockApps;
-    more["apps"].push_back({{"id", "org.example.Notes"}, {"name", "Notes"}, {"path", "/apps/Notes.app"}, {"policy", "auto"}});
+    more["apps"].push_back(
+        {{"id", "org.example.Notes"}, {"name", "Notes"}, {"path", "/apps/Notes.app"}, {"policy", "auto"}});
     native.answer("import", more);
     run();
     const json r = report();
@@ -149,12 +154,12 @@ TEST_F(AcceptanceRun, stepsBackwardsOnlyWhenThePreviewOpenedOnIndexOne)
         std::optional<json> selfPreview; // nullopt: the snapshot fails
         int step;
     } cases[] = {
-        {"index 1 steps back", json{{"preview", {{"index", 1}}}}, -1},
-        {"index 1.0 steps back", json{{"preview", {{"index", 1.0}}}}, -1},
-        {"index 0 steps forward", json{{"preview", {{"index", 0}}}}, 1},
-        {"index 2 steps forward", json{{"preview", {{"index", 2}}}}, 1},
-        {"index as text steps forward", json{{"preview", {{"index", "1"}}}}, 1},
-        {"empty preview steps forward", json{{"preview", json::object()}}, 1},
+        {"index 1 steps back", json {{"preview", {{"index", 1}}}}, -1},
+        {"index 1.0 steps back", json {{"preview", {{"index", 1.0}}}}, -1},
+        {"index 0 steps forward", json {{"preview", {{"index", 0}}}}, 1},
+        {"index 2 steps forward", json {{"preview", {{"index", 2}}}}, 1},
+        {"index as text steps forward", json {{"preview", {{"index", "1"}}}}, 1},
+        {"empty preview steps forward", json {{"preview", json::object()}}, 1},
         {"failed snapshot steps forward", std::nullopt, 1},
     };
     for (const auto& c : cases) {
@@ -198,11 +203,11 @@ TEST_F(AcceptanceRun, exitDuringScrollScrollsAndQuitsRightAfterTheImport)
     EXPECT_EQ(native.count("import"), 1);
     EXPECT_TRUE(desktop.closing);
     EXPECT_EQ(shell.quitRequests, 1);
-    EXPECT_EQ(pauses, std::vector<double>{2});
+    EXPECT_EQ(pauses, std::vector<double> {2});
     Commands files;
     for (const auto& entry : std::filesystem::directory_iterator(desktop.qaDir))
         files.push_back(entry.path().filename().string());
-    EXPECT_EQ(files, Commands{"pid"});
+    EXPECT_EQ(files, Commands {"pid"});
 }
 
 TEST_F(AcceptanceRun, animationHoldWritesTheOpenPreviewAndHoldsFiveSeconds)
@@ -215,7 +220,7 @@ TEST_F(AcceptanceRun, animationHoldWritesTheOpenPreviewAndHoldsFiveSeconds)
     EXPECT_EQ(TempDir::read(qa("preview-ready.json")),
               R"({"note":"\u003c\u0026\u003e","preview":{"frames":2,"state":"live"}})");
     EXPECT_EQ(mode(qa("preview-ready.json")), 0600u);
-    EXPECT_EQ(pauses, (std::vector<double>{2, 1, 0.5, 1, 0.5, 1, 0.7, 1, 1.5, 1, 0.5, 3, 1, 5, 2, 1}));
+    EXPECT_EQ(pauses, (std::vector<double> {2, 1, 0.5, 1, 0.5, 1, 0.7, 1, 1.5, 1, 0.5, 3, 1, 5, 2, 1}));
     EXPECT_FALSE(std::filesystem::exists(qa("preview-ready.json.XXXXXX")));
 }
 
@@ -244,7 +249,7 @@ TEST_F(AcceptanceRun, aQuitDuringTheRunEndsItWithoutAReport)
     pauses.clear();
     run();
     EXPECT_TRUE(native.calls().empty());
-    EXPECT_EQ(pauses, std::vector<double>{2});
+    EXPECT_EQ(pauses, std::vector<double> {2});
 }
 
 TEST_F(AcceptanceRun, anUnusableDirectoryStopsTheRunBeforeAnyCommand)

@@ -13,7 +13,8 @@ namespace {
 
 const QString registrar = QStringLiteral("com.canonical.AppMenu.Registrar");
 
-template <class F> bool spinUntil(F done, int limitMs = 5000)
+template <class F>
+bool spinUntil(F done, int limitMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -82,7 +83,8 @@ TEST_F(BusNameWatchTest, ABusThatStopsAnsweringLeavesTheAnswerUnknownUntilItAnsw
 
 TEST(BusNameWatch, WithoutABusNobodyOwnsTheName)
 {
-    const QDBusConnection none = QDBusConnection::connectToBus(QStringLiteral("unix:path=/dev/null/no-bus"), QStringLiteral("none"));
+    const QDBusConnection none =
+        QDBusConnection::connectToBus(QStringLiteral("unix:path=/dev/null/no-bus"), QStringLiteral("none"));
     host::BusNameWatch watch(none, registrar, {});
     EXPECT_EQ(watch.owned(), false);
     QDBusConnection::disconnectFromBus(QStringLiteral("none"));

@@ -21,7 +21,7 @@ protected:
     TempDir dir;
     fakes::FakeShell shell;
     fakes::FakeNative native;
-    host::Desktop desktop{shell, dir.file("data/config.json"), ""};
+    host::Desktop desktop {shell, dir.file("data/config.json"), ""};
     int loads = 0;
 
     void SetUp() override
@@ -34,8 +34,9 @@ protected:
     }
     void pin(const std::string& name)
     {
-        dir.write("data/config.json", R"({"pinned":[{"id":"com.)" + name + R"(","name":")" + name
-                                           + R"(","path":"/Applications/)" + name + R"(.app"}]})");
+        dir.write("data/config.json",
+                  R"({"pinned":[{"id":"com.)" + name + R"(","name":")" + name + R"(","path":"/Applications/)" + name
+                      + R"(.app"}]})");
     }
     // One poll tick per scripted `events` answer (nullopt: the exchange fails).
     void pollBatches(const std::vector<std::optional<json>>& batches) { pollBatches(desktop, batches); }
@@ -58,10 +59,10 @@ TEST_F(DesktopTest, FirstStartOpensTheSettingsWindowAndStartsPolling)
     desktop.ready({});
 
     EXPECT_EQ(native.commands(),
-              (Commands{"start", "configure", "snapshot", "settingsUpdate", "settingsUpdate", "settingsShow"}));
+              (Commands {"start", "configure", "snapshot", "settingsUpdate", "settingsUpdate", "settingsShow"}));
     EXPECT_EQ(native.lastArgs("start"), json({{"qaMode", false}}));
     EXPECT_EQ(shell.menuInstalls, 1);
-    EXPECT_EQ(shell.shortcuts, Commands{"CommandOrControl+Alt+Space"});
+    EXPECT_EQ(shell.shortcuts, Commands {"CommandOrControl+Alt+Space"});
     EXPECT_EQ(shell.tickerPeriod, 250) << "polling started";
     EXPECT_TRUE(shell.background.empty()) << "no acceptance run";
     EXPECT_FALSE(std::filesystem::exists(desktop.configPath)) << "starting writes no preferences";
@@ -69,7 +70,7 @@ TEST_F(DesktopTest, FirstStartOpensTheSettingsWindowAndStartsPolling)
 
     native.clear();
     shell.shortcutAction();
-    EXPECT_EQ(native.commands(), Commands{"all"});
+    EXPECT_EQ(native.commands(), Commands {"all"});
 }
 
 TEST_F(DesktopTest, StartWithPinnedAppsKeepsTheSettingsWindowClosed)
@@ -111,7 +112,7 @@ TEST_F(DesktopTest, RefusedShortcutLeavesANoticeAndStartContinues)
 
 TEST_F(DesktopTest, AcceptanceModeTellsTheLibraryIgnoresHideDockAndStartsTheRun)
 {
-    host::Desktop qa{shell, dir.file("data/config.json"), dir.file("qa")};
+    host::Desktop qa {shell, dir.file("data/config.json"), dir.file("qa")};
     qa.loadNative = desktop.loadNative;
     int runs = 0;
     qa.acceptanceRun = [&](host::Desktop&) { ++runs; };
@@ -127,7 +128,7 @@ TEST_F(DesktopTest, AcceptanceModeTellsTheLibraryIgnoresHideDockAndStartsTheRun)
 TEST_F(DesktopTest, HideDockSwitchIsActedOnInANormalRun)
 {
     pin("A");
-    native.answer("dockRead", json{{"autohide", false}, {"autohide-delay", nullptr}});
+    native.answer("dockRead", json {{"autohide", false}, {"autohide-delay", nullptr}});
     desktop.ready({"--verbose", "--hide-dock"});
     EXPECT_EQ(native.count("dockRead"), 1);
     EXPECT_TRUE(desktop.prefs.DockPersistent);
@@ -164,7 +165,7 @@ TEST_F(DesktopTest, StartFailuresShowTheDialogAndQuit)
         const std::string path = data.file("config.json");
         if (!c.file.empty())
             data.write("config.json", c.file);
-        host::Desktop d{sh, path, ""};
+        host::Desktop d {sh, path, ""};
         int libraryLoads = 0;
         d.loadNative = [&]() -> base::Result<host::Invoke> {
             ++libraryLoads;
@@ -211,7 +212,7 @@ TEST_F(DesktopTest, SecondInstanceAndActivation)
 {
     desktop.native = native;
     desktop.secondInstance();
-    EXPECT_EQ(native.commands(), (Commands{"settingsUpdate", "settingsShow"}));
+    EXPECT_EQ(native.commands(), (Commands {"settingsUpdate", "settingsShow"}));
 
     struct Case {
         const char* name;
@@ -219,8 +220,8 @@ TEST_F(DesktopTest, SecondInstanceAndActivation)
         bool closing;
         int shows;
     };
-    for (const Case c : {Case{"visible", true, false, 0}, Case{"hidden", false, false, 1},
-                         Case{"quitting", false, true, 0}}) {
+    for (const Case c :
+         {Case {"visible", true, false, 0}, Case {"hidden", false, false, 1}, Case {"quitting", false, true, 0}}) {
         SCOPED_TRACE(c.name);
         native.clear();
         desktop.closing = c.closing;
@@ -261,8 +262,8 @@ TEST_F(DesktopTest, QuitAsksOnlyWhileTheDockIsKeptHidden)
     for (int answer : {0, 1}) {
         SCOPED_TRACE(answer);
         fakes::FakeShell sh;
-        host::Desktop d{sh, dir.file("c.json"), ""};
-        d.prefs.DockBackup = json{{"autohide", false}};
+        host::Desktop d {sh, dir.file("c.json"), ""};
+        d.prefs.DockBackup = json {{"autohide", false}};
         d.prefs.DockPersistent = true;
         sh.answers.push_back(answer);
         d.quit();
@@ -272,7 +273,7 @@ TEST_F(DesktopTest, QuitAsksOnlyWhileTheDockIsKeptHidden)
         EXPECT_EQ(dialog.title, "退出砚舟？");
         EXPECT_EQ(dialog.message, "退出砚舟？");
         EXPECT_EQ(dialog.detail, "底部 Dock 将保持深度隐藏。可先在设置中恢复，或按恢复说明操作。");
-        EXPECT_EQ(dialog.buttons, (Commands{"取消", "保持隐藏并退出"}));
+        EXPECT_EQ(dialog.buttons, (Commands {"取消", "保持隐藏并退出"}));
         EXPECT_EQ(dialog.defaultId, 0);
         EXPECT_EQ(dialog.cancelId, 0);
         EXPECT_EQ(sh.quitRequests, answer);
@@ -282,8 +283,8 @@ TEST_F(DesktopTest, QuitAsksOnlyWhileTheDockIsKeptHidden)
 
 TEST_F(DesktopTest, ConfirmIsTrueOnlyForTheChosenButton)
 {
-    for (std::optional<int> answer : {std::optional<int>(1), std::optional<int>(0), std::optional<int>(),
-                                      std::optional<int>(2)}) {
+    for (std::optional<int> answer :
+         {std::optional<int>(1), std::optional<int>(0), std::optional<int>(), std::optional<int>(2)}) {
         shell.answers.push_back(answer);
         EXPECT_EQ(desktop.confirm("T", "D", "Go"), answer == 1);
     }
@@ -295,16 +296,17 @@ TEST_F(DesktopTest, RelaunchStartsTheWaitingShellThenQuits)
     desktop.relaunch();
     ASSERT_EQ(shell.started.size(), 1u);
     EXPECT_EQ(shell.started[0].first, "/bin/sh");
-    EXPECT_EQ(shell.started[0].second,
-              (Commands{"-c", "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"/Contents/MacOS/tabulo",
-                        "tolvane-relaunch", "4242", "/home/u/Apps/Tolvane.app"}));
+    EXPECT_EQ(
+        shell.started[0].second,
+        (Commands {"-c", "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"/Contents/MacOS/tabulo",
+                   "tolvane-relaunch", "4242", "/home/u/Apps/Tolvane.app"}));
     EXPECT_TRUE(desktop.closing);
     EXPECT_EQ(shell.quitRequests, 1);
 }
 
 TEST_F(DesktopTest, RelaunchFailuresKeepTheApplicationRunning)
 {
-    host::Desktop qa{shell, dir.file("c.json"), dir.file("qa")};
+    host::Desktop qa {shell, dir.file("c.json"), dir.file("qa")};
     qa.relaunch();
     EXPECT_EQ(qa.message, "验收模式不重开正常应用。");
     EXPECT_EQ(qa.failure, "");
@@ -351,26 +353,27 @@ TEST_F(DesktopTest, SettingsPayloadText)
     shell.login = true;
     desktop.message = "<note> & more";
     desktop.prefs = config::Default();
-    desktop.prefs.Pinned = {App{"com.a", "A", "/Applications/A.app", "auto"}};
+    desktop.prefs.Pinned = {App {"com.a", "A", "/Applications/A.app", "auto"}};
     desktop.state.Trusted = true;
     desktop.state.Width = 951.5;
-    desktop.state.Hidden = std::vector<std::string>{"com.x"};
+    desktop.state.Hidden = std::vector<std::string> {"com.x"};
     desktop.state.DockStatus = "已隐藏";
     desktop.refresh();
     // Payload members ascending; the records inside in their field order.
-    EXPECT_EQ(native.lastText("settingsUpdate"),
-              R"({"failure":"","installed":null,"loading":false,"login":true,)"
-              R"("message":"\u003cnote\u003e \u0026 more",)"
-              R"("preferences":{"version":1,)"
-              R"("pinned":[{"id":"com.a","name":"A","path":"/Applications/A.app","policy":"auto"}],)"
-              R"("hasUndo":false,"maxIcons":5,"centered":false,"showRunning":true,"autoDedup":true,"dockPersistent":false},)"
-              R"("state":{"trusted":true,"visible":null,"hidden":["com.x"],"running":null,"detections":null,)"
-              R"("width":951.5,"screenCapture":false,"dockStatus":"已隐藏","dockError":"","settingsVisible":false}})");
+    EXPECT_EQ(
+        native.lastText("settingsUpdate"),
+        R"({"failure":"","installed":null,"loading":false,"login":true,)"
+        R"("message":"\u003cnote\u003e \u0026 more",)"
+        R"("preferences":{"version":1,)"
+        R"("pinned":[{"id":"com.a","name":"A","path":"/Applications/A.app","policy":"auto"}],)"
+        R"("hasUndo":false,"maxIcons":5,"centered":false,"showRunning":true,"autoDedup":true,"dockPersistent":false},)"
+        R"("state":{"trusted":true,"visible":null,"hidden":["com.x"],"running":null,"detections":null,)"
+        R"("width":951.5,"screenCapture":false,"dockStatus":"已隐藏","dockError":"","settingsVisible":false}})");
     desktop.syncNative();
     EXPECT_EQ(native.lastText("configure").rfind(R"({"version":1,"pinned":[{"id":"com.a",)", 0), 0u)
         << native.lastText("configure");
 
-    desktop.installed = std::vector<App>{};
+    desktop.installed = std::vector<App> {};
     shell.login = false;
     desktop.refresh();
     EXPECT_EQ(native.lastArgs("settingsUpdate")["installed"], json::array());
@@ -380,18 +383,19 @@ TEST_F(DesktopTest, SettingsPayloadText)
 TEST_F(DesktopTest, SyncNativeMergesDetectionsAndReplacesTheRest)
 {
     desktop.native = native;
-    desktop.state.Detections = std::map<std::string, std::string>{{"com.a", "A"}};
-    desktop.state.Visible = std::vector<App>{App{"com.old", "Old", "/Old.app", "auto"}};
+    desktop.state.Detections = std::map<std::string, std::string> {{"com.a", "A"}};
+    desktop.state.Visible = std::vector<App> {App {"com.old", "Old", "/Old.app", "auto"}};
     desktop.state.Width = 100;
     native.fail("configure", "配置无效");
-    native.answer("snapshot", json{{"Detections", {{"com.b", "B"}}},
-                                   {"visible", json::array()},
-                                   {"trusted", true},
-                                   {"dockError", "Dock 未能刷新"}});
+    native.answer("snapshot",
+                  json {{"Detections", {{"com.b", "B"}}},
+                        {"visible", json::array()},
+                        {"trusted", true},
+                        {"dockError", "Dock 未能刷新"}});
     desktop.syncNative();
-    EXPECT_EQ(native.commands(), (Commands{"configure", "snapshot", "settingsUpdate"}));
-    EXPECT_EQ(*desktop.state.Detections, (std::map<std::string, std::string>{{"com.a", "A"}, {"com.b", "B"}}));
-    EXPECT_EQ(desktop.state.Visible, std::vector<App>{}) << "lists are replaced";
+    EXPECT_EQ(native.commands(), (Commands {"configure", "snapshot", "settingsUpdate"}));
+    EXPECT_EQ(*desktop.state.Detections, (std::map<std::string, std::string> {{"com.a", "A"}, {"com.b", "B"}}));
+    EXPECT_EQ(desktop.state.Visible, std::vector<App> {}) << "lists are replaced";
     EXPECT_TRUE(desktop.state.Trusted);
     EXPECT_EQ(desktop.state.Width, 100) << "members the snapshot does not carry stay";
     EXPECT_EQ(desktop.failure, "Dock 未能刷新") << "the Dock error wins over the configure error";
@@ -409,15 +413,16 @@ TEST_F(DesktopTest, PollRefreshesOnceAfterEachNonEmptyBatch)
     const json three = json::array({{{"kind", "screenRetry"}}, {{"kind", "noSuchKind"}}, {{"KIND", "screenRetry"}}});
     const json unknownOnly = json::array({{{"kind", "noSuchKind"}, {"value", 3}}});
     pollBatches({json::array(), three, json::array(), unknownOnly});
-    EXPECT_EQ(native.commands(), (Commands{"events", "events", "screenRetry", "screenRetry", "settingsUpdate", "events",
-                                           "events", "settingsUpdate"}));
+    EXPECT_EQ(native.commands(),
+              (Commands {"events", "events", "screenRetry", "screenRetry", "settingsUpdate", "events", "events",
+                         "settingsUpdate"}));
 }
 
 TEST_F(DesktopTest, PollTakesASnapshotEveryEighthSuccess)
 {
     desktop.native = native;
-    desktop.state.Detections = std::map<std::string, std::string>{{"com.a", "A"}};
-    native.answer("snapshot", json{{"width", 42}, {"settingsVisible", true}});
+    desktop.state.Detections = std::map<std::string, std::string> {{"com.a", "A"}};
+    native.answer("snapshot", json {{"width", 42}, {"settingsVisible", true}});
     testing::internal::CaptureStderr();
     std::vector<std::optional<json>> batches(7, json::array());
     batches.insert(batches.begin() + 3, std::nullopt); // a failure does not count
@@ -439,9 +444,9 @@ TEST_F(DesktopTest, PollSkipsThePeriodicSnapshotWhileClosingOrWhenItFails)
     pollBatches(std::vector<std::optional<json>>(8, json::array()));
     EXPECT_EQ(native.count("snapshot"), 0);
 
-    host::Desktop open{shell, dir.file("c.json"), ""};
+    host::Desktop open {shell, dir.file("c.json"), ""};
     open.state.Width = 7;
-    native.answer("snapshot", json{{"width", "wide"}});
+    native.answer("snapshot", json {{"width", "wide"}});
     pollBatches(open, std::vector<std::optional<json>>(8, json::array()));
     EXPECT_EQ(native.count("snapshot"), 1);
     EXPECT_EQ(open.state.Width, 7) << "an undecodable snapshot keeps the previous state";
@@ -464,12 +469,12 @@ TEST_F(DesktopTest, PollTicksUntilWillQuitAndSendsNothingAfterwards)
     EXPECT_FALSE(*shell.tickerRunning);
     native.clear();
     desktop.poll(); // a tick that was already due
-    EXPECT_EQ(native.commands(), Commands{}) << "nothing once done is raised";
+    EXPECT_EQ(native.commands(), Commands {}) << "nothing once done is raised";
 }
 
 TEST_F(DesktopTest, ATickDueWhileAReactionsDialogIsOpenIsDropped)
 {
-    desktop.prefs.DockBackup = json{{"autohide", false}};
+    desktop.prefs.DockBackup = json {{"autohide", false}};
     int ticksDuringDialog = 0;
     shell.whileDialogOpen = [&] {
         ++ticksDuringDialog;

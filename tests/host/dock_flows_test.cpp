@@ -22,11 +22,15 @@ const std::string restoredMessage = "已恢复原生 Dock，持续隐藏已关�
 const json userDock = {{"autohide", false}, {"autohide-delay", 0.5}};
 const json hiddenDock = {{"autohide", true}, {"autohide-delay", 315360000.0}};
 
-App app(std::string id, std::string name, std::string path) { return {std::move(id), std::move(name), std::move(path), "auto"}; }
+App app(std::string id, std::string name, std::string path)
+{
+    return {std::move(id), std::move(name), std::move(path), "auto"};
+}
 
 json appJson(const App& a) { return {{"id", a.ID}, {"name", a.Name}, {"path", a.Path}, {"policy", a.Policy}}; }
 
-host::NativeEvent kindOnly(std::string kind) {
+host::NativeEvent kindOnly(std::string kind)
+{
     host::NativeEvent e;
     e.Kind = std::move(kind);
     return e;
@@ -37,46 +41,51 @@ protected:
     TempDir dir;
     fakes::FakeShell shell;
     fakes::FakeNative native;
-    host::Desktop desktop{shell, dir.file("config.json"), ""};
+    host::Desktop desktop {shell, dir.file("config.json"), ""};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         desktop.native = native;
         desktop.prefs = config::Default();
     }
-    void persistentlyHidden(json backup = userDock) {
+    void persistentlyHidden(json backup = userDock)
+    {
         desktop.prefs.DockBackup = std::move(backup);
         desktop.prefs.DockPersistent = true;
         ASSERT_TRUE(config::Save(desktop.configPath, desktop.prefs));
     }
-    config::Preferences onDisk() const { return config::Load(desktop.configPath).value_or(config::Preferences{}); }
+    config::Preferences onDisk() const { return config::Load(desktop.configPath).value_or(config::Preferences {}); }
     bool saved() const { return std::filesystem::exists(desktop.configPath); }
 };
 
-TEST_F(DockFlows, HideAsksFirstAndCancelChangesNothing) {
+TEST_F(DockFlows, HideAsksFirstAndCancelChangesNothing)
+{
     desktop.handleEvent(kindOnly("toggleDock"));
     ASSERT_EQ(shell.dialogs.size(), 1u);
     const auto& d = shell.dialogs[0];
     EXPECT_EQ(d.type, "warning");
     EXPECT_EQ(d.title, hideTitle);
     EXPECT_EQ(d.message, hideTitle);
-    EXPECT_EQ(d.detail, "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 "
-                        "工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。");
-    EXPECT_EQ(d.buttons, (std::vector<std::string>{"取消", "保存并应用"}));
+    EXPECT_EQ(d.detail,
+              "保存原设置，延长弹出延迟，并在启动、唤醒及运行期间自动保持。需要重启 Dock，可能短暂影响桌面与 "
+              "工作区。退出后仍隐藏，可随时恢复。此方式依赖系统未公开偏好。");
+    EXPECT_EQ(d.buttons, (std::vector<std::string> {"取消", "保存并应用"}));
     EXPECT_TRUE(native.calls().empty());
     EXPECT_FALSE(saved());
     EXPECT_EQ(desktop.message, "");
 }
 
-TEST_F(DockFlows, HideSavesTheBackupOnceAndTheFlag) {
+TEST_F(DockFlows, HideSavesTheBackupOnceAndTheFlag)
+{
     shell.answers = {1};
     native.answer("dockRead", {{"autohide", false}, {"autohide-delay", nullptr}});
     desktop.toggleDock();
-    EXPECT_EQ(native.commands(), (std::vector<std::string>{"dockRead", "configure", "snapshot", "settingsUpdate"}));
+    EXPECT_EQ(native.commands(), (std::vector<std::string> {"dockRead", "configure", "snapshot", "settingsUpdate"}));
     EXPECT_EQ(native.lastArgs("configure")["dockPersistent"], true);
     EXPECT_EQ(desktop.message, hiddenMessage);
     const auto first = onDisk();
     EXPECT_TRUE(first.DockPersistent);
-    EXPECT_EQ(*first.DockBackup, (json{{"autohide", false}, {"autohide-delay", nullptr}}));
+    EXPECT_EQ(*first.DockBackup, (json {{"autohide", false}, {"autohide-delay", nullptr}}));
 
     // The switch given twice: the second call keeps the first backup and only confirms the flag.
     native.clear();
@@ -88,7 +97,8 @@ TEST_F(DockFlows, HideSavesTheBackupOnceAndTheFlag) {
     EXPECT_EQ(shell.dialogs.size(), 1u);
 }
 
-TEST_F(DockFlows, HideStopsWhenTheDockCannotBeRead) {
+TEST_F(DockFlows, HideStopsWhenTheDockCannotBeRead)
+{
     native.fail("dockRead", "读取失败");
     desktop.setDockHidden(true, false);
     EXPECT_EQ(desktop.failure, "读取失败");
@@ -103,7 +113,8 @@ TEST_F(DockFlows, HideStopsWhenTheDockCannotBeRead) {
     EXPECT_FALSE(desktop.prefs.DockPersistent);
 }
 
-TEST_F(DockFlows, HideWithAFailedSaveShowsNoSuccess) {
+TEST_F(DockFlows, HideWithAFailedSaveShowsNoSuccess)
+{
     dir.write("blocker", "x");
     desktop.configPath = dir.file("blocker/config.json");
     native.answer("dockRead", userDock);
@@ -114,15 +125,16 @@ TEST_F(DockFlows, HideWithAFailedSaveShowsNoSuccess) {
     EXPECT_EQ(native.count("configure"), 0);
 }
 
-TEST_F(DockFlows, RestoreChoosesTheDetailByTheCurrentDock) {
+TEST_F(DockFlows, RestoreChoosesTheDetailByTheCurrentDock)
+{
     persistentlyHidden();
     native.answer("dockRead", hiddenDock);
     desktop.toggleDock(); // cancelled
     ASSERT_EQ(shell.dialogs.size(), 1u);
     EXPECT_EQ(shell.dialogs[0].title, restoreTitle);
     EXPECT_EQ(shell.dialogs[0].detail, unchangedDetail);
-    EXPECT_EQ(shell.dialogs[0].buttons, (std::vector<std::string>{"取消", "恢复 Dock"}));
-    EXPECT_EQ(native.commands(), std::vector<std::string>{"dockRead"});
+    EXPECT_EQ(shell.dialogs[0].buttons, (std::vector<std::string> {"取消", "恢复 Dock"}));
+    EXPECT_EQ(native.commands(), std::vector<std::string> {"dockRead"});
     EXPECT_TRUE(onDisk().DockPersistent);
 
     // The user turned autohide off by hand meanwhile: confirming still writes the backup.
@@ -131,8 +143,9 @@ TEST_F(DockFlows, RestoreChoosesTheDetailByTheCurrentDock) {
     native.answer("dockRead", {{"autohide", false}, {"autohide-delay", 315360000.0}});
     desktop.toggleDock();
     EXPECT_EQ(shell.dialogs.back().detail, changedDetail);
-    EXPECT_EQ(native.commands(),
-              (std::vector<std::string>{"dockRead", "dockSuspend", "dockWrite", "configure", "snapshot", "settingsUpdate"}));
+    EXPECT_EQ(
+        native.commands(),
+        (std::vector<std::string> {"dockRead", "dockSuspend", "dockWrite", "configure", "snapshot", "settingsUpdate"}));
     EXPECT_EQ(native.lastArgs("dockWrite"), userDock);
     EXPECT_EQ(desktop.message, restoredMessage);
     const auto after = onDisk();
@@ -141,15 +154,17 @@ TEST_F(DockFlows, RestoreChoosesTheDetailByTheCurrentDock) {
     EXPECT_EQ(TempDir::read(desktop.configPath).find("dockBackup"), std::string::npos);
 }
 
-TEST_F(DockFlows, RestoreSendsANullDelayUnchanged) {
+TEST_F(DockFlows, RestoreSendsANullDelayUnchanged)
+{
     persistentlyHidden({{"autohide", false}, {"autohide-delay", nullptr}});
     native.answer("dockRead", hiddenDock);
     desktop.setDockHidden(false, false);
     EXPECT_TRUE(shell.dialogs.empty());
-    EXPECT_EQ(native.lastArgs("dockWrite"), (json{{"autohide", false}, {"autohide-delay", nullptr}}));
+    EXPECT_EQ(native.lastArgs("dockWrite"), (json {{"autohide", false}, {"autohide-delay", nullptr}}));
 }
 
-TEST_F(DockFlows, RestoreWithoutBackupDoesNothing) {
+TEST_F(DockFlows, RestoreWithoutBackupDoesNothing)
+{
     desktop.setDockHidden(false, true);
     EXPECT_TRUE(shell.dialogs.empty());
     EXPECT_TRUE(native.calls().empty());
@@ -157,7 +172,8 @@ TEST_F(DockFlows, RestoreWithoutBackupDoesNothing) {
     EXPECT_FALSE(saved());
 }
 
-TEST_F(DockFlows, FailedDockWriteKeepsTheBackupAndResumesTheKeeper) {
+TEST_F(DockFlows, FailedDockWriteKeepsTheBackupAndResumesTheKeeper)
+{
     persistentlyHidden();
     native.answer("dockRead", hiddenDock);
     native.fail("dockWrite", "设置已保存，但 Dock 未能刷新。请注销后重新登录。");
@@ -169,8 +185,9 @@ TEST_F(DockFlows, FailedDockWriteKeepsTheBackupAndResumesTheKeeper) {
     EXPECT_TRUE(onDisk().DockPersistent);
 }
 
-TEST_F(DockFlows, AcceptanceModeRefusesDockWrites) {
-    host::Desktop qa{shell, dir.file("config.json"), dir.file("qa")};
+TEST_F(DockFlows, AcceptanceModeRefusesDockWrites)
+{
+    host::Desktop qa {shell, dir.file("config.json"), dir.file("qa")};
     qa.native = native;
     qa.prefs = config::Default();
     qa.setDockHidden(true, false);
@@ -183,39 +200,47 @@ TEST_F(DockFlows, AcceptanceModeRefusesDockWrites) {
     EXPECT_TRUE(shell.dialogs.empty());
 }
 
-TEST_F(DockFlows, ImportOfKnownAppsSavesNothingAndKeepsTheUndo) {
+TEST_F(DockFlows, ImportOfKnownAppsSavesNothingAndKeepsTheUndo)
+{
     const App a = app("com.a", "A", "/Applications/A.app"), b = app("", "B", "/Applications/B.app");
     desktop.prefs.Pinned = {a, b};
     desktop.prefs.Undo = {a};
     desktop.prefs.HasUndo = true;
     desktop.failure = "earlier";
-    native.answer("import", {{"apps", {appJson(a), appJson(app("", "B", "/Applications//B.app"))}},
-                             {"skipped", json::array()}, {"sourceCount", 2}, {"readable", true}});
+    native.answer("import",
+                  {{"apps", {appJson(a), appJson(app("", "B", "/Applications//B.app"))}},
+                   {"skipped", json::array()},
+                   {"sourceCount", 2},
+                   {"readable", true}});
     desktop.handleEvent(kindOnly("import"));
     EXPECT_FALSE(saved());
     EXPECT_EQ(native.count("configure"), 0);
     EXPECT_EQ(desktop.failure, "");
-    EXPECT_EQ(desktop.prefs.Undo, std::vector<App>{a});
+    EXPECT_EQ(desktop.prefs.Undo, std::vector<App> {a});
     EXPECT_TRUE(desktop.prefs.HasUndo);
     EXPECT_EQ(desktop.message, "已新增 0 个应用，2 个已存在，跳过 0 项。原 Dock 保持不变。");
 }
 
-TEST_F(DockFlows, ImportAddsRecordsTheUndoAndListsTheSkipped) {
+TEST_F(DockFlows, ImportAddsRecordsTheUndoAndListsTheSkipped)
+{
     const App a = app("com.a", "A", "/Applications/A.app");
     desktop.prefs.Pinned = {a};
-    native.answer("import", {{"apps", {appJson(a), appJson(app("com.n", "N", "/Applications/N.app")),
-                                       appJson(app("com.m", "", "/Applications/M.app"))}},
-                             {"skipped", {"下载", "Finder"}},
-                             {"readable", true}});
+    native.answer("import",
+                  {{"apps",
+                    {appJson(a), appJson(app("com.n", "N", "/Applications/N.app")),
+                     appJson(app("com.m", "", "/Applications/M.app"))}},
+                   {"skipped", {"下载", "Finder"}},
+                   {"readable", true}});
     desktop.importDock();
     EXPECT_EQ(desktop.message, "已新增 1 个应用，2 个已存在，跳过 2 项。原 Dock 保持不变。 跳过：下载、Finder");
     const auto file = onDisk();
     EXPECT_EQ(file.Pinned.size(), 2u);
-    EXPECT_EQ(file.Undo, std::vector<App>{a});
+    EXPECT_EQ(file.Undo, std::vector<App> {a});
     EXPECT_TRUE(file.HasUndo);
 }
 
-TEST_F(DockFlows, ImportFailures) {
+TEST_F(DockFlows, ImportFailures)
+{
     native.fail("import", "原生错误");
     desktop.importDock();
     EXPECT_EQ(desktop.failure, "原生错误");

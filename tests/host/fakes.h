@@ -56,44 +56,57 @@ public:
     std::string startError;
     long pid = 4242;
 
-    std::optional<int> showMessageBox(const host::MessageDialog& dialog) override {
+    std::optional<int> showMessageBox(const host::MessageDialog& dialog) override
+    {
         dialogs.push_back(dialog);
-        if (whileDialogOpen) whileDialogOpen();
-        if (answers.empty()) return 0;
+        if (whileDialogOpen)
+            whileDialogOpen();
+        if (answers.empty())
+            return 0;
         const auto answer = answers.front();
         answers.pop_front();
         return answer;
     }
-    void setApplicationMenu(const std::vector<host::MenuItem>& items) override {
+    void setApplicationMenu(const std::vector<host::MenuItem>& items) override
+    {
         menu = items;
         ++menuInstalls;
     }
-    bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override {
+    bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override
+    {
         shortcuts.push_back(accelerator);
-        if (refuseShortcut) return false;
+        if (refuseShortcut)
+            return false;
         shortcutAction = std::move(action);
         return true;
     }
     bool openAtLogin() override { return login; }
-    base::Result<> setOpenAtLogin(bool enabled) override {
+    base::Result<> setOpenAtLogin(bool enabled) override
+    {
         loginRequests.push_back(enabled);
-        if (!loginError.empty()) return base::fail(loginError);
+        if (!loginError.empty())
+            return base::fail(loginError);
         login = enabled;
         return {};
     }
-    base::Result<> openPath(const std::string& path) override {
+    base::Result<> openPath(const std::string& path) override
+    {
         openedPaths.push_back(path);
-        if (!openPathError.empty()) return base::fail(openPathError);
+        if (!openPathError.empty())
+            return base::fail(openPathError);
         return {};
     }
     void openExternal(const std::string& url) override { openedLinks.push_back(url); }
     void requestQuit() override { ++quitRequests; }
-    bool runOnMainAndWait(const std::function<void()>& work) override {
-        if (mainLoopGone) return false;
+    bool runOnMainAndWait(const std::function<void()>& work) override
+    {
+        if (mainLoopGone)
+            return false;
         work();
         return true;
     }
-    void runInBackground(std::function<void()> task, std::function<void(const base::Result<>&)> done) override {
+    void runInBackground(std::function<void()> task, std::function<void(const base::Result<>&)> done) override
+    {
         // As the shell does it: a throwing task hands its error to its completion.
         auto run = [task = std::move(task), done = std::move(done)] {
             base::Result<> ran;
@@ -102,7 +115,8 @@ public:
             } catch (const std::exception& error) {
                 ran = base::fail(error.what());
             }
-            if (done) done(ran);
+            if (done)
+                done(ran);
         };
         if (queueBackground) {
             background.push_back(std::move(run));
@@ -110,7 +124,8 @@ public:
             run();
         }
     }
-    std::unique_ptr<host::Ticker> startTicker(int periodMs, std::function<void()> tick) override {
+    std::unique_ptr<host::Ticker> startTicker(int periodMs, std::function<void()> tick) override
+    {
         struct Handle : host::Ticker {
             std::shared_ptr<bool> running;
             ~Handle() override { *running = false; }
@@ -123,24 +138,31 @@ public:
         return handle;
     }
     // The ticker falls due once; nothing happens once it was stopped.
-    void tick() {
-        if (*tickerRunning && tickerTick) tickerTick();
+    void tick()
+    {
+        if (*tickerRunning && tickerTick)
+            tickerTick();
     }
     // Runs the queued background tasks, including any they queue in turn.
-    void drain() {
+    void drain()
+    {
         while (!background.empty()) {
             auto task = std::move(background.front());
             background.pop_front();
             task();
         }
     }
-    base::Result<std::string> executablePath() override {
-        if (!exeError.empty()) return base::fail(exeError);
+    base::Result<std::string> executablePath() override
+    {
+        if (!exeError.empty())
+            return base::fail(exeError);
         return exePath;
     }
-    base::Result<> startDetached(const std::string& program, const std::vector<std::string>& args) override {
+    base::Result<> startDetached(const std::string& program, const std::vector<std::string>& args) override
+    {
         started.emplace_back(program, args);
-        if (!startError.empty()) return base::fail(startError);
+        if (!startError.empty())
+            return base::fail(startError);
         return {};
     }
     long processId() override { return pid; }
@@ -161,38 +183,53 @@ public:
     };
 
     // Queues the next answer to `command`; unscripted commands succeed with {}.
-    void answer(const std::string& command, nlohmann::json data) { state_->script[command].push_back({std::nullopt, std::move(data)}); }
-    void fail(const std::string& command, std::string error) { state_->script[command].push_back({std::move(error), {}}); }
+    void answer(const std::string& command, nlohmann::json data)
+    {
+        state_->script[command].push_back({std::nullopt, std::move(data)});
+    }
+    void fail(const std::string& command, std::string error)
+    {
+        state_->script[command].push_back({std::move(error), {}});
+    }
 
     const std::vector<Call>& calls() const { return state_->calls; }
-    std::vector<std::string> commands() const {
+    std::vector<std::string> commands() const
+    {
         std::vector<std::string> names;
-        for (const auto& c : state_->calls) names.push_back(c.command);
+        for (const auto& c : state_->calls)
+            names.push_back(c.command);
         return names;
     }
-    int count(const std::string& command) const {
+    int count(const std::string& command) const
+    {
         int n = 0;
-        for (const auto& c : state_->calls) n += c.command == command;
+        for (const auto& c : state_->calls)
+            n += c.command == command;
         return n;
     }
     // Arguments of the last call of `command`; null when it was never sent.
-    nlohmann::json lastArgs(const std::string& command) const {
+    nlohmann::json lastArgs(const std::string& command) const
+    {
         for (auto it = state_->calls.rbegin(); it != state_->calls.rend(); ++it) {
-            if (it->command == command) return it->args;
+            if (it->command == command)
+                return it->args;
         }
         return nullptr;
     }
     void clear() { state_->calls.clear(); }
 
     // The wire text of the last call's arguments; empty when it was never sent.
-    std::string lastText(const std::string& command) const {
+    std::string lastText(const std::string& command) const
+    {
         for (auto it = state_->calls.rbegin(); it != state_->calls.rend(); ++it) {
-            if (it->command == command) return it->text;
+            if (it->command == command)
+                return it->text;
         }
         return {};
     }
 
-    base::Result<nlohmann::json> operator()(const std::string& command, const nlohmann::ordered_json& args) const {
+    base::Result<nlohmann::json> operator()(const std::string& command, const nlohmann::ordered_json& args) const
+    {
         state_->calls.push_back({command, nlohmann::json(args), config::hostDumpOrdered(args)});
         Answer a;
         auto& queue = state_->script[command];
@@ -200,7 +237,8 @@ public:
             a = std::move(queue.front());
             queue.pop_front();
         }
-        if (a.error) return base::fail(*a.error);
+        if (a.error)
+            return base::fail(*a.error);
         return std::move(a.data);
     }
 

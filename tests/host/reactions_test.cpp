@@ -13,16 +13,19 @@ using nlohmann::json;
 
 namespace {
 
-App app(std::string id, std::string name, std::string path, std::string policy = "auto") {
+App app(std::string id, std::string name, std::string path, std::string policy = "auto")
+{
     return {std::move(id), std::move(name), std::move(path), std::move(policy)};
 }
 
-host::NativeEvent event(std::string kind, json value = json(), App a = {}, std::string key = {}) {
+host::NativeEvent event(std::string kind, json value = json(), App a = {}, std::string key = {})
+{
     host::NativeEvent e;
     e.Kind = std::move(kind);
     e.App = std::move(a);
     e.Key = std::move(key);
-    if (!value.is_null()) e.Value = value.dump();
+    if (!value.is_null())
+        e.Value = value.dump();
     return e;
 }
 
@@ -31,9 +34,10 @@ protected:
     TempDir dir;
     fakes::FakeShell shell;
     fakes::FakeNative native;
-    host::Desktop desktop{shell, dir.file("data/config.json"), ""};
+    host::Desktop desktop {shell, dir.file("data/config.json"), ""};
 
-    void SetUp() override {
+    void SetUp() override
+    {
         desktop.native = native;
         desktop.prefs = config::Default();
         desktop.prefs.Pinned = {app("com.a", "A", "/Applications/A.app"), app("", "B", "/Applications/B.app"),
@@ -41,19 +45,22 @@ protected:
     }
 
     bool saved() const { return std::filesystem::exists(desktop.configPath); }
-    std::vector<std::string> pinnedNames() const {
+    std::vector<std::string> pinnedNames() const
+    {
         std::vector<std::string> names;
-        for (const auto& a : desktop.prefs.Pinned) names.push_back(a.Name);
+        for (const auto& a : desktop.prefs.Pinned)
+            names.push_back(a.Name);
         return names;
     }
-    config::Preferences onDisk() const { return config::Load(desktop.configPath).value_or(config::Preferences{}); }
+    config::Preferences onDisk() const { return config::Load(desktop.configPath).value_or(config::Preferences {}); }
 };
 
 // Every reaction reaches the library through one exchange, which says so plainly while the
 // library is not loaded instead of failing silently.
-TEST_F(Reactions, ExchangesBeforeTheLibraryIsLoadedFailWithOneText) {
+TEST_F(Reactions, ExchangesBeforeTheLibraryIsLoadedFailWithOneText)
+{
     desktop.native = nullptr;
-    desktop.prefs.DockBackup = json{{"autohide", false}};
+    desktop.prefs.DockBackup = json {{"autohide", false}};
     desktop.prefs.DockPersistent = true;
     for (const auto& e : {event("launch", json(), app("com.a", "A", "/A.app")), event("import"),
                           event("accessibilityRetry"), event("loadInstalled"), event("toggleDock")}) {
@@ -65,17 +72,19 @@ TEST_F(Reactions, ExchangesBeforeTheLibraryIsLoadedFailWithOneText) {
     EXPECT_FALSE(saved());
 }
 
-TEST_F(Reactions, MutateSavesThenPushesTheNewRecord) {
+TEST_F(Reactions, MutateSavesThenPushesTheNewRecord)
+{
     desktop.failure = "old failure";
     desktop.mutate([](config::Preferences& p) { p.MaxIcons = 9; });
     EXPECT_EQ(desktop.prefs.MaxIcons, 9);
     EXPECT_EQ(onDisk().MaxIcons, 9);
     EXPECT_EQ(desktop.failure, "");
-    EXPECT_EQ(native.commands(), (std::vector<std::string>{"configure", "snapshot", "settingsUpdate"}));
+    EXPECT_EQ(native.commands(), (std::vector<std::string> {"configure", "snapshot", "settingsUpdate"}));
     EXPECT_EQ(native.lastArgs("configure")["maxIcons"], 9);
 }
 
-TEST_F(Reactions, FailedSaveKeepsMemoryAndTheStripAsTheyWere) {
+TEST_F(Reactions, FailedSaveKeepsMemoryAndTheStripAsTheyWere)
+{
     dir.write("blocker", "a file where the data folder should be");
     desktop.configPath = dir.file("blocker/config.json");
     const auto before = config::encode(desktop.prefs, -1);
@@ -89,19 +98,20 @@ TEST_F(Reactions, FailedSaveKeepsMemoryAndTheStripAsTheyWere) {
     EXPECT_EQ(native.count("settingsUpdate"), 1); // the banner reaches the settings window
 }
 
-TEST_F(Reactions, PinTogglesByIdentity) {
+TEST_F(Reactions, PinTogglesByIdentity)
+{
     desktop.handleEvent(event("pin", json(), app("", "B again", "/Applications//B.app/")));
-    EXPECT_EQ(pinnedNames(), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(pinnedNames(), (std::vector<std::string> {"A", "C"}));
 
     desktop.handleEvent(event("pin", json(), app("com.a", "A elsewhere", "/Other/A.app")));
-    EXPECT_EQ(pinnedNames(), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(pinnedNames(), (std::vector<std::string> {"C"}));
 
     desktop.handleEvent(event("pin", json(), app("", "D", "/Applications/D.app", "")));
     EXPECT_EQ(desktop.prefs.Pinned.back(), app("", "D", "/Applications/D.app", "auto"));
 
     native.clear();
     desktop.handleEvent(event("pin", json(), app("", "No path", "")));
-    EXPECT_EQ(pinnedNames(), (std::vector<std::string>{"C", "D"}));
+    EXPECT_EQ(pinnedNames(), (std::vector<std::string> {"C", "D"}));
     EXPECT_EQ(native.count("configure"), 1) << "saved even when nothing changed";
     EXPECT_EQ(onDisk().Pinned.size(), 2u);
 }
@@ -113,12 +123,14 @@ struct ValueCase {
     std::function<void(const config::Preferences&)> check;
 };
 
-TEST_F(Reactions, EventValuesAreCheckedBeforeAnythingIsSaved) {
+TEST_F(Reactions, EventValuesAreCheckedBeforeAnythingIsSaved)
+{
     const App a = app("com.a", "A", "/x"), b = app("", "B", "/Applications/B.app"), outsider = app("com.z", "Z", "/z");
     const auto order = [](std::vector<std::string> names) {
         return [names](const config::Preferences& p) {
             std::vector<std::string> got;
-            for (const auto& x : p.Pinned) got.push_back(x.Name);
+            for (const auto& x : p.Pinned)
+                got.push_back(x.Name);
             EXPECT_EQ(got, names);
         };
     };
@@ -159,26 +171,30 @@ TEST_F(Reactions, EventValuesAreCheckedBeforeAnythingIsSaved) {
         desktop.handleEvent(c.e);
         EXPECT_EQ(saved(), c.saves);
         EXPECT_EQ(native.count("configure"), c.saves ? 1 : 0);
-        if (c.check) c.check(desktop.prefs);
-        if (c.check && c.saves) c.check(onDisk());
+        if (c.check)
+            c.check(desktop.prefs);
+        if (c.check && c.saves)
+            c.check(onDisk());
     }
 }
 
-TEST_F(Reactions, LoginWorksFromAnyLastingPlaceButNotATemporaryOne) {
+TEST_F(Reactions, LoginWorksFromAnyLastingPlaceButNotATemporaryOne)
+{
     const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "/root";
-    const std::string refused = "砚舟正从临时或可移除的位置运行，下次登录时可能已不存在。请先放到固定位置，再启用自启。";
+    const std::string refused =
+        "砚舟正从临时或可移除的位置运行，下次登录时可能已不存在。请先放到固定位置，再启用自启。";
     struct Case {
         std::string exe;
         bool accepted;
     } cases[] = {
-        {home + "/src/tolvane/build/Tolvane.app/Contents/MacOS/tabulo", true},  // a build tree
+        {home + "/src/tolvane/build/Tolvane.app/Contents/MacOS/tabulo", true}, // a build tree
         {"/opt/Tolvane.app/Contents/MacOS/tabulo", true},
         {"/usr/lib/tolvane/Tolvane.app/Contents/MacOS/tabulo", true},
         {"/tmp/x/Tolvane.app/Contents/MacOS/tabulo", false},
-        {"/tmpfiles/Tolvane.app/Contents/MacOS/tabulo", true},  // only the folder itself counts
+        {"/tmpfiles/Tolvane.app/Contents/MacOS/tabulo", true}, // only the folder itself counts
         {"/var/tmp/Tolvane.app/Contents/MacOS/tabulo", false},
         {"/media/usb/Tolvane.app/Contents/MacOS/tabulo", false},
-        {"/opt/Tolvane.app/Contents/MacOS/tabulo (deleted)", false},  // rebuilt since it started
+        {"/opt/Tolvane.app/Contents/MacOS/tabulo (deleted)", false}, // rebuilt since it started
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exe);
@@ -187,12 +203,12 @@ TEST_F(Reactions, LoginWorksFromAnyLastingPlaceButNotATemporaryOne) {
         desktop.failure.clear();
         desktop.handleEvent(event("login", true));
         EXPECT_EQ(desktop.failure, c.accepted ? "" : refused);
-        EXPECT_EQ(shell.loginRequests, c.accepted ? std::vector<bool>{true} : std::vector<bool>{});
+        EXPECT_EQ(shell.loginRequests, c.accepted ? std::vector<bool> {true} : std::vector<bool> {});
     }
 
     shell.loginRequests.clear();
     desktop.handleEvent(event("login", false));
-    EXPECT_EQ(shell.loginRequests, std::vector<bool>{false}) << "disabling is never refused";
+    EXPECT_EQ(shell.loginRequests, std::vector<bool> {false}) << "disabling is never refused";
 
     shell.exePath = "/opt/Tolvane.app/Contents/MacOS/tabulo";
     shell.loginError = "autostart folder is read-only";
@@ -206,7 +222,8 @@ TEST_F(Reactions, LoginWorksFromAnyLastingPlaceButNotATemporaryOne) {
     EXPECT_EQ(desktop.failure, "");
 }
 
-TEST_F(Reactions, InstalledScanRunsOnceAtATime) {
+TEST_F(Reactions, InstalledScanRunsOnceAtATime)
+{
     shell.queueBackground = true;
     native.answer("installed", json::array());
     desktop.handleEvent(event("loadInstalled"));
@@ -230,11 +247,13 @@ TEST_F(Reactions, InstalledScanRunsOnceAtATime) {
     EXPECT_EQ(native.count("installed"), 2);
 }
 
-TEST_F(Reactions, AnInstalledScanThatThrowsReleasesItsFlagShowsTheErrorAndIsTriedAgain) {
+TEST_F(Reactions, AnInstalledScanThatThrowsReleasesItsFlagShowsTheErrorAndIsTriedAgain)
+{
     shell.queueBackground = true;
     const host::Invoke working = desktop.native;
     desktop.native = [working](const std::string& command, const nlohmann::ordered_json& args) -> base::Result<json> {
-        if (command == "installed") throw std::runtime_error("扫描中断");
+        if (command == "installed")
+            throw std::runtime_error("扫描中断");
         return working(command, args);
     };
     desktop.handleEvent(event("loadInstalled"));
@@ -251,8 +270,9 @@ TEST_F(Reactions, AnInstalledScanThatThrowsReleasesItsFlagShowsTheErrorAndIsTrie
     EXPECT_EQ(desktop.installed->size(), 1u);
 }
 
-TEST_F(Reactions, FailedInstalledScanKeepsThePreviousList) {
-    desktop.installed = std::vector<App>{};
+TEST_F(Reactions, FailedInstalledScanKeepsThePreviousList)
+{
+    desktop.installed = std::vector<App> {};
     native.fail("installed", "扫描失败");
     desktop.loadInstalled();
     EXPECT_EQ(desktop.failure, "扫描失败");
@@ -260,9 +280,10 @@ TEST_F(Reactions, FailedInstalledScanKeepsThePreviousList) {
     EXPECT_TRUE(desktop.installed.has_value());
 }
 
-TEST_F(Reactions, ForwardsAndBanners) {
+TEST_F(Reactions, ForwardsAndBanners)
+{
     desktop.handleEvent(event("launch", json(), app("com.a", "A", "/a")));
-    EXPECT_EQ(native.lastArgs("launch"), (json{{"id", "com.a"}, {"name", "A"}, {"path", "/a"}, {"policy", "auto"}}));
+    EXPECT_EQ(native.lastArgs("launch"), (json {{"id", "com.a"}, {"name", "A"}, {"path", "/a"}, {"policy", "auto"}}));
     native.fail("launch", "无法打开");
     desktop.handleEvent(event("launch", json(), app("com.a", "A", "/a")));
     EXPECT_EQ(desktop.failure, "无法打开");
@@ -275,17 +296,19 @@ TEST_F(Reactions, ForwardsAndBanners) {
     native.clear();
     desktop.handleEvent(error);
     EXPECT_EQ(desktop.failure, "Dock 隐藏校准失败：x");
-    EXPECT_EQ(native.commands(), (std::vector<std::string>{"settingsUpdate", "settingsShow"}));
+    EXPECT_EQ(native.commands(), (std::vector<std::string> {"settingsUpdate", "settingsShow"}));
 
     native.clear();
     desktop.handleEvent(event("permission"));
-    EXPECT_EQ(native.lastArgs("permission"), (json{{"prompt", true}}));
-    EXPECT_EQ(shell.openedLinks,
-              std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
+    EXPECT_EQ(native.lastArgs("permission"), (json {{"prompt", true}}));
+    EXPECT_EQ(
+        shell.openedLinks,
+        std::vector<std::string> {"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"});
 
     native.clear();
-    for (const char* kind : {"screenRetry", "hideSettings", "screenPermission", "noSuchKind"}) desktop.handleEvent(event(kind));
-    EXPECT_EQ(native.commands(), (std::vector<std::string>{"screenRetry", "settingsHide", "screenPermission"}));
+    for (const char* kind : {"screenRetry", "hideSettings", "screenPermission", "noSuchKind"})
+        desktop.handleEvent(event(kind));
+    EXPECT_EQ(native.commands(), (std::vector<std::string> {"screenRetry", "settingsHide", "screenPermission"}));
 
     host::NativeEvent result = event("screenResult");
     result.Message = "屏幕录制权限已生效。";
@@ -294,14 +317,15 @@ TEST_F(Reactions, ForwardsAndBanners) {
 
     shell.exePath = "/Applications/Tolvane.app/Contents/MacOS/tabulo";
     desktop.handleEvent(event("recovery"));
-    EXPECT_EQ(shell.openedPaths, std::vector<std::string>{"/Applications/Tolvane.app/Contents/Resources/RECOVERY.md"});
+    EXPECT_EQ(shell.openedPaths, std::vector<std::string> {"/Applications/Tolvane.app/Contents/Resources/RECOVERY.md"});
 }
 
-TEST_F(Reactions, AccessibilityRetryReportsAndReadsTheState) {
+TEST_F(Reactions, AccessibilityRetryReportsAndReadsTheState)
+{
     native.answer("permission", {{"trusted", true}});
     native.answer("snapshot", {{"trusted", true}, {"width", 120}});
     desktop.handleEvent(event("accessibilityRetry"));
-    EXPECT_EQ(native.lastArgs("permission"), (json{{"prompt", false}}));
+    EXPECT_EQ(native.lastArgs("permission"), (json {{"prompt", false}}));
     EXPECT_EQ(desktop.message, "辅助功能权限已生效。");
     EXPECT_TRUE(desktop.state.Trusted);
     EXPECT_EQ(desktop.state.Width, 120);
@@ -316,11 +340,12 @@ TEST_F(Reactions, AccessibilityRetryReportsAndReadsTheState) {
     EXPECT_EQ(native.count("snapshot"), 3);
 }
 
-TEST_F(Reactions, UndoImportRestoresAndSaysSo) {
+TEST_F(Reactions, UndoImportRestoresAndSaysSo)
+{
     desktop.prefs.Undo = {app("com.a", "A", "/Applications/A.app")};
     desktop.prefs.HasUndo = true;
     desktop.handleEvent(event("undoImport"));
-    EXPECT_EQ(pinnedNames(), std::vector<std::string>{"A"});
+    EXPECT_EQ(pinnedNames(), std::vector<std::string> {"A"});
     EXPECT_FALSE(onDisk().HasUndo);
     EXPECT_EQ(desktop.message, "已恢复导入前的固定列表。");
 

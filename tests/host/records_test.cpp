@@ -20,13 +20,13 @@ TEST(Records, EventsKeepTheirOrderAndRawValues)
     ASSERT_EQ(errorText(host::decodeEvents(data, events)), "");
     ASSERT_EQ(events.size(), 4u);
     EXPECT_EQ(events[0].Kind, "move");
-    EXPECT_EQ(events[0].App, (App{"com.a", "A", "/A.app", ""}));
+    EXPECT_EQ(events[0].App, (App {"com.a", "A", "/A.app", ""}));
     EXPECT_EQ(events[0].Value, "-1");
     EXPECT_EQ(events[1].Key, "maxIcons");
     EXPECT_EQ(json::parse(events[1].Value), data[1]["value"]);
     EXPECT_EQ(events[2].Message, "坏了");
     EXPECT_EQ(events[2].Value, "null");
-    EXPECT_EQ(events[3].App, App{}) << "absent app: all fields empty";
+    EXPECT_EQ(events[3].App, App {}) << "absent app: all fields empty";
     EXPECT_EQ(events[3].Value, "") << "absent value: empty";
 }
 
@@ -34,7 +34,7 @@ TEST(Records, WrongTypesAreErrors)
 {
     // Each text names the member by its place in the response.
     const std::vector<std::pair<json, std::string>> eventCases = {
-        {json{{"kind", "pin"}}, "events 应为列表，实际为对象"},
+        {json {{"kind", "pin"}}, "events 应为列表，实际为对象"},
         {json::array({{{"kind", "pin"}}, {{"kind", 3}}}), "events[1].kind 应为文本，实际为数字 3"},
         {json::array({{{"kind", "pin"}, {"app", "A"}}}), R"(events[0].app 应为应用对象，实际为文本 "A")"},
         {json::array({{{"app", {{"name", false}}}}}), "events[0].app.name 应为文本，实际为布尔值 false"},
@@ -50,8 +50,11 @@ TEST(Records, WrongTypesAreErrors)
 
     host::Snapshot s;
     s.DockStatus = "before";
-    const json snapshot = {{"trusted", "yes"}, {"width", 12.5}, {"visible", json::array({{{"name", "A"}}})},
-                           {"dockStatus", nullptr}, {"detections", {{"com.a", 1}}}};
+    const json snapshot = {{"trusted", "yes"},
+                           {"width", 12.5},
+                           {"visible", json::array({{{"name", "A"}}})},
+                           {"dockStatus", nullptr},
+                           {"detections", {{"com.a", 1}}}};
     EXPECT_EQ(errorText(host::decodeSnapshot(snapshot, s)), R"(snapshot.trusted 应为布尔值，实际为文本 "yes")");
     EXPECT_FALSE(s.Trusted);
     EXPECT_EQ(s.Width, 12.5) << "members after a wrong one still decode";
@@ -59,18 +62,18 @@ TEST(Records, WrongTypesAreErrors)
     EXPECT_EQ(s.Visible->at(0).Name, "A");
     EXPECT_EQ(s.DockStatus, "before") << "null leaves a value unchanged";
 
-    std::vector<App> apps{App{"x", "X", "/X", "auto"}};
-    EXPECT_EQ(errorText(host::decodeApps(json{{"name", "A"}}, apps)), "apps 应为应用列表，实际为对象");
+    std::vector<App> apps {App {"x", "X", "/X", "auto"}};
+    EXPECT_EQ(errorText(host::decodeApps(json {{"name", "A"}}, apps)), "apps 应为应用列表，实际为对象");
     ASSERT_EQ(errorText(host::decodeApps(json::array({{{"NAME", "B"}, {"policy", "always"}}}), apps)), "");
-    EXPECT_EQ(apps, (std::vector<App>{App{"", "B", "", "always"}}));
+    EXPECT_EQ(apps, (std::vector<App> {App {"", "B", "", "always"}}));
 }
 
 TEST(Records, NullEmptiesAListThatWasFilled)
 {
     host::Snapshot s;
-    s.Running = std::vector<App>{App{}};
-    s.Detections = std::map<std::string, std::string>{{"a", "b"}};
-    ASSERT_EQ(errorText(host::decodeSnapshot(json{{"running", nullptr}, {"detections", nullptr}}, s)), "");
+    s.Running = std::vector<App> {App {}};
+    s.Detections = std::map<std::string, std::string> {{"a", "b"}};
+    ASSERT_EQ(errorText(host::decodeSnapshot(json {{"running", nullptr}, {"detections", nullptr}}, s)), "");
     EXPECT_FALSE(s.Running);
     EXPECT_FALSE(s.Detections);
 }

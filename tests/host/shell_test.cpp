@@ -38,7 +38,8 @@ namespace {
 using Lock = host::SingleInstance::LockResult;
 
 // Spins the event loop until `done` or a generous limit.
-template <class F> bool spinUntil(F done, int limitMs = 5000)
+template <class F>
+bool spinUntil(F done, int limitMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -97,7 +98,7 @@ TEST(MainQueue, ClosingReleasesWaitersWithoutRunningTheirWork)
 
 TEST(MessageBox, ButtonsKeepTheirOrderAndTheCancelButtonAnswersEscape)
 {
-    host::MessageDialog dialog{"warning", "退出砚舟？", "退出砚舟？", "细节", {"取消", "保持隐藏并退出"}, 0, 0};
+    host::MessageDialog dialog {"warning", "退出砚舟？", "退出砚舟？", "细节", {"取消", "保持隐藏并退出"}, 0, 0};
     auto box = host::buildMessageBox(dialog);
     EXPECT_EQ(box->windowTitle(), "退出砚舟？");
     EXPECT_EQ(box->text(), "退出砚舟？");
@@ -112,8 +113,9 @@ TEST(MessageBox, ButtonsKeepTheirOrderAndTheCancelButtonAnswersEscape)
     box->show();
     QCoreApplication::processEvents();
     auto buttons = box->findChildren<QPushButton*>();
-    std::sort(buttons.begin(), buttons.end(),
-              [](QPushButton* a, QPushButton* b) { return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x(); });
+    std::sort(buttons.begin(), buttons.end(), [](QPushButton* a, QPushButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
     ASSERT_EQ(buttons.size(), 2);
     EXPECT_EQ(buttons[0]->text(), "取消");
     EXPECT_EQ(buttons[1]->text(), "保持隐藏并退出");
@@ -141,7 +143,7 @@ TEST(MessageBox, ButtonsKeepTheirOrderAndTheCancelButtonAnswersEscape)
         EXPECT_EQ(host::runMessageBox(*modal, dialog), c.expected);
     }
 
-    host::MessageDialog error{"error", "砚舟无法启动", "坏了", "", {}, 0, 0};
+    host::MessageDialog error {"error", "砚舟无法启动", "坏了", "", {}, 0, 0};
     auto single = host::buildMessageBox(error);
     EXPECT_EQ(single->icon(), QMessageBox::Critical);
     EXPECT_EQ(single->buttons().size(), 1);
@@ -191,7 +193,8 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
               "Exec=\"/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo\"\nTerminal=false\n"
               "X-GNOME-Autostart-enabled=true\n");
 
-    dir.write("autostart/tolvane.desktop", "[Desktop Entry]\nExec=\"/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo\"\nHidden=true\n");
+    dir.write("autostart/tolvane.desktop",
+              "[Desktop Entry]\nExec=\"/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo\"\nHidden=true\n");
     EXPECT_FALSE(autostart.enabled()) << "an entry switched off elsewhere does not count";
     dir.write("autostart/tolvane.desktop", "[Desktop Entry]\nExec=/old/build/Tolvane.app/Contents/MacOS/tabulo\n");
     EXPECT_FALSE(autostart.enabled()) << "an entry that starts another copy does not count";
@@ -207,7 +210,8 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
 // A Unix socket that accepts and then either answers the handshake or stays silent.
 class BusStandIn {
 public:
-    BusStandIn(const std::string& path, bool answers) : path_(path)
+    BusStandIn(const std::string& path, bool answers)
+        : path_(path)
     {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_un address {};
@@ -295,7 +299,7 @@ TEST(SingleInstance, ALaterLaunchHandsOverItsArgumentsAndYields)
     host::SingleInstance second(dir.file("run"));
     EXPECT_EQ(second.acquire({"--hide-dock", "名字 with space"}, "/home/u"), Lock::handedOver);
     ASSERT_TRUE(spinUntil([&] { return !received.empty(); }));
-    EXPECT_EQ(received[0], (std::vector<std::string>{"--hide-dock", "名字 with space"}));
+    EXPECT_EQ(received[0], (std::vector<std::string> {"--hide-dock", "名字 with space"}));
     EXPECT_EQ(dirs[0], "/home/u");
 }
 
@@ -355,7 +359,10 @@ TEST(SingleInstance, WithNoDescriptorLeftTheListenerWaitsInsteadOfSpinning)
     for (int fd : taken)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &saved);
-    const auto cpuMs = [](const rusage& r) { return r.ru_utime.tv_sec * 1000.0 + r.ru_utime.tv_usec / 1000.0 + r.ru_stime.tv_sec * 1000.0 + r.ru_stime.tv_usec / 1000.0; };
+    const auto cpuMs = [](const rusage& r) {
+        return r.ru_utime.tv_sec * 1000.0 + r.ru_utime.tv_usec / 1000.0 + r.ru_stime.tv_sec * 1000.0
+            + r.ru_stime.tv_usec / 1000.0;
+    };
     EXPECT_LT(cpuMs(after) - cpuMs(before), 250) << "the listener spun on the waiting launch";
     EXPECT_EQ(calls, 0);
     // Once descriptors are free again the waiting launch is heard.
@@ -381,7 +388,7 @@ TEST(SingleInstance, OnlyAFolderItMadeOrOneClosedToOthersHoldsTheLock)
     namespace fs = std::filesystem;
     TempDir dir;
     const auto mode = [](const std::string& p) {
-        struct stat st {};
+        struct stat st { };
         ::lstat(p.c_str(), &st);
         return st.st_mode & 07777;
     };
@@ -393,15 +400,33 @@ TEST(SingleInstance, OnlyAFolderItMadeOrOneClosedToOthersHoldsTheLock)
     };
     const Case cases[] = {
         {"a fresh folder in a shared sticky folder", [](auto&) {}, ""},
-        {"our own closed folder from an earlier run", [](auto& s) { fs::create_directory(s + "/tolvane"); ::chmod((s + "/tolvane").c_str(), 0700); }, ""},
-        {"a folder others may enter", [](auto& s) { fs::create_directory(s + "/tolvane"); ::chmod((s + "/tolvane").c_str(), 0755); }, "其他用户可以进入"},
-        {"a symlink to our own folder", [&](auto& s) { fs::create_directory(dir.file("mine")); ::chmod(dir.file("mine").c_str(), 0700); fs::create_directory_symlink(dir.file("mine"), s + "/tolvane"); }, "是符号链接"},
+        {"our own closed folder from an earlier run",
+         [](auto& s) {
+             fs::create_directory(s + "/tolvane");
+             ::chmod((s + "/tolvane").c_str(), 0700);
+         },
+         ""},
+        {"a folder others may enter",
+         [](auto& s) {
+             fs::create_directory(s + "/tolvane");
+             ::chmod((s + "/tolvane").c_str(), 0755);
+         },
+         "其他用户可以进入"},
+        {"a symlink to our own folder",
+         [&](auto& s) {
+             fs::create_directory(dir.file("mine"));
+             ::chmod(dir.file("mine").c_str(), 0700);
+             fs::create_directory_symlink(dir.file("mine"), s + "/tolvane");
+         },
+         "是符号链接"},
         {"a file", [](auto& s) { std::ofstream(s + "/tolvane") << "x"; }, "不是文件夹"},
-        {"a folder of another user", [](auto& s) {
+        {"a folder of another user",
+         [](auto& s) {
              fs::create_directory(s + "/tolvane");
              ::chmod((s + "/tolvane").c_str(), 0700);
              ASSERT_EQ(::chown((s + "/tolvane").c_str(), 65534, 65534), 0);
-         }, "属于其他用户", true},
+         },
+         "属于其他用户", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -472,7 +497,8 @@ TEST(SingleInstance, OneLockFolderPerUserWhateverTheRuntimeVariableSays)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(host::SingleInstance::lockDirectory(c.runtime ? c.runtime->c_str() : nullptr, me, runUser, tmp), c.expected);
+        EXPECT_EQ(host::SingleInstance::lockDirectory(c.runtime ? c.runtime->c_str() : nullptr, me, runUser, tmp),
+                  c.expected);
     }
     if (canChown) {
         EXPECT_EQ(host::SingleInstance::lockDirectory(theirs.c_str(), me, runUser, tmp), mine + "/tolvane");

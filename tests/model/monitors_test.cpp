@@ -39,13 +39,13 @@ TEST(StripMonitor, ThePrimaryElseTheTopLeftOneWhateverTheOrder)
         {"", std::nullopt},
         {"1920x1080+0+0", 0},
         {"1920x1080+0+0,1280x1024+1920+0", 0},
-        {"1280x1024+1920+0,1920x1080+0+0", 1},          // the list's order does not decide
-        {"1920x1080+0+0,*1280x1024+1920+0", 1},         // a primary wins wherever it is
+        {"1280x1024+1920+0,1920x1080+0+0", 1}, // the list's order does not decide
+        {"1920x1080+0+0,*1280x1024+1920+0", 1}, // a primary wins wherever it is
         {"*1920x1080+0+300,1280x1024+1920+0", 0},
-        {"1920x1080+0+300,1280x1024+1920+0", 1},        // topmost first
-        {"1280x1024+0+1080,1920x1080+0+0", 1},          // stacked
-        {"1920x1080+0+0,1920x1080+0+0", 0},             // mirrored: the first
-        {"800x600+0+0,1920x1080+0+0", 1},               // same corner: the larger
+        {"1920x1080+0+300,1280x1024+1920+0", 1}, // topmost first
+        {"1280x1024+0+1080,1920x1080+0+0", 1}, // stacked
+        {"1920x1080+0+0,1920x1080+0+0", 0}, // mirrored: the first
+        {"800x600+0+0,1920x1080+0+0", 1}, // same corner: the larger
     };
     for (const auto& c : cases)
         EXPECT_EQ(stripMonitor(monitors(c.layout)), c.chosen) << c.layout;

@@ -46,13 +46,13 @@ TEST(RunningMatch, CandidatesArePinnedThenRegularRunningOnesOncePerId)
 {
     const std::vector<AppEntry> pinned = {entry("a.desktop", "/apps/a.desktop")};
     const std::vector<RunningApp> running = {
-        app(10, "a.desktop", "/apps/a.desktop"),        // pinned already
+        app(10, "a.desktop", "/apps/a.desktop"), // pinned already
         app(11, "b.desktop", "/apps/b.desktop"),
-        app(12, "", "/usr/bin/tool"),                   // no identifier: its path stands in
+        app(12, "", "/usr/bin/tool"), // no identifier: its path stands in
         app(13, "c.desktop", "/apps/c.desktop", ActivationPolicy::Accessory),
-        app(14, "own.desktop", "/apps/own.desktop"),    // this process
-        app(15, "nopath", ""),                          // no location: the menu only
-        app(16, "b.desktop", "/apps/b-again.desktop"),  // the same id again
+        app(14, "own.desktop", "/apps/own.desktop"), // this process
+        app(15, "nopath", ""), // no location: the menu only
+        app(16, "b.desktop", "/apps/b-again.desktop"), // the same id again
     };
     auto ids = [](const std::vector<AppEntry>& entries) {
         std::vector<std::string> out;

@@ -37,18 +37,42 @@ TEST(VisibleEntries, PoliciesDetectionsAndTrustDecideWhatShows)
         std::vector<std::string> visible;
         std::vector<std::string> hidden;
     } cases[] = {
-        {"running hides a running entry, never a stopped one; own process left out", {12, true, true}, absent, true,
-         {"mail", "notes", "tray", "term"}, {"chat"}},
-        {"auto hides when present and trusted, running ones included", {12, true, true}, present, true,
-         {"notes", "tray"}, {"mail", "chat", "term"}},
-        {"untrusted detections hide nothing", {12, true, true}, present, false,
-         {"mail", "notes", "tray", "term"}, {"chat"}},
-        {"without deduplication present changes nothing", {12, true, false}, present, true,
-         {"mail", "notes", "tray", "term"}, {"chat"}},
-        {"without running applications only the pinned are candidates", {12, false, true}, absent, true,
-         {"mail", "notes", "tray"}, {"chat"}},
-        {"another own process keeps the running one", {0, true, true}, absent, true,
-         {"mail", "notes", "tray", "own", "term"}, {"chat"}},
+        {"running hides a running entry, never a stopped one; own process left out",
+         {12, true, true},
+         absent,
+         true,
+         {"mail", "notes", "tray", "term"},
+         {"chat"}},
+        {"auto hides when present and trusted, running ones included",
+         {12, true, true},
+         present,
+         true,
+         {"notes", "tray"},
+         {"mail", "chat", "term"}},
+        {"untrusted detections hide nothing",
+         {12, true, true},
+         present,
+         false,
+         {"mail", "notes", "tray", "term"},
+         {"chat"}},
+        {"without deduplication present changes nothing",
+         {12, true, false},
+         present,
+         true,
+         {"mail", "notes", "tray", "term"},
+         {"chat"}},
+        {"without running applications only the pinned are candidates",
+         {12, false, true},
+         absent,
+         true,
+         {"mail", "notes", "tray"},
+         {"chat"}},
+        {"another own process keeps the running one",
+         {0, true, true},
+         absent,
+         true,
+         {"mail", "notes", "tray", "own", "term"},
+         {"chat"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -66,8 +90,8 @@ TEST(VisibleEntries, TrustIsAskedOnceAndOnlyForARunningAutoEntryDetectedPresent)
         ++asked;
         return true;
     };
-    visibleEntries({pin("a", "auto"), pin("b", "auto")}, running, {{"a", "present"}, {"b", "present"}},
-                   {0, true, true}, trusted);
+    visibleEntries({pin("a", "auto"), pin("b", "auto")}, running, {{"a", "present"}, {"b", "present"}}, {0, true, true},
+                   trusted);
     EXPECT_EQ(asked, 1);
     visibleEntries({pin("a", "always"), pin("c", "auto")}, running, {{"a", "present"}, {"c", "present"}},
                    {0, false, true}, trusted);

@@ -1,10 +1,10 @@
 // Which desktop entry a window stands for, on real applications' entries and window properties.
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -97,78 +97,183 @@ struct Case {
 };
 
 const Case cases[] = {
-    {"xterm", {"xterm", "XTerm"}, local("/usr/bin/xterm", {"/usr/bin/xterm"}), "debian-xterm.desktop", MatchedBy::StartupWMClass},
-    {"uxterm runs xterm -class UXTerm: UXTerm, not XTerm", {"xterm", "UXTerm"},
-     local("/usr/bin/xterm", {"/usr/bin/xterm", "-class", "UXTerm", "-title", "uxterm", "-u8"}), "debian-uxterm.desktop", MatchedBy::StartupWMClass},
-    {"qterminal -name lj-terminal: the user's profile entry", {"lj-terminal", "qterminal"},
-     local("/usr/bin/qterminal", {"qterminal", "-name", "lj-terminal"}), "lj-terminal.desktop", MatchedBy::StartupWMClass},
-    {"plain qterminal: its class spells the id", {"qterminal", "qterminal"}, local("/usr/bin/qterminal", {"qterminal"}), "qterminal.desktop", MatchedBy::ClassAsId},
-    {"Chromium", {"chromium", "Chromium"}, local("/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium"}), "chromium.desktop", MatchedBy::StartupWMClass},
-    {"a Chromium web app is not the browser", {"crx_" + webApp, "Chromium"},
-     local("/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium", "--profile-directory=Default", "--app-id=" + webApp}),
-     "chrome-" + webApp + "-Default.desktop", MatchedBy::StartupWMClass},
-    {"a Brave web app is not the browser", {"crx_" + braveApp, "Brave-browser"},
+    {"xterm",
+     {"xterm", "XTerm"},
+     local("/usr/bin/xterm", {"/usr/bin/xterm"}),
+     "debian-xterm.desktop",
+     MatchedBy::StartupWMClass},
+    {"uxterm runs xterm -class UXTerm: UXTerm, not XTerm",
+     {"xterm", "UXTerm"},
+     local("/usr/bin/xterm", {"/usr/bin/xterm", "-class", "UXTerm", "-title", "uxterm", "-u8"}),
+     "debian-uxterm.desktop",
+     MatchedBy::StartupWMClass},
+    {"qterminal -name lj-terminal: the user's profile entry",
+     {"lj-terminal", "qterminal"},
+     local("/usr/bin/qterminal", {"qterminal", "-name", "lj-terminal"}),
+     "lj-terminal.desktop",
+     MatchedBy::StartupWMClass},
+    {"plain qterminal: its class spells the id",
+     {"qterminal", "qterminal"},
+     local("/usr/bin/qterminal", {"qterminal"}),
+     "qterminal.desktop",
+     MatchedBy::ClassAsId},
+    {"Chromium",
+     {"chromium", "Chromium"},
+     local("/usr/lib/chromium/chromium", {"/usr/lib/chromium/chromium"}),
+     "chromium.desktop",
+     MatchedBy::StartupWMClass},
+    {"a Chromium web app is not the browser",
+     {"crx_" + webApp, "Chromium"},
+     local("/usr/lib/chromium/chromium",
+           {"/usr/lib/chromium/chromium", "--profile-directory=Default", "--app-id=" + webApp}),
+     "chrome-" + webApp + "-Default.desktop",
+     MatchedBy::StartupWMClass},
+    {"a Brave web app is not the browser",
+     {"crx_" + braveApp, "Brave-browser"},
      local("/opt/brave.com/brave/brave", {"/opt/brave.com/brave/brave", "--app-id=" + braveApp}),
-     "brave-" + braveApp + "-Default.desktop", MatchedBy::StartupWMClass},
-    {"Firefox ESR", {"Navigator", "firefox-esr"}, local("/usr/lib/firefox-esr/firefox-esr", {"/usr/lib/firefox-esr/firefox-esr"}),
-     "firefox-esr.desktop", MatchedBy::StartupWMClass},
-    {"LibreOffice Writer as it maps: soffice.bin decides nothing", {"soffice", "Soffice"},
-     local("/usr/lib/libreoffice/program/soffice.bin", {"/usr/lib/libreoffice/program/soffice.bin", "--writer"}), "", MatchedBy::None},
-    {"LibreOffice Writer once its class changed", {"libreoffice", "libreoffice-writer"},
+     "brave-" + braveApp + "-Default.desktop",
+     MatchedBy::StartupWMClass},
+    {"Firefox ESR",
+     {"Navigator", "firefox-esr"},
+     local("/usr/lib/firefox-esr/firefox-esr", {"/usr/lib/firefox-esr/firefox-esr"}),
+     "firefox-esr.desktop",
+     MatchedBy::StartupWMClass},
+    {"LibreOffice Writer as it maps: soffice.bin decides nothing",
+     {"soffice", "Soffice"},
      local("/usr/lib/libreoffice/program/soffice.bin", {"/usr/lib/libreoffice/program/soffice.bin", "--writer"}),
-     "libreoffice-writer.desktop", MatchedBy::StartupWMClass},
-    {"GIMP from Debian: by its program", {"gimp-2.10", "Gimp-2.10"}, local("/usr/bin/gimp-2.10", {"gimp-2.10"}), "gimp.desktop", MatchedBy::Program},
-    {"GIMP in a Flatpak seen from here: the sandbox's app id", {"gimp-2.10", "Gimp-2.10"},
-     with(local("/app/bin/gimp-2.10", {"gimp-2.10"}), &ProcessFacts::flatpakId, "org.gimp.GIMP"), "org.gimp.GIMP.desktop", MatchedBy::ExplicitId},
+     "",
+     MatchedBy::None},
+    {"LibreOffice Writer once its class changed",
+     {"libreoffice", "libreoffice-writer"},
+     local("/usr/lib/libreoffice/program/soffice.bin", {"/usr/lib/libreoffice/program/soffice.bin", "--writer"}),
+     "libreoffice-writer.desktop",
+     MatchedBy::StartupWMClass},
+    {"GIMP from Debian: by its program",
+     {"gimp-2.10", "Gimp-2.10"},
+     local("/usr/bin/gimp-2.10", {"gimp-2.10"}),
+     "gimp.desktop",
+     MatchedBy::Program},
+    {"GIMP in a Flatpak seen from here: the sandbox's app id",
+     {"gimp-2.10", "Gimp-2.10"},
+     with(local("/app/bin/gimp-2.10", {"gimp-2.10"}), &ProcessFacts::flatpakId, "org.gimp.GIMP"),
+     "org.gimp.GIMP.desktop",
+     MatchedBy::ExplicitId},
     {"GIMP in a Flatpak reporting pid 2: nothing to go by", {"gimp-2.10", "Gimp-2.10"}, notOurs, "", MatchedBy::None},
-    {"GNOME Calculator names itself", {"gnome-calculator", "Gnome-calculator", "org.gnome.Calculator"},
-     local("/usr/bin/gnome-calculator", {"gnome-calculator"}), "org.gnome.Calculator.desktop", MatchedBy::ExplicitId},
-    {"GNOME Calculator from Flatpak, pid 2: its own name still counts", {"gnome-calculator", "Gnome-calculator", "org.gnome.Calculator"},
-     notOurs, "org.gnome.Calculator.desktop", MatchedBy::ExplicitId},
-    {"GNOME Terminal names itself before a profile's StartupWMClass", {"gnome-terminal-server", "Gnome-terminal", "org.gnome.Terminal"},
-     local("/usr/libexec/gnome-terminal-server", {"/usr/libexec/gnome-terminal-server"}), "org.gnome.Terminal.desktop", MatchedBy::ExplicitId},
-    {"tie on StartupWMClass: the user's entry before the system's", {"gnome-terminal-server", "Gnome-terminal"},
-     local("/usr/libexec/gnome-terminal-server", {"/usr/libexec/gnome-terminal-server"}), "gnome-terminal-dark.desktop", MatchedBy::StartupWMClass},
-    {"Konsole names its desktop file", {"konsole", "konsole", "", "org.kde.konsole"}, local("/usr/bin/konsole", {"konsole"}),
-     "org.kde.konsole.desktop", MatchedBy::ExplicitId},
-    {"KCalc names its desktop file", {"kcalc", "kcalc", "", "org.kde.kcalc"}, local("/usr/bin/kcalc", {"kcalc"}), "org.kde.kcalc.desktop", MatchedBy::ExplicitId},
-    {"KCalc without it: the reverse-DNS id ending in its class", {"kcalc", "kcalc"}, notOurs, "org.kde.kcalc.desktop", MatchedBy::ClassAsId},
-    {"Dragon Player: its class is the entry's StartupWMClass", {"dragon", "dragonplayer"}, local("/usr/bin/dragon", {"dragon"}),
-     "org.kde.dragonplayer.desktop", MatchedBy::StartupWMClass},
-    {"Mousepad names itself", {"mousepad", "Mousepad", "org.xfce.mousepad"}, local("/usr/bin/mousepad", {"mousepad"}),
-     "org.xfce.mousepad.desktop", MatchedBy::ExplicitId},
-    {"tie on program: the entry whose id ends in it, not its settings", {"", ""}, local("/usr/bin/mousepad", {"mousepad"}),
-     "org.xfce.mousepad.desktop", MatchedBy::Program},
-    {"Galculator: its class spells the id", {"galculator", "Galculator"}, local("/usr/bin/galculator", {"galculator"}), "galculator.desktop", MatchedBy::ClassAsId},
-    {"FeatherPad: its class lowercased spells the id", {"featherpad", "FeatherPad"}, local("/usr/bin/featherpad", {"featherpad"}),
-     "featherpad.desktop", MatchedBy::ClassAsId},
-    {"JabRef by its AWT class, not by java", {"sun-awt-X11-XFramePeer", "net-sf-jabref-JabRefMain"},
-     local(java, {"/usr/bin/java", "-jar", "/usr/share/jabref/lib/JabRef.jar"}), "jabref.desktop", MatchedBy::StartupWMClass},
-    {"JOSM by its AWT class", {"sun-awt-X11-XFramePeer", "org-openstreetmap-josm-gui-MainApplication"},
-     local(java, {"/usr/bin/java", "-jar", "/usr/share/josm/josm.jar"}), "org.openstreetmap.josm.desktop", MatchedBy::StartupWMClass},
-    {"another Java program: java decides nothing", {"sun-awt-X11-XFramePeer", "net-sourceforge-jnlp-runtime-Boot"},
-     local(java, {"/usr/bin/java", "-jar", "/usr/share/icedtea-web/javaws.jar"}), "", MatchedBy::None},
-    {"Notepad++ under Wine: winemenubuilder's StartupWMClass", {"notepad++.exe", "notepad++.exe"},
-     local(wine, {"C:\\Program Files\\Notepad++\\notepad++.exe"}), "wine-Programs-Notepad++-Notepad++.desktop", MatchedBy::StartupWMClass},
-    {"a Windows program without an entry is not Wine's loader", {"winecfg.exe", "winecfg.exe"},
-     local(wine, {"C:\\windows\\system32\\winecfg.exe"}), "", MatchedBy::None},
-    {"VLC from Debian", {"vlc", "vlc"}, local("/usr/bin/vlc", {"/usr/bin/vlc", "--started-from-file"}), "vlc.desktop", MatchedBy::ClassAsId},
-    {"VLC from Snap: BAMF_DESKTOP_FILE_HINT", {"vlc", "vlc"},
+    {"GNOME Calculator names itself",
+     {"gnome-calculator", "Gnome-calculator", "org.gnome.Calculator"},
+     local("/usr/bin/gnome-calculator", {"gnome-calculator"}),
+     "org.gnome.Calculator.desktop",
+     MatchedBy::ExplicitId},
+    {"GNOME Calculator from Flatpak, pid 2: its own name still counts",
+     {"gnome-calculator", "Gnome-calculator", "org.gnome.Calculator"},
+     notOurs,
+     "org.gnome.Calculator.desktop",
+     MatchedBy::ExplicitId},
+    {"GNOME Terminal names itself before a profile's StartupWMClass",
+     {"gnome-terminal-server", "Gnome-terminal", "org.gnome.Terminal"},
+     local("/usr/libexec/gnome-terminal-server", {"/usr/libexec/gnome-terminal-server"}),
+     "org.gnome.Terminal.desktop",
+     MatchedBy::ExplicitId},
+    {"tie on StartupWMClass: the user's entry before the system's",
+     {"gnome-terminal-server", "Gnome-terminal"},
+     local("/usr/libexec/gnome-terminal-server", {"/usr/libexec/gnome-terminal-server"}),
+     "gnome-terminal-dark.desktop",
+     MatchedBy::StartupWMClass},
+    {"Konsole names its desktop file",
+     {"konsole", "konsole", "", "org.kde.konsole"},
+     local("/usr/bin/konsole", {"konsole"}),
+     "org.kde.konsole.desktop",
+     MatchedBy::ExplicitId},
+    {"KCalc names its desktop file",
+     {"kcalc", "kcalc", "", "org.kde.kcalc"},
+     local("/usr/bin/kcalc", {"kcalc"}),
+     "org.kde.kcalc.desktop",
+     MatchedBy::ExplicitId},
+    {"KCalc without it: the reverse-DNS id ending in its class",
+     {"kcalc", "kcalc"},
+     notOurs,
+     "org.kde.kcalc.desktop",
+     MatchedBy::ClassAsId},
+    {"Dragon Player: its class is the entry's StartupWMClass",
+     {"dragon", "dragonplayer"},
+     local("/usr/bin/dragon", {"dragon"}),
+     "org.kde.dragonplayer.desktop",
+     MatchedBy::StartupWMClass},
+    {"Mousepad names itself",
+     {"mousepad", "Mousepad", "org.xfce.mousepad"},
+     local("/usr/bin/mousepad", {"mousepad"}),
+     "org.xfce.mousepad.desktop",
+     MatchedBy::ExplicitId},
+    {"tie on program: the entry whose id ends in it, not its settings",
+     {"", ""},
+     local("/usr/bin/mousepad", {"mousepad"}),
+     "org.xfce.mousepad.desktop",
+     MatchedBy::Program},
+    {"Galculator: its class spells the id",
+     {"galculator", "Galculator"},
+     local("/usr/bin/galculator", {"galculator"}),
+     "galculator.desktop",
+     MatchedBy::ClassAsId},
+    {"FeatherPad: its class lowercased spells the id",
+     {"featherpad", "FeatherPad"},
+     local("/usr/bin/featherpad", {"featherpad"}),
+     "featherpad.desktop",
+     MatchedBy::ClassAsId},
+    {"JabRef by its AWT class, not by java",
+     {"sun-awt-X11-XFramePeer", "net-sf-jabref-JabRefMain"},
+     local(java, {"/usr/bin/java", "-jar", "/usr/share/jabref/lib/JabRef.jar"}),
+     "jabref.desktop",
+     MatchedBy::StartupWMClass},
+    {"JOSM by its AWT class",
+     {"sun-awt-X11-XFramePeer", "org-openstreetmap-josm-gui-MainApplication"},
+     local(java, {"/usr/bin/java", "-jar", "/usr/share/josm/josm.jar"}),
+     "org.openstreetmap.josm.desktop",
+     MatchedBy::StartupWMClass},
+    {"another Java program: java decides nothing",
+     {"sun-awt-X11-XFramePeer", "net-sourceforge-jnlp-runtime-Boot"},
+     local(java, {"/usr/bin/java", "-jar", "/usr/share/icedtea-web/javaws.jar"}),
+     "",
+     MatchedBy::None},
+    {"Notepad++ under Wine: winemenubuilder's StartupWMClass",
+     {"notepad++.exe", "notepad++.exe"},
+     local(wine, {"C:\\Program Files\\Notepad++\\notepad++.exe"}),
+     "wine-Programs-Notepad++-Notepad++.desktop",
+     MatchedBy::StartupWMClass},
+    {"a Windows program without an entry is not Wine's loader",
+     {"winecfg.exe", "winecfg.exe"},
+     local(wine, {"C:\\windows\\system32\\winecfg.exe"}),
+     "",
+     MatchedBy::None},
+    {"VLC from Debian",
+     {"vlc", "vlc"},
+     local("/usr/bin/vlc", {"/usr/bin/vlc", "--started-from-file"}),
+     "vlc.desktop",
+     MatchedBy::ClassAsId},
+    {"VLC from Snap: BAMF_DESKTOP_FILE_HINT",
+     {"vlc", "vlc"},
      with(local("/snap/vlc/3777/usr/bin/vlc", {"/snap/vlc/3777/usr/bin/vlc"}), &ProcessFacts::desktopFileHint,
           "/var/lib/snapd/desktop/applications/vlc_vlc.desktop"),
-     "vlc_vlc.desktop", MatchedBy::ExplicitId},
-    {"VLC from Snap: its AppArmor label alone", {"vlc", "vlc"},
-     with(local("/snap/vlc/3777/usr/bin/vlc", {"/snap/vlc/3777/usr/bin/vlc"}), &ProcessFacts::snapApp, "vlc_vlc"), "vlc_vlc.desktop",
+     "vlc_vlc.desktop",
      MatchedBy::ExplicitId},
-    {"Telegram from Flatpak, pid 2: its StartupWMClass", {"telegram-desktop", "TelegramDesktop"}, notOurs,
-     "org.telegram.desktop.desktop", MatchedBy::StartupWMClass},
-    {"a sandbox's process facts are not read when the pid is not ours", {"gimp-2.10", "Gimp-2.10"},
+    {"VLC from Snap: its AppArmor label alone",
+     {"vlc", "vlc"},
+     with(local("/snap/vlc/3777/usr/bin/vlc", {"/snap/vlc/3777/usr/bin/vlc"}), &ProcessFacts::snapApp, "vlc_vlc"),
+     "vlc_vlc.desktop",
+     MatchedBy::ExplicitId},
+    {"Telegram from Flatpak, pid 2: its StartupWMClass",
+     {"telegram-desktop", "TelegramDesktop"},
+     notOurs,
+     "org.telegram.desktop.desktop",
+     MatchedBy::StartupWMClass},
+    {"a sandbox's process facts are not read when the pid is not ours",
+     {"gimp-2.10", "Gimp-2.10"},
      [] {
          ProcessFacts p = with(local("/usr/bin/gimp-2.10", {"gimp-2.10"}), &ProcessFacts::flatpakId, "org.gimp.GIMP");
          p.local = false;
          return p;
      }(),
-     "", MatchedBy::None},
+     "",
+     MatchedBy::None},
     {"xlogo has no entry", {"xlogo", "XLogo"}, notOurs, "", MatchedBy::None},
 };
 
@@ -191,7 +296,8 @@ TEST(WindowMatch, TheAnswerDoesNotDependOnTheOrderOfTheEntries)
     for (const Case& c : cases) {
         const WindowMatch a = forward.match(c.window, c.process);
         const WindowMatch b = backward.match(c.window, c.process);
-        EXPECT_EQ(a.entry ? forward.entries()[*a.entry].id : "", b.entry ? backward.entries()[*b.entry].id : "") << c.name;
+        EXPECT_EQ(a.entry ? forward.entries()[*a.entry].id : "", b.entry ? backward.entries()[*b.entry].id : "")
+            << c.name;
     }
 }
 
@@ -210,15 +316,15 @@ TEST(WindowMatch, TiesGoToTheKeysIdThenTheEarlierFolderThenShownEntries)
         const WindowMatch m = catalog.match({"x", klass}, {});
         return m.entry ? catalog.entries()[*m.entry].id : "";
     };
-    EXPECT_EQ(id("Term"), "b-term.desktop");        // shown before NoDisplay, then by id
-    EXPECT_EQ(id("Other"), "user-term.desktop");    // the user's folder first
+    EXPECT_EQ(id("Term"), "b-term.desktop"); // shown before NoDisplay, then by id
+    EXPECT_EQ(id("Other"), "user-term.desktop"); // the user's folder first
     EXPECT_EQ(id("Sole"), "sole.desktop");
 }
 
 TEST(WindowMatch, SharedLaunchersNeverDecide)
 {
-    for (const char* launcher : {"flatpak", "env", "java", "wine", "steam", "mono", "python3", "python3.11", "sh", "libreoffice",
-                                 "soffice.bin", "xdg-open"})
+    for (const char* launcher : {"flatpak", "env", "java", "wine", "steam", "mono", "python3", "python3.11", "sh",
+                                 "libreoffice", "soffice.bin", "xdg-open"})
         EXPECT_TRUE(isSharedLauncher(launcher)) << launcher;
     for (const char* program : {"xterm", "gimp-2.10", "shotwell", "javaws-viewer", "steamroller"})
         EXPECT_FALSE(isSharedLauncher(program)) << program;
@@ -234,7 +340,8 @@ TEST(ApplicationKey, GroupsByEntryOrOwnIdentityNeverByAForeignNumber)
     EXPECT_EQ(key({"xterm", "XTerm"}, local("/usr/bin/xterm", {"xterm"}), 4100, 1),
               key({"xterm", "XTerm"}, local("/usr/bin/xterm", {"xterm"}), 4200, 2));
     // Two Flatpak windows that both say pid 2 are two applications.
-    EXPECT_NE(key({"gimp-2.10", "Gimp-2.10"}, notOurs, 2, 3), key({"gnome-calculator", "Gnome-calculator", "org.gnome.Calculator"}, notOurs, 2, 4));
+    EXPECT_NE(key({"gimp-2.10", "Gimp-2.10"}, notOurs, 2, 3),
+              key({"gnome-calculator", "Gnome-calculator", "org.gnome.Calculator"}, notOurs, 2, 4));
     EXPECT_EQ(key({"gimp-2.10", "Gimp-2.10"}, notOurs, 2, 3), "class:Gimp-2.10");
     // xlogo sets no _NET_WM_PID: its class is its identity.
     EXPECT_EQ(key({"xlogo", "XLogo"}, notOurs, 0, 5), "class:XLogo");

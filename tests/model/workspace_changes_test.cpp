@@ -28,18 +28,39 @@ TEST(WorkspaceChanges, ClassifiesInTheirOrder)
     };
     const Case cases[] = {
         {"nothing changed", base, {}},
-        {"a process appeared", with([](auto& s) { s.apps.push_back(app(3)); s.hiddenByPid[3] = false; }), {E::Launch}},
-        {"a process went away", with([](auto& s) { s.apps.pop_back(); s.hiddenByPid.erase(2); }), {E::Terminate}},
-        {"one came, one went", with([](auto& s) { s.apps[1] = app(3); s.hiddenByPid = {{1, false}, {3, false}}; }),
+        {"a process appeared",
+         with([](auto& s) {
+             s.apps.push_back(app(3));
+             s.hiddenByPid[3] = false;
+         }),
+         {E::Launch}},
+        {"a process went away",
+         with([](auto& s) {
+             s.apps.pop_back();
+             s.hiddenByPid.erase(2);
+         }),
+         {E::Terminate}},
+        {"one came, one went",
+         with([](auto& s) {
+             s.apps[1] = app(3);
+             s.hiddenByPid = {{1, false}, {3, false}};
+         }),
          {E::Launch, E::Terminate}},
         {"another application is active", with([](auto& s) { s.active = 2; }), {E::Activate}},
         {"none is active", with([](auto& s) { s.active = 0; }), {E::Activate}},
-        {"a policy changed", with([](auto& s) { s.apps[0].activationPolicy = ActivationPolicy::Accessory; }), {E::Activate}},
+        {"a policy changed",
+         with([](auto& s) { s.apps[0].activationPolicy = ActivationPolicy::Accessory; }),
+         {E::Activate}},
         {"a hidden application shows a window", with([](auto& s) { s.hiddenByPid[2] = false; }), {E::Unhide}},
         {"an application hides", with([](auto& s) { s.hiddenByPid[1] = true; }), {}},
         {"another desktop", with([](auto& s) { s.desktop = 2; }), {E::SpaceChange}},
         {"a new process takes the front on another desktop",
-         with([](auto& s) { s.apps.push_back(app(3)); s.active = 3; s.hiddenByPid[2] = false; s.desktop = 1; }),
+         with([](auto& s) {
+             s.apps.push_back(app(3));
+             s.active = 3;
+             s.hiddenByPid[2] = false;
+             s.desktop = 1;
+         }),
          {E::Launch, E::Activate, E::Unhide, E::SpaceChange}},
     };
     for (const auto& c : cases)

@@ -25,7 +25,7 @@ TEST(Arguments, IntegersOnlyFromIntegralNumbersThatFit)
         {"boolean", {{"step", true}}, std::nullopt},
         {"null", {{"step", nullptr}}, std::nullopt},
         {"largest", {{"step", INT64_MAX}}, INT64_MAX},
-        {"unsigned beyond 64-bit signed", {{"step", uint64_t{1} << 63}}, std::nullopt},
+        {"unsigned beyond 64-bit signed", {{"step", uint64_t {1} << 63}}, std::nullopt},
         {"double beyond 64 bits", {{"step", 1e300}}, std::nullopt},
         {"-2^63 as double", {{"step", -9223372036854775808.0}}, INT64_MIN},
         {"2^63 as double", {{"step", 9223372036854775808.0}}, std::nullopt},

@@ -31,7 +31,7 @@ protected:
     // The whole response, parsed.
     json send(const std::string& command, const json& args = nullptr)
     {
-        return json::parse(dispatcher.call(json{{"args", args}, {"command", command}}.dump().c_str()));
+        return json::parse(dispatcher.call(json {{"args", args}, {"command", command}}.dump().c_str()));
     }
     json data(const std::string& command, const json& args = nullptr)
     {
@@ -42,8 +42,8 @@ protected:
     static json screenResult(const char* message) { return {{"kind", "screenResult"}, {"message", message}}; }
 
     testing::FakeScreenCaptureLog screenLog;
-    ScreenCaptureAccess screen{std::make_unique<testing::FakeScreenCaptureSystem>(screenLog)};
-    Dispatcher dispatcher{screen};
+    ScreenCaptureAccess screen {std::make_unique<testing::FakeScreenCaptureSystem>(screenLog)};
+    Dispatcher dispatcher {screen};
 };
 
 TEST_F(CommandsTest, WithoutControllerEveryControllerCommandIsASuccessfulNoOp)
@@ -188,7 +188,7 @@ TEST_F(CommandsTest, AcceptanceModeRefusesDockWritesAndWritesNothing)
 {
     data("start", {{"qaMode", true}});
     const json request = {{"autohide", true}, {"autohide-delay", 315360000}};
-    EXPECT_EQ(send("dockWrite", request), (json{{"error", "验收模式禁用 Dock 写入"}, {"ok", false}}));
+    EXPECT_EQ(send("dockWrite", request), (json {{"error", "验收模式禁用 Dock 写入"}, {"ok", false}}));
     const std::filesystem::path plist =
         std::filesystem::path(std::getenv("HOME")) / "Library/Preferences/com.apple.dock.plist";
     EXPECT_FALSE(std::filesystem::exists(plist));
@@ -210,15 +210,22 @@ TEST_F(CommandsTest, ScreenPermissionRequestsOnlyWhenTheSystemSaysNo)
     screenLog.preflight = true;
     data("screenPermission");
     EXPECT_EQ(screenLog.requests, 1);
-    EXPECT_EQ(screenLog.openedLinks,
-              (std::vector<std::string>(2, "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")));
+    EXPECT_EQ(
+        screenLog.openedLinks,
+        (std::vector<std::string>(2, "x-apple.systempreferences:com.apple.preference.security?Privacy_ScreenCapture")));
 }
 
 // A scheduler that never runs anything: the controller's timers stay quiet.
 class IdleScheduler final : public Scheduler {
 public:
-    std::unique_ptr<ScheduledJob> repeating(double, std::function<void()>) override { return std::make_unique<ScheduledJob>(); }
-    std::unique_ptr<ScheduledJob> after(double, std::function<void()>) override { return std::make_unique<ScheduledJob>(); }
+    std::unique_ptr<ScheduledJob> repeating(double, std::function<void()>) override
+    {
+        return std::make_unique<ScheduledJob>();
+    }
+    std::unique_ptr<ScheduledJob> after(double, std::function<void()>) override
+    {
+        return std::make_unique<ScheduledJob>();
+    }
 };
 
 // With a controller running, the answer is its tray's, which is kept fresh on the worker; the

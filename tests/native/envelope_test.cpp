@@ -20,8 +20,8 @@ using nlohmann::json;
 class EnvelopeTest : public ::testing::Test {
 protected:
     testing::FakeScreenCaptureLog screenLog;
-    ScreenCaptureAccess screen{std::make_unique<testing::FakeScreenCaptureSystem>(screenLog)};
-    Dispatcher dispatcher{screen};
+    ScreenCaptureAccess screen {std::make_unique<testing::FakeScreenCaptureSystem>(screenLog)};
+    Dispatcher dispatcher {screen};
 };
 
 struct EnvelopeCase {
@@ -75,8 +75,10 @@ TEST(TabuloCall, RefusesCallsFromAnyThreadButTheMainOne)
 
 TEST(ResponseEncoding, SortsKeysStaysCompactAndEscapesEverySlash)
 {
-    const json value = json::parse(R"({"ok":true,"data":{"path":"/Applications/邮件.app","a/b":[1,2.5,"x"],"B":null}})");
-    EXPECT_EQ(encodeResponse(value), R"({"data":{"B":null,"a\/b":[1,2.5,"x"],"path":"\/Applications\/邮件.app"},"ok":true})");
+    const json value =
+        json::parse(R"({"ok":true,"data":{"path":"/Applications/邮件.app","a/b":[1,2.5,"x"],"B":null}})");
+    EXPECT_EQ(encodeResponse(value),
+              R"({"data":{"B":null,"a\/b":[1,2.5,"x"],"path":"\/Applications\/邮件.app"},"ok":true})");
 }
 
 TEST(ResponseEncoding, WritesEachNumberAsTheShortestTextThatReadsBack)
@@ -93,7 +95,7 @@ TEST(ResponseEncoding, WritesEachNumberAsTheShortestTextThatReadsBack)
         {35.05, "35.05"},
         {1e300, "1e+300"},
         {json::array({1.0, 2.5, 10.0}), "[1,2.5,10]"},
-        {json{{"x", 3.0}, {"label", "3.0 \\\"1.0\" 2.0/"}}, R"({"label":"3.0 \\\"1.0\" 2.0\/","x":3})"},
+        {json {{"x", 3.0}, {"label", "3.0 \\\"1.0\" 2.0/"}}, R"({"label":"3.0 \\\"1.0\" 2.0\/","x":3})"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(encodeResponse(c.value), c.text) << c.text;
@@ -107,12 +109,12 @@ TEST(ResponseEncoding, RefusesWhatJsonCannotRepresent)
         const char* name;
         json value;
     } cases[] = {
-        {"NaN deep inside", json{{"data", json::array({1, json{{"w", std::nan("")}}})}}},
-        {"infinity", json{{"width", HUGE_VAL}}},
+        {"NaN deep inside", json {{"data", json::array({1, json {{"w", std::nan("")}}})}}},
+        {"infinity", json {{"width", HUGE_VAL}}},
         {"negative infinity", json::array({-HUGE_VAL})},
-        {"invalid UTF-8", json{{"name", "\xc3\x28"}}},
-        {"binary", json{{"icon", json::binary({1, 2, 3})}}},
-        {"discarded", json{{"x", json(json::value_t::discarded)}}},
+        {"invalid UTF-8", json {{"name", "\xc3\x28"}}},
+        {"binary", json {{"icon", json::binary({1, 2, 3})}}},
+        {"discarded", json {{"x", json(json::value_t::discarded)}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(encodeResponse(c.value), std::nullopt) << c.name;

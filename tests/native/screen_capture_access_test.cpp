@@ -13,7 +13,7 @@ namespace {
 class ScreenCaptureAccessTest : public ::testing::Test {
 protected:
     testing::FakeScreenCaptureLog log;
-    ScreenCaptureAccess access{std::make_unique<testing::FakeScreenCaptureSystem>(log)};
+    ScreenCaptureAccess access {std::make_unique<testing::FakeScreenCaptureSystem>(log)};
 };
 
 TEST_F(ScreenCaptureAccessTest, AFreshProcessTheSystemRefusesIsNotGranted)
@@ -36,7 +36,7 @@ TEST_F(ScreenCaptureAccessTest, ASuccessfulProbeGrantsAlthoughTheSystemStillSays
     EXPECT_TRUE(access.checking());
     EXPECT_TRUE(answers.empty());
     log.answer(std::nullopt);
-    EXPECT_EQ(answers, std::vector<bool>{true});
+    EXPECT_EQ(answers, std::vector<bool> {true});
     EXPECT_FALSE(access.checking());
     EXPECT_TRUE(access.granted());
     EXPECT_EQ(access.status(), "已生效");
@@ -47,10 +47,10 @@ TEST_F(ScreenCaptureAccessTest, OverlappingProbesRunOneQuery)
     std::vector<int> order;
     access.probe([&](bool granted) { order.push_back(granted ? 11 : 10); });
     access.probe([&](bool granted) { order.push_back(granted ? 21 : 20); });
-    EXPECT_EQ(order, std::vector<int>{20}); // at once, with the current answer
+    EXPECT_EQ(order, std::vector<int> {20}); // at once, with the current answer
     ASSERT_EQ(log.pendingQueries.size(), 1u);
     log.answer(std::nullopt);
-    EXPECT_EQ(order, (std::vector<int>{20, 11}));
+    EXPECT_EQ(order, (std::vector<int> {20, 11}));
 }
 
 TEST_F(ScreenCaptureAccessTest, AProbeStartedFromACompletionAnswersAtOnce)
@@ -58,7 +58,7 @@ TEST_F(ScreenCaptureAccessTest, AProbeStartedFromACompletionAnswersAtOnce)
     std::vector<bool> inner;
     access.probe([&](bool) { access.probe([&](bool granted) { inner.push_back(granted); }); });
     log.answer(std::nullopt);
-    EXPECT_EQ(inner, std::vector<bool>{true});
+    EXPECT_EQ(inner, std::vector<bool> {true});
     EXPECT_TRUE(log.pendingQueries.empty());
 }
 
@@ -82,7 +82,7 @@ TEST_F(ScreenCaptureAccessTest, AQueryAnsweredAfterTheHolderIsGoneIsHarmless)
 {
     std::vector<ScreenCaptureSystem::QueryDone> pending;
     {
-        ScreenCaptureAccess shortLived{std::make_unique<testing::FakeScreenCaptureSystem>(log)};
+        ScreenCaptureAccess shortLived {std::make_unique<testing::FakeScreenCaptureSystem>(log)};
         shortLived.probe([](bool) {});
         pending = std::move(log.pendingQueries);
     }

@@ -20,20 +20,22 @@ TEST(Worker, RunsWorkOffTheMainThreadAndCompletionsOnItInOrder)
     auto worker = makeThreadWorker("tabulo-test");
     QThread* mainThread = QThread::currentThread();
     std::vector<int> order;
-    std::atomic<bool> workOffMain{true};
+    std::atomic<bool> workOffMain {true};
     for (int i = 0; i < 5; ++i) {
-        worker->submit([&, i]() -> Worker::Completion {
-            if (QThread::currentThread() == mainThread)
-                workOffMain = false;
-            return [&, i] {
-                EXPECT_EQ(QThread::currentThread(), mainThread);
-                order.push_back(i);
-            };
-        }, nullptr);
+        worker->submit(
+            [&, i]() -> Worker::Completion {
+                if (QThread::currentThread() == mainThread)
+                    workOffMain = false;
+                return [&, i] {
+                    EXPECT_EQ(QThread::currentThread(), mainThread);
+                    order.push_back(i);
+                };
+            },
+            nullptr);
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return order.size() == 5; }, 5000));
     EXPECT_TRUE(workOffMain);
-    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(order, (std::vector<int> {0, 1, 2, 3, 4}));
 }
 
 TEST(Worker, DroppedWorkerRunsNoLateCompletionAndSurvivesAThrowingJob)
@@ -42,11 +44,13 @@ TEST(Worker, DroppedWorkerRunsNoLateCompletionAndSurvivesAThrowingJob)
     {
         auto worker = makeThreadWorker("tabulo-test");
         worker->submit([]() -> Worker::Completion { throw 1; }, [&](const std::string&) { ran = true; });
-        std::atomic<bool> finished{false};
-        worker->submit([&]() -> Worker::Completion {
-            finished = true;
-            return [&] { ran = true; };
-        }, nullptr);
+        std::atomic<bool> finished {false};
+        worker->submit(
+            [&]() -> Worker::Completion {
+                finished = true;
+                return [&] { ran = true; };
+            },
+            nullptr);
         while (!finished)
             QThread::msleep(1);
     }
@@ -71,7 +75,7 @@ TEST(Worker, AThrowingJobHandsItsErrorToTheMainThreadAndTheQueueGoesOn)
     worker->submit([&]() -> Worker::Completion { return [&] { later = true; }; }, nullptr);
     EXPECT_TRUE(QTest::qWaitFor([&] { return later; }, 5000));
     EXPECT_FALSE(inFlight);
-    EXPECT_EQ(errors, (std::vector<std::string>{"scan blew up", "后台任务异常结束"}));
+    EXPECT_EQ(errors, (std::vector<std::string> {"scan blew up", "后台任务异常结束"}));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 // The settings window: its frame, tabs, toolbar, banner and the pinned-applications page.
-#include <QComboBox>
-#include <QFile>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QEnterEvent>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -16,15 +16,18 @@ using namespace settings_test;
 
 namespace {
 
-json kinds(const std::vector<json>& events) {
+json kinds(const std::vector<json>& events)
+{
     json out = json::array();
-    for (const auto& e : events) out.push_back(e["kind"]);
+    for (const auto& e : events)
+        out.push_back(e["kind"]);
     return out;
 }
 
 } // namespace
 
-TEST_F(SettingsWindowTest, NoWindowExistsUntilShownYetUpdatesAreKept) {
+TEST_F(SettingsWindowTest, NoWindowExistsUntilShownYetUpdatesAreKept)
+{
     EXPECT_FALSE(settings.isVisible());
     settings.hide();
     settings.update(payload(json::array({app("a", "Alpha")})));
@@ -40,7 +43,8 @@ TEST_F(SettingsWindowTest, NoWindowExistsUntilShownYetUpdatesAreKept) {
     EXPECT_EQ(text("brandVersion"), "Tolvane  0.2.2");
 }
 
-TEST_F(SettingsWindowTest, ClosingHidesSilentlyAndShowingAgainKeepsTabAndSearch) {
+TEST_F(SettingsWindowTest, ClosingHidesSilentlyAndShowingAgainKeepsTabAndSearch)
+{
     open();
     QWidget* first = window();
     settings.setTab("add");
@@ -55,7 +59,8 @@ TEST_F(SettingsWindowTest, ClosingHidesSilentlyAndShowingAgainKeepsTabAndSearch)
     EXPECT_EQ(find<QLineEdit>("searchField")->text(), "vi");
 }
 
-TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController) {
+TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController)
+{
     open();
     const QRect area = window()->screen()->availableGeometry();
     window()->setGeometry(QRect(area.topLeft() + QPoint(4, 44), window()->minimumSize()));
@@ -67,7 +72,9 @@ TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController) {
     // Where the user's windows sit is nobody else's business.
     const auto permissions = QFile::permissions(tabulo::SettingsWindow::frameFile());
     EXPECT_TRUE(permissions & QFileDevice::WriteOwner);
-    EXPECT_FALSE(permissions & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_FALSE(
+        permissions
+        & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther));
     later.hide();
 
     // An acceptance run neither restores nor saves the frame.
@@ -82,14 +89,18 @@ TEST_F(SettingsWindowTest, FrameIsSavedAndRestoredByALaterController) {
     EXPECT_EQ(after.window()->geometry(), frame);
 }
 
-TEST_F(SettingsWindowTest, TabSelectionAndTheNonTextFallback) {
+TEST_F(SettingsWindowTest, TabSelectionAndTheNonTextFallback)
+{
     open();
     struct Case {
         json tab;
         QString title;
         int sidebarRow;
     };
-    const Case cases[] = {{"settings", "偏好设置", 2}, {"add", "添加应用", 1}, {3, "应用栏", 0}, {"other", "应用栏", -1},
+    const Case cases[] = {{"settings", "偏好设置", 2},
+                          {"add", "添加应用", 1},
+                          {3, "应用栏", 0},
+                          {"other", "应用栏", -1},
                           {nullptr, "应用栏", 0}};
     for (const auto& c : cases) {
         settings.setTab(c.tab);
@@ -99,7 +110,8 @@ TEST_F(SettingsWindowTest, TabSelectionAndTheNonTextFallback) {
     }
 }
 
-TEST_F(SettingsWindowTest, LoadInstalledOnlyForLaterChangesToAdd) {
+TEST_F(SettingsWindowTest, LoadInstalledOnlyForLaterChangesToAdd)
+{
     settings.setTab("add");
     open();
     EXPECT_TRUE(events.empty()) << "the tab the window opens with starts no scan";
@@ -118,7 +130,8 @@ TEST_F(SettingsWindowTest, LoadInstalledOnlyForLaterChangesToAdd) {
     EXPECT_EQ(kinds(take()), json::array({"loadInstalled"}));
 }
 
-TEST_F(SettingsWindowTest, ToolbarShowsImportAndAddOnlyOnTheAppsTab) {
+TEST_F(SettingsWindowTest, ToolbarShowsImportAndAddOnlyOnTheAppsTab)
+{
     open();
     for (const char* tab : {"apps", "add", "settings", "Apps"}) {
         settings.setTab(tab);
@@ -131,17 +144,18 @@ TEST_F(SettingsWindowTest, ToolbarShowsImportAndAddOnlyOnTheAppsTab) {
     take();
     click("importButton");
     click("collapseButton");
-    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "import"}}, {{"kind", "hideSettings"}}}));
+    EXPECT_EQ(take(), (std::vector<json> {{{"kind", "import"}}, {{"kind", "hideSettings"}}}));
 }
 
-TEST_F(SettingsWindowTest, FailureWinsTheBannerAndClosingOnlyAsks) {
+TEST_F(SettingsWindowTest, FailureWinsTheBannerAndClosingOnlyAsks)
+{
     open();
     EXPECT_EQ(find("banner"), nullptr);
     settings.update({{"message", "已导入"}, {"failure", "保存失败：磁盘已满"}});
     EXPECT_EQ(text("bannerText"), "保存失败：磁盘已满");
     EXPECT_TRUE(find("bannerIcon")->property("error").toBool());
     click("bannerClose");
-    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "dismissMessage"}}}));
+    EXPECT_EQ(take(), (std::vector<json> {{{"kind", "dismissMessage"}}}));
     EXPECT_NE(find("banner"), nullptr) << "the banner waits for the host's next payload";
     settings.update({{"message", "已导入"}});
     EXPECT_EQ(text("bannerText"), "已导入");
@@ -150,7 +164,8 @@ TEST_F(SettingsWindowTest, FailureWinsTheBannerAndClosingOnlyAsks) {
     EXPECT_EQ(find("banner"), nullptr);
 }
 
-TEST_F(SettingsWindowTest, EmptyPinnedListOffersImport) {
+TEST_F(SettingsWindowTest, EmptyPinnedListOffersImport)
+{
     open();
     EXPECT_NE(find("pinnedEmpty"), nullptr);
     EXPECT_EQ(text("pinnedCount"), "已固定 0");
@@ -160,7 +175,8 @@ TEST_F(SettingsWindowTest, EmptyPinnedListOffersImport) {
     EXPECT_EQ(find("pinnedEmpty"), nullptr);
 }
 
-TEST_F(SettingsWindowTest, WithoutADockTheEmptyListOffersInstalledApplications) {
+TEST_F(SettingsWindowTest, WithoutADockTheEmptyListOffersInstalledApplications)
+{
     struct NoDock {
         NoDock() { setenv("TABULO_DOCK", "none", 1); }
         ~NoDock() { setenv("TABULO_DOCK", "plist", 1); }
@@ -182,9 +198,11 @@ TEST_F(SettingsWindowTest, WithoutADockTheEmptyListOffersInstalledApplications) 
     EXPECT_EQ(toggle->toolTip(), find<QLabel>("noDockNotice")->text());
 }
 
-TEST_F(SettingsWindowTest, AGoingBannerKeepsItsRoomWhileThePointerIsOverTheWindow) {
+TEST_F(SettingsWindowTest, AGoingBannerKeepsItsRoomWhileThePointerIsOverTheWindow)
+{
     settings.update(payload(json::array({app("a"), app("b")}), json::object()));
-    settings.update({{"preferences", payload(json::array({app("a"), app("b")}))["preferences"]}, {"message", "已导入"}});
+    settings.update(
+        {{"preferences", payload(json::array({app("a"), app("b")}))["preferences"]}, {"message", "已导入"}});
     open();
     QWidget* row = all("pinnedRow").at(1);
     const QPoint before = row->mapTo(window(), QPoint());
@@ -201,9 +219,11 @@ TEST_F(SettingsWindowTest, AGoingBannerKeepsItsRoomWhileThePointerIsOverTheWindo
     EXPECT_LT(row->mapTo(window(), QPoint()).y(), before.y()) << "the room goes once the pointer has left";
 }
 
-TEST_F(SettingsWindowTest, TenPinnedRowsAreNumberedWithTwoDigits) {
+TEST_F(SettingsWindowTest, TenPinnedRowsAreNumberedWithTwoDigits)
+{
     json pinned = json::array();
-    for (int i = 0; i < 10; ++i) pinned.push_back(app("id" + std::to_string(i)));
+    for (int i = 0; i < 10; ++i)
+        pinned.push_back(app("id" + std::to_string(i)));
     settings.update(payload(pinned, {{"visible", nullptr}, {"hidden", nullptr}}));
     open();
     auto rows = all("pinnedRow");
@@ -216,7 +236,8 @@ TEST_F(SettingsWindowTest, TenPinnedRowsAreNumberedWithTwoDigits) {
     EXPECT_EQ(text("hiddenCount"), "已让位 0");
 }
 
-TEST_F(SettingsWindowTest, ReorderButtonsFollowPositionAndEmitMoves) {
+TEST_F(SettingsWindowTest, ReorderButtonsFollowPositionAndEmitMoves)
+{
     settings.update(payload(json::array({app("solo", "Solo")})));
     open();
     auto* row = all("pinnedRow").at(0);
@@ -237,13 +258,15 @@ TEST_F(SettingsWindowTest, ReorderButtonsFollowPositionAndEmitMoves) {
     click("unpinButton", rows[2]);
     click("launchButton", rows[0]);
     const json b = app("b", "B"), c = app("c", "C"), a = app("a", "A");
-    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "move"}, {"app", b}, {"value", -1}},
-                                         {{"kind", "move"}, {"app", b}, {"value", 1}},
-                                         {{"kind", "pin"}, {"app", c}},
-                                         {{"kind", "launch"}, {"app", a}}}));
+    EXPECT_EQ(take(),
+              (std::vector<json> {{{"kind", "move"}, {"app", b}, {"value", -1}},
+                                  {{"kind", "move"}, {"app", b}, {"value", 1}},
+                                  {{"kind", "pin"}, {"app", c}},
+                                  {{"kind", "launch"}, {"app", a}}}));
 }
 
-TEST_F(SettingsWindowTest, PolicyPickerEmitsAndWaitsForTheHost) {
+TEST_F(SettingsWindowTest, PolicyPickerEmitsAndWaitsForTheHost)
+{
     settings.update(payload(json::array({app("a", "Alpha", "auto")})));
     open();
     auto* picker = find<QComboBox>("policyPicker");
@@ -252,16 +275,18 @@ TEST_F(SettingsWindowTest, PolicyPickerEmitsAndWaitsForTheHost) {
     EXPECT_EQ(picker->currentText(), "自动");
     take();
     emit picker->activated(2);
-    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "policy"}, {"app", app("a", "Alpha")}, {"value", "running"}}}));
+    EXPECT_EQ(take(), (std::vector<json> {{{"kind", "policy"}, {"app", app("a", "Alpha")}, {"value", "running"}}}));
     EXPECT_EQ(picker->currentText(), "自动");
     settings.update(payload(json::array({app("a", "Alpha", "running")})));
     EXPECT_EQ(find<QComboBox>("policyPicker")->currentText(), "运行时让位");
     EXPECT_EQ(text("rowStatus"), "运行时让位给原生入口");
 }
 
-TEST_F(SettingsWindowTest, UndoImportOnlyForABooleanTrue) {
+TEST_F(SettingsWindowTest, UndoImportOnlyForABooleanTrue)
+{
     open();
-    for (const auto& [value, shown] : std::vector<std::pair<json, bool>>{{"true", false}, {1, false}, {true, true}, {false, false}}) {
+    for (const auto& [value, shown] :
+         std::vector<std::pair<json, bool>> {{"true", false}, {1, false}, {true, true}, {false, false}}) {
         settings.update({{"preferences", {{"hasUndo", value}}}});
         EXPECT_EQ(find("undoImportButton") != nullptr, shown) << value;
     }
@@ -271,7 +296,8 @@ TEST_F(SettingsWindowTest, UndoImportOnlyForABooleanTrue) {
     EXPECT_EQ(kinds(take()), json::array({"undoImport"}));
 }
 
-TEST_F(SettingsWindowTest, ForcedAppearanceRepaintsTheWindow) {
+TEST_F(SettingsWindowTest, ForcedAppearanceRepaintsTheWindow)
+{
     open();
     settings.setAppearance(true);
     EXPECT_LT(find("settingsRoot")->palette().color(QPalette::Window).lightness(), 128);
@@ -279,7 +305,8 @@ TEST_F(SettingsWindowTest, ForcedAppearanceRepaintsTheWindow) {
     EXPECT_GT(find("settingsRoot")->palette().color(QPalette::Window).lightness(), 128);
 }
 
-TEST_F(SettingsWindowTest, LongOrMarkedUpNamesNeitherWidenTheWindowNorRenderAsMarkup) {
+TEST_F(SettingsWindowTest, LongOrMarkedUpNamesNeitherWidenTheWindowNorRenderAsMarkup)
+{
     const std::string longName(400, 'W');
     settings.update(payload(json::array({app("a", longName), app("b", "<b>Bold</b><img src=\"/etc/x\">")})));
     open();
@@ -294,7 +321,8 @@ TEST_F(SettingsWindowTest, LongOrMarkedUpNamesNeitherWidenTheWindowNorRenderAsMa
 }
 
 // A payload that changes what rows show updates them in place; only a longer or shorter list adds or drops rows.
-TEST_F(SettingsWindowTest, PayloadsUpdatePinnedRowsInPlace) {
+TEST_F(SettingsWindowTest, PayloadsUpdatePinnedRowsInPlace)
+{
     settings.update(payload(json::array({app("a", "A"), app("b", "B"), app("c", "C")})));
     open();
     const auto before = all("pinnedRow");
@@ -314,8 +342,9 @@ TEST_F(SettingsWindowTest, PayloadsUpdatePinnedRowsInPlace) {
     click("launchButton", before[2]);
     emit picker->activated(0);
     EXPECT_EQ(picker->currentText(), "始终显示") << "the picker shows the stored policy until the host answers";
-    EXPECT_EQ(take(), (std::vector<json>{{{"kind", "launch"}, {"app", app("c", "Cee")}},
-                                         {{"kind", "policy"}, {"app", app("b", "B", "always")}, {"value", "auto"}}}));
+    EXPECT_EQ(take(),
+              (std::vector<json> {{{"kind", "launch"}, {"app", app("c", "Cee")}},
+                                  {{"kind", "policy"}, {"app", app("b", "B", "always")}, {"value", "auto"}}}));
 
     settings.update(payload(json::array({app("a", "A"), app("b", "B"), app("c", "Cee"), app("d", "D")})));
     auto grown = all("pinnedRow");
@@ -334,7 +363,8 @@ TEST_F(SettingsWindowTest, PayloadsUpdatePinnedRowsInPlace) {
     EXPECT_FALSE(find<QAbstractButton>("moveDownButton", shrunk[0])->isEnabled());
 }
 
-TEST_F(SettingsWindowTest, HugeTextsAreElidedBeforeTheyAreLaidOut) {
+TEST_F(SettingsWindowTest, HugeTextsAreElidedBeforeTheyAreLaidOut)
+{
     const std::string huge = std::string(1'000'000, 'x');
     json p = payload(json::array({app("a", huge)}));
     p["failure"] = huge;

@@ -15,23 +15,29 @@ using nlohmann::json;
 class StaticTextsTest : public SettingsWindowTest {
 protected:
     // What the page shows a person: label and button texts, placeholders, tool tips.
-    std::set<QString> shownTexts(const char* page) const {
+    std::set<QString> shownTexts(const char* page) const
+    {
         std::set<QString> texts;
         QWidget* scope = find(page);
-        if (!scope) return texts;
+        if (!scope)
+            return texts;
         for (auto* label : scope->findChildren<QLabel*>())
-            if (label->isVisibleTo(window())) texts.insert(label->text());
+            if (label->isVisibleTo(window()))
+                texts.insert(label->text());
         for (auto* button : scope->findChildren<QAbstractButton*>()) {
-            if (!button->isVisibleTo(window())) continue;
+            if (!button->isVisibleTo(window()))
+                continue;
             texts.insert(button->text());
             texts.insert(button->toolTip());
         }
-        for (auto* field : scope->findChildren<QLineEdit*>()) texts.insert(field->placeholderText());
+        for (auto* field : scope->findChildren<QLineEdit*>())
+            texts.insert(field->placeholderText());
         return texts;
     }
 };
 
-TEST_F(StaticTextsTest, EachPageShowsItsTextsExactly) {
+TEST_F(StaticTextsTest, EachPageShowsItsTextsExactly)
+{
     struct Case {
         const char* tab;
         const char* page;
@@ -47,7 +53,8 @@ TEST_F(StaticTextsTest, EachPageShowsItsTextsExactly) {
         {"settings", "preferencesPage", "显示未固定的运行应用"},
         {"settings", "preferencesPage", "自动让位给已有原生入口"},
         {"settings", "preferencesPage", "辅助功能"},
-        {"settings", "preferencesPage", "用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。"},
+        {"settings", "preferencesPage",
+         "用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。"},
         {"settings", "preferencesPage", "屏幕录制"},
         {"settings", "preferencesPage", "用于完整窗口预览，仅读取当前小窗。授权后可重新检测；仍不可用时重新打开砚舟。"},
         {"settings", "preferencesPage", "重新检测辅助功能"},
@@ -75,7 +82,8 @@ TEST_F(StaticTextsTest, EachPageShowsItsTextsExactly) {
                          {"loading", std::string(tab) == "add"}});
         open();
         for (const auto& c : cases) {
-            if (std::string(c.tab) != tab) continue;
+            if (std::string(c.tab) != tab)
+                continue;
             const auto texts = shownTexts(c.page);
             EXPECT_TRUE(texts.contains(QString::fromUtf8(c.text))) << c.page << ": " << c.text;
         }

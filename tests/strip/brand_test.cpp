@@ -20,7 +20,7 @@ TEST(Brand, MarkGeometryInAnEighteenPointSquare)
 {
     const auto shapes = Brand::markShapes({0, 0, 18, 18});
     ASSERT_EQ(shapes.size(), 4u);
-    EXPECT_EQ(shapes[0].rect, (Rect{2.25, 13.5, 13.5, 1.5}));
+    EXPECT_EQ(shapes[0].rect, (Rect {2.25, 13.5, 13.5, 1.5}));
     EXPECT_EQ(shapes[0].radius, 0.75);
     const double xs[] = {2.25, 7.2, 12.15};
     const double heights[] = {6, 8.625, 6};
@@ -43,9 +43,9 @@ TEST(Brand, MarkGeometryInAnEighteenPointSquare)
 TEST(Brand, MarkGridIsCentredInAWideRectangle)
 {
     const auto shapes = Brand::markShapes({0, 0, 36, 18});
-    EXPECT_EQ(shapes[0].rect, (Rect{9 + 2.25, 13.5, 13.5, 1.5}));
+    EXPECT_EQ(shapes[0].rect, (Rect {9 + 2.25, 13.5, 13.5, 1.5}));
     const auto offset = Brand::markShapes({10, 20, 18, 18});
-    EXPECT_EQ(offset[0].rect, (Rect{12.25, 33.5, 13.5, 1.5}));
+    EXPECT_EQ(offset[0].rect, (Rect {12.25, 33.5, 13.5, 1.5}));
 }
 
 // Draws the mark 48 pixels wide (u = 2) and reads the colour at a shape's centre in units, y up.

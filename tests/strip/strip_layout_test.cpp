@@ -32,22 +32,22 @@ TEST(StripLayout, ComposesSlotsControlsAndManager)
         EXPECT_EQ(l.overflowing(), c.overflowing);
         EXPECT_EQ(l.leading(), c.leading);
         EXPECT_EQ(l.width(), c.width);
-        EXPECT_EQ(l.previous(), (Rect{0, 0, 16, 24}));
-        EXPECT_EQ(l.next(), (Rect{c.nextX, 0, 16, 24}));
-        EXPECT_EQ(l.manager(), (Rect{c.managerX, 0, 29, 24}));
+        EXPECT_EQ(l.previous(), (Rect {0, 0, 16, 24}));
+        EXPECT_EQ(l.next(), (Rect {c.nextX, 0, 16, 24}));
+        EXPECT_EQ(l.manager(), (Rect {c.managerX, 0, 29, 24}));
     }
 }
 
 TEST(StripLayout, SlotsAndIconsFollowTheLeadingEdgeAndHeight)
 {
     const StripLayout fits(5, 8, 24);
-    EXPECT_EQ(fits.app(0), (Rect{3, 0, 29, 24}));
-    EXPECT_EQ(fits.icon(0), (Rect{9.5, 4, 16, 16}));
-    EXPECT_EQ(fits.app(4), (Rect{119, 0, 29, 24}));
+    EXPECT_EQ(fits.app(0), (Rect {3, 0, 29, 24}));
+    EXPECT_EQ(fits.icon(0), (Rect {9.5, 4, 16, 16}));
+    EXPECT_EQ(fits.app(4), (Rect {119, 0, 29, 24}));
 
     const StripLayout overflowing(10, 8, 37);
-    EXPECT_EQ(overflowing.app(1), (Rect{45, 0, 29, 37}));
-    EXPECT_EQ(overflowing.icon(1), (Rect{51.5, 10.5, 16, 16}));
+    EXPECT_EQ(overflowing.app(1), (Rect {45, 0, 29, 37}));
+    EXPECT_EQ(overflowing.icon(1), (Rect {51.5, 10.5, 16, 16}));
     EXPECT_EQ(overflowing.previous().height, 37);
 }
 

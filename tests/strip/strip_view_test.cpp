@@ -44,8 +44,8 @@ void finishAnimation(QAbstractAnimation* animation)
 
 void wheel(QWidget& target, QPoint pixelDelta, QPoint angleDelta)
 {
-    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), pixelDelta, angleDelta, Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QWheelEvent event(QPointF(5, 5), QPointF(5, 5), pixelDelta, angleDelta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(&target, &event);
 }
 
@@ -71,8 +71,9 @@ TEST_F(StripViewTest, FittingEntriesHaveNoScrollControlsAndIgnoreScrolling)
     StripView& view = make();
     EXPECT_EQ(view.size(), QSize(180, 24));
     EXPECT_EQ(owner.statusItemLength, 180);
-    EXPECT_EQ(labels(view), (std::vector<std::string>{"App a，打开", "App b，切换", "App c，打开",
-                                                      "App d，打开", "App e，打开", "所有应用与设置"}));
+    EXPECT_EQ(labels(view),
+              (std::vector<std::string> {"App a，打开", "App b，切换", "App c，打开", "App d，打开", "App e，打开",
+                                         "所有应用与设置"}));
     EXPECT_EQ(view.controls()[1]->geometry(), QRect(32, 0, 29, 24));
     EXPECT_EQ(view.controls().back()->geometry(), QRect(151, 0, 29, 24));
 
@@ -92,9 +93,8 @@ TEST_F(StripViewTest, OverflowingEntriesScrollWithinTheirRange)
     const auto names = labels(view);
     EXPECT_EQ(names.front(), "App a，打开");
     EXPECT_EQ(std::vector<std::string>(names.end() - 3, names.end()),
-              (std::vector<std::string>{"向左滚动应用", "向右滚动应用", "所有应用与设置"}));
-    EXPECT_EQ(enabled(view), (std::vector<bool>{true, true, true, true, true, true, true, true,
-                                                false, true, true}));
+              (std::vector<std::string> {"向左滚动应用", "向右滚动应用", "所有应用与设置"}));
+    EXPECT_EQ(enabled(view), (std::vector<bool> {true, true, true, true, true, true, true, true, false, true, true}));
 
     view.scrollBy(5);
     EXPECT_EQ(view.offset(), 2);
@@ -102,7 +102,7 @@ TEST_F(StripViewTest, OverflowingEntriesScrollWithinTheirRange)
     EXPECT_EQ(labels(view)[7], "App j，打开");
     EXPECT_EQ(enabled(view)[8], true);
     EXPECT_EQ(enabled(view)[9], false);
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"closeCard"}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"closeCard"}));
 
     // Retired buttons leave the strip's children at once.
     EXPECT_EQ(view.findChildren<StripActionButton*>(Qt::FindDirectChildrenOnly).size(), 11);
@@ -181,8 +181,8 @@ TEST_F(StripViewTest, ButtonsRouteClicksHoverAndRightClicksToTheOwner)
     EXPECT_EQ(view.hovered(), -1);
     QApplication::sendEvent(manager, &enter);
 
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"launch c", "menu c", "allMenu", "hover c 61",
-                                                     "leaveHover", "closeCard"}));
+    EXPECT_EQ(owner.calls,
+              (std::vector<std::string> {"launch c", "menu c", "allMenu", "hover c 61", "leaveHover", "closeCard"}));
 
     // A button without actions does nothing when clicked.
     c->clearActions();
@@ -295,10 +295,8 @@ TEST_F(StripViewTest, WheelGathersDistanceUntilItsThreshold)
         std::vector<int64_t> offsets; // after each event
     };
     const Case cases[] = {
-        {"precise -5 three times steps once on the third",
-         {{0, -5, true}, {0, -5, true}, {0, -5, true}}, {1, 1, 2}},
-        {"a line wheel steps on every event",
-         {{0, -1, false}, {0, 1, false}, {0, 1, false}}, {2, 1, 0}},
+        {"precise -5 three times steps once on the third", {{0, -5, true}, {0, -5, true}, {0, -5, true}}, {1, 1, 2}},
+        {"a line wheel steps on every event", {{0, -1, false}, {0, 1, false}, {0, 1, false}}, {2, 1, 0}},
         {"fractional line deltas gather", {{0, -0.5, false}, {0, -0.5, false}}, {1, 2}},
         {"one big gesture is still one step", {{0, -300, true}}, {2}},
         {"equal magnitudes use delta y", {{1, -1, false}}, {2}},
@@ -334,8 +332,7 @@ TEST_F(StripViewTest, WheelEventsOverTheStripOrAButtonUsePixelOrLineDeltas)
     EXPECT_EQ(view.offset(), 1);
 }
 
-QPropertyAnimation* animationOf(QAbstractAnimation* group, const QObject* target,
-                                const char* property)
+QPropertyAnimation* animationOf(QAbstractAnimation* group, const QObject* target, const char* property)
 {
     for (auto* animation : group->findChildren<QPropertyAnimation*>())
         if (animation->targetObject() == target && animation->propertyName() == property)
@@ -430,7 +427,7 @@ TEST_F(StripViewTest, ClicksDuringAnAnimationReachTheButtonsBeneath)
     owner.calls.clear();
     QTest::mouseClick(view.windowHandle(), Qt::LeftButton, {}, slot2);
     // The pointer passes over the transition too: hovering and clicking reach entry d's button.
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"hover d 74", "launch d"}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"hover d 74", "launch d"}));
 }
 
 TEST_F(StripViewTest, ScrollControlsClickedInTheWindowReplaceThemselvesSafely)
@@ -459,14 +456,14 @@ TEST_F(StripViewTest, PointerExitRunsAHeldBackRefresh)
     EXPECT_TRUE(view.pointerInside());
     QApplication::sendEvent(&view, &leave);
     EXPECT_FALSE(view.pointerInside());
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"leaveHover"}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"leaveHover"}));
 
     owner.pending = true;
     owner.push(view);
     owner.calls.clear();
     QApplication::sendEvent(&view, &enter);
     QApplication::sendEvent(&view, &leave);
-    EXPECT_EQ(owner.calls, (std::vector<std::string>{"leaveHover", "refresh"}));
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"leaveHover", "refresh"}));
 }
 
 TEST_F(StripViewTest, SnapshotCoversTheIconArea)
@@ -484,21 +481,21 @@ TEST_F(StripViewTest, CentredPanelIsPlacedOnTheMainOrFirstScreen)
     owner.list = testing::entries(5);
     owner.isCentered = true;
     owner.centerPanel = true;
-    const ScreenInfo notched{{0, 0, 1512, 982}, {0, 0, 1512, 945}, 32};
-    const ScreenInfo plain{{0, 0, 1920, 1080}, {0, 0, 1920, 1056}, 0};
+    const ScreenInfo notched {{0, 0, 1512, 982}, {0, 0, 1512, 945}, 32};
+    const ScreenInfo plain {{0, 0, 1920, 1080}, {0, 0, 1920, 1056}, 0};
 
     owner.main = notched;
     make();
     EXPECT_EQ(owner.panelWidth, 180);
     EXPECT_EQ(owner.panelHeight, 24);
-    EXPECT_EQ(owner.panelFrame, (Rect{666, 951.5, 180, 24}));
+    EXPECT_EQ(owner.panelFrame, (Rect {666, 951.5, 180, 24}));
     EXPECT_EQ(owner.panelVisible, false);
     EXPECT_EQ(owner.statusItemLength, 0);
 
     owner.main.reset();
     owner.allScreens = {plain, notched};
     owner.push(*strip);
-    EXPECT_EQ(owner.panelFrame, (Rect{870, 1056, 180, 24}));
+    EXPECT_EQ(owner.panelFrame, (Rect {870, 1056, 180, 24}));
     EXPECT_EQ(owner.panelVisible, true);
 
     // No screen at all: the status item is sized instead.

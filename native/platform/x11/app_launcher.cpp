@@ -43,7 +43,7 @@ base::Result<> launchApplication(const std::string& path)
         // Read directly: GIO's launcher first indexes every application folder, without end on
         // a folder link loop.
         auto entry = readDesktopFile(path);
-        const std::vector<std::string> args = entry ? launchArguments(*entry, path) : std::vector<std::string>{};
+        const std::vector<std::string> args = entry ? launchArguments(*entry, path) : std::vector<std::string> {};
         if (args.empty())
             return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + path);
         QStringList rest;
@@ -62,11 +62,15 @@ base::Result<> launchApplication(const std::string& path)
         program = path;
     if (program.empty())
         return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + path);
-    if (!QProcess::startDetached(QString::fromStdString(program), {}, QString::fromStdString(file.parent_path().string())))
+    if (!QProcess::startDetached(QString::fromStdString(program), {},
+                                 QString::fromStdString(file.parent_path().string())))
         return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + program);
     return {};
 }
 
-std::string desktopEntryPath(const std::string& identifier) { return findDesktopEntry(identifier, applicationFolders()); }
+std::string desktopEntryPath(const std::string& identifier)
+{
+    return findDesktopEntry(identifier, applicationFolders());
+}
 
 } // namespace tabulo

@@ -16,13 +16,34 @@ namespace tabulo {
 namespace {
 
 enum Atom {
-    ClientListStacking, ClientList, ActiveWindow, CurrentDesktop, Pid, WindowType, WindowTypeNormal, State,
-    StateHidden, NetName, Utf8String, GtkApplicationId, KdeDesktopFile, AtomCount
+    ClientListStacking,
+    ClientList,
+    ActiveWindow,
+    CurrentDesktop,
+    Pid,
+    WindowType,
+    WindowTypeNormal,
+    State,
+    StateHidden,
+    NetName,
+    Utf8String,
+    GtkApplicationId,
+    KdeDesktopFile,
+    AtomCount
 };
-constexpr std::array<const char*, AtomCount> atomNames {
-    "_NET_CLIENT_LIST_STACKING", "_NET_CLIENT_LIST", "_NET_ACTIVE_WINDOW", "_NET_CURRENT_DESKTOP", "_NET_WM_PID",
-    "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_NORMAL", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN", "_NET_WM_NAME",
-    "UTF8_STRING", "_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"};
+constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKING",
+                                                        "_NET_CLIENT_LIST",
+                                                        "_NET_ACTIVE_WINDOW",
+                                                        "_NET_CURRENT_DESKTOP",
+                                                        "_NET_WM_PID",
+                                                        "_NET_WM_WINDOW_TYPE",
+                                                        "_NET_WM_WINDOW_TYPE_NORMAL",
+                                                        "_NET_WM_STATE",
+                                                        "_NET_WM_STATE_HIDDEN",
+                                                        "_NET_WM_NAME",
+                                                        "UTF8_STRING",
+                                                        "_GTK_APPLICATION_ID",
+                                                        "_KDE_NET_WM_DESKTOP_FILE"};
 
 struct FreeReply {
     void operator()(void* p) const { std::free(p); }
@@ -52,7 +73,8 @@ std::string rawText(const xcb_get_property_reply_t* r)
 {
     if (!r || r->format != 8)
         return {};
-    return std::string(static_cast<const char*>(xcb_get_property_value(r)), size_t(std::max(0, xcb_get_property_value_length(r))));
+    return std::string(static_cast<const char*>(xcb_get_property_value(r)),
+                       size_t(std::max(0, xcb_get_property_value_length(r))));
 }
 
 class X11ClientWindows final : public ClientWindows {
@@ -173,8 +195,19 @@ public:
 private:
     // What a property's change makes us read again.
     enum Field : unsigned {
-        FClass = 1, FPid = 2, FMachine = 4, FCommand = 8, FGtkId = 16, FKdeFile = 32, FType = 64, FState = 128,
-        FTransient = 256, FNetName = 512, FName = 1024, FAttributes = 2048, FAll = 4095
+        FClass = 1,
+        FPid = 2,
+        FMachine = 4,
+        FCommand = 8,
+        FGtkId = 16,
+        FKdeFile = 32,
+        FType = 64,
+        FState = 128,
+        FTransient = 256,
+        FNetName = 512,
+        FName = 1024,
+        FAttributes = 2048,
+        FAll = 4095
     };
 
     struct Entry {
@@ -186,24 +219,32 @@ private:
 
     unsigned fieldOf(xcb_atom_t atom) const
     {
-        if (atom == XCB_ATOM_WM_CLASS) return FClass;
-        if (atom == atoms_[Pid]) return FPid;
-        if (atom == XCB_ATOM_WM_CLIENT_MACHINE) return FMachine;
-        if (atom == XCB_ATOM_WM_COMMAND) return FCommand;
-        if (atom == atoms_[GtkApplicationId]) return FGtkId;
-        if (atom == atoms_[KdeDesktopFile]) return FKdeFile;
-        if (atom == atoms_[WindowType]) return FType;
-        if (atom == atoms_[State]) return FState;
-        if (atom == XCB_ATOM_WM_TRANSIENT_FOR) return FTransient;
-        if (atom == atoms_[NetName]) return FNetName;
-        if (atom == XCB_ATOM_WM_NAME) return FName;
+        if (atom == XCB_ATOM_WM_CLASS)
+            return FClass;
+        if (atom == atoms_[Pid])
+            return FPid;
+        if (atom == XCB_ATOM_WM_CLIENT_MACHINE)
+            return FMachine;
+        if (atom == XCB_ATOM_WM_COMMAND)
+            return FCommand;
+        if (atom == atoms_[GtkApplicationId])
+            return FGtkId;
+        if (atom == atoms_[KdeDesktopFile])
+            return FKdeFile;
+        if (atom == atoms_[WindowType])
+            return FType;
+        if (atom == atoms_[State])
+            return FState;
+        if (atom == XCB_ATOM_WM_TRANSIENT_FOR)
+            return FTransient;
+        if (atom == atoms_[NetName])
+            return FNetName;
+        if (atom == XCB_ATOM_WM_NAME)
+            return FName;
         return 0;
     }
 
-    bool shown(const Entry& e) const
-    {
-        return managed_ || (e.viewable && !e.overrideRedirect && !e.inputOnly);
-    }
+    bool shown(const Entry& e) const { return managed_ || (e.viewable && !e.overrideRedirect && !e.inputOnly); }
 
     void take(xcb_generic_event_t* ev)
     {
@@ -238,8 +279,9 @@ private:
                 activeDirty_ = true;
                 const uint8_t type = ev->response_type & ~0x80;
                 if (type == XCB_MAP_NOTIFY || type == XCB_UNMAP_NOTIFY) {
-                    const xcb_window_t w = type == XCB_MAP_NOTIFY ? reinterpret_cast<xcb_map_notify_event_t*>(ev)->window
-                                                                  : reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window;
+                    const xcb_window_t w = type == XCB_MAP_NOTIFY
+                        ? reinterpret_cast<xcb_map_notify_event_t*>(ev)->window
+                        : reinterpret_cast<xcb_unmap_notify_event_t*>(ev)->window;
                     if (cache_.count(w))
                         pending_[w] |= FAttributes;
                 }
@@ -342,12 +384,17 @@ private:
                         sent.push_back({w, f, xcb_get_window_attributes(c_, w).sequence, true});
                     continue;
                 }
-                const xcb_atom_t property = f == FClass ? xcb_atom_t(XCB_ATOM_WM_CLASS) : f == FPid ? atoms_[Pid]
-                    : f == FMachine ? xcb_atom_t(XCB_ATOM_WM_CLIENT_MACHINE) : f == FCommand ? xcb_atom_t(XCB_ATOM_WM_COMMAND)
-                    : f == FGtkId ? atoms_[GtkApplicationId] : f == FKdeFile ? atoms_[KdeDesktopFile]
-                    : f == FType ? atoms_[WindowType] : f == FState ? atoms_[State]
-                    : f == FTransient ? xcb_atom_t(XCB_ATOM_WM_TRANSIENT_FOR) : f == FNetName ? atoms_[NetName]
-                    : xcb_atom_t(XCB_ATOM_WM_NAME);
+                const xcb_atom_t property = f == FClass ? xcb_atom_t(XCB_ATOM_WM_CLASS)
+                    : f == FPid                         ? atoms_[Pid]
+                    : f == FMachine                     ? xcb_atom_t(XCB_ATOM_WM_CLIENT_MACHINE)
+                    : f == FCommand                     ? xcb_atom_t(XCB_ATOM_WM_COMMAND)
+                    : f == FGtkId                       ? atoms_[GtkApplicationId]
+                    : f == FKdeFile                     ? atoms_[KdeDesktopFile]
+                    : f == FType                        ? atoms_[WindowType]
+                    : f == FState                       ? atoms_[State]
+                    : f == FTransient                   ? xcb_atom_t(XCB_ATOM_WM_TRANSIENT_FOR)
+                    : f == FNetName                     ? atoms_[NetName]
+                                                        : xcb_atom_t(XCB_ATOM_WM_NAME);
                 sent.push_back({w, f, ask(w, property).sequence, false});
             }
         }
@@ -433,7 +480,8 @@ private:
         }
         case FState: {
             const std::vector<xcb_atom_t> states = atomList(r);
-            changes_.state = set(w.hidden, std::find(states.begin(), states.end(), atoms_[StateHidden]) != states.end()) || changes_.state;
+            changes_.state = set(w.hidden, std::find(states.begin(), states.end(), atoms_[StateHidden]) != states.end())
+                || changes_.state;
             return false;
         }
         case FTransient:

@@ -44,7 +44,8 @@ bool ProcessWindows::atoms(Clock::time_point deadline)
 {
     if (dock_)
         return true;
-    const auto atoms = x11::internAtoms(c_, deadline, {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"});
+    const auto atoms =
+        x11::internAtoms(c_, deadline, {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"});
     if (!atoms)
         return false;
     pid_ = (*atoms)[0];
@@ -77,8 +78,8 @@ std::optional<std::vector<xcb_window_t>> ProcessWindows::topLevel(Requests& r)
     return out;
 }
 
-
-std::optional<std::vector<PanelWindow>> ProcessWindows::of(const std::vector<int32_t>& processes, Clock::time_point deadline)
+std::optional<std::vector<PanelWindow>> ProcessWindows::of(const std::vector<int32_t>& processes,
+                                                           Clock::time_point deadline)
 {
     if (!connect() || !atoms(deadline))
         return std::nullopt;
@@ -92,8 +93,9 @@ std::optional<std::vector<PanelWindow>> ProcessWindows::of(const std::vector<int
     };
     std::vector<Owner> owners;
     for (xcb_window_t w : *windows)
-        owners.push_back({r.add(xcb_get_property(c_, 0, w, pid_, XCB_ATOM_CARDINAL, 0, 1).sequence),
-                          r.add(xcb_get_property(c_, 0, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 0, 64).sequence)});
+        owners.push_back(
+            {r.add(xcb_get_property(c_, 0, w, pid_, XCB_ATOM_CARDINAL, 0, 1).sequence),
+             r.add(xcb_get_property(c_, 0, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_GET_PROPERTY_TYPE_ANY, 0, 64).sequence)});
     std::vector<xcb_window_t> theirs;
     for (size_t i = 0; i < windows->size(); ++i) {
         auto pid = r.take<xcb_get_property_reply_t>(owners[i].pid);
@@ -131,7 +133,8 @@ std::optional<std::vector<PanelWindow>> ProcessWindows::of(const std::vector<int
             continue;
         if (geometry->width == 0 || geometry->height == 0)
             continue;
-        PanelWindow panel {double(position->dst_x), double(position->dst_y), double(geometry->width), double(geometry->height)};
+        PanelWindow panel {double(position->dst_x), double(position->dst_y), double(geometry->width),
+                           double(geometry->height)};
         if (type && type->format == 32) {
             const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(type.get()));
             const int count = xcb_get_property_value_length(type.get()) / 4;

@@ -26,7 +26,11 @@ using Owned = std::unique_ptr<T, FreeReply>;
 // Requests left unanswered are discarded, so a server that answers late leaves nothing queued.
 class Requests {
 public:
-    Requests(xcb_connection_t* c, Clock::time_point deadline) : c_(c), deadline_(deadline) {}
+    Requests(xcb_connection_t* c, Clock::time_point deadline)
+        : c_(c)
+        , deadline_(deadline)
+    {
+    }
     ~Requests()
     {
         for (unsigned sequence : open_)

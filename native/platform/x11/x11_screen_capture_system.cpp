@@ -34,7 +34,8 @@ public:
         if (!c)
             return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法连接到显示服务器")));
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_query_tree_reply_t* tree = screen ? xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr) : nullptr;
+        xcb_query_tree_reply_t* tree =
+            screen ? xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr) : nullptr;
         const bool read = tree != nullptr;
         free(tree);
         if (!read)
@@ -68,9 +69,9 @@ private:
 class X11ScreenCaptureSystem final : public ScreenCaptureSystem {
 public:
     bool preflight() override { return true; }
-    void requestAccess() override {}
+    void requestAccess() override { }
     // No settings pane exists for this permission here; the link opens nothing.
-    void openSettingsLink(const std::string&) override {}
+    void openSettingsLink(const std::string&) override { }
 
     void queryShareableContent(QueryDone done) override
     {
@@ -81,8 +82,8 @@ public:
             return;
         }
         // The probe outlives this object while an answer is on its way.
-        QMetaObject::invokeMethod(app, [probe = probe_, done = std::move(done)] { done(probe->readWindowList()); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [probe = probe_, done = std::move(done)] { done(probe->readWindowList()); }, Qt::QueuedConnection);
     }
 
 private:

@@ -21,8 +21,8 @@ namespace {
 
 using x11::Clock;
 using x11::Owned;
-using x11::Requests;
 using x11::propertyText;
+using x11::Requests;
 
 constexpr uint32_t xembedMapped = 1;
 // Trays nest icons a few windows deep (panel, box, socket); deeper is not a tray's doing.
@@ -33,7 +33,8 @@ class Link {
 public:
     // A following link learns of every change of the tray selection's owner from XFixes, so that
     // asking whether a tray runs costs no round trip while nothing changed.
-    explicit Link(bool follow) : follow_(follow)
+    explicit Link(bool follow)
+        : follow_(follow)
     {
         int screen = 0;
         c_ = xcb_connect(nullptr, &screen);
@@ -113,7 +114,8 @@ private:
     {
         Requests r(c_, deadline);
         static constexpr char name[] = "XFIXES";
-        auto extension = r.take<xcb_query_extension_reply_t>(r.add(xcb_query_extension(c_, sizeof name - 1, name).sequence));
+        auto extension =
+            r.take<xcb_query_extension_reply_t>(r.add(xcb_query_extension(c_, sizeof name - 1, name).sequence));
         if (!extension || !extension->present)
             return false;
         auto version = r.take<xcb_xfixes_query_version_reply_t>(
@@ -134,7 +136,8 @@ private:
     };
     std::optional<std::vector<Icon>> dockedIcons(Requests& r, xcb_window_t owner);
     // The children of each window, in stacking order; windows that vanished give none.
-    std::optional<std::vector<std::vector<xcb_window_t>>> children(Requests& r, const std::vector<xcb_window_t>& windows);
+    std::optional<std::vector<std::vector<xcb_window_t>>> children(Requests& r,
+                                                                   const std::vector<xcb_window_t>& windows);
     // Every window created by the tray's client that docks another client's window, found from the root.
     std::optional<std::vector<xcb_window_t>> docked(Requests& r, uint32_t trayClient);
     int32_t processOf(const std::string& machine, uint32_t pid, const std::vector<std::string>& command);
@@ -153,7 +156,8 @@ private:
     Clock::time_point iconsRead_;
 };
 
-std::optional<std::vector<std::vector<xcb_window_t>>> Link::children(Requests& r, const std::vector<xcb_window_t>& windows)
+std::optional<std::vector<std::vector<xcb_window_t>>> Link::children(Requests& r,
+                                                                     const std::vector<xcb_window_t>& windows)
 {
     std::vector<unsigned> sent;
     for (xcb_window_t w : windows)
@@ -248,7 +252,8 @@ std::optional<std::vector<Link::Icon>> Link::dockedIcons(Requests& r, xcb_window
         uint32_t pidValue = 0;
         if (pid && pid->format == 32 && xcb_get_property_value_length(pid.get()) >= 4)
             std::memcpy(&pidValue, xcb_get_property_value(pid.get()), 4);
-        icons.push_back({(*windows)[i], processOf(propertyText(machine.get()), pidValue, splitNul(propertyText(command.get())))});
+        icons.push_back(
+            {(*windows)[i], processOf(propertyText(machine.get()), pidValue, splitNul(propertyText(command.get())))});
     }
     return icons;
 }
@@ -299,7 +304,8 @@ std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Cloc
         if (r.expired())
             return std::nullopt;
         // An icon that left the tray since the lookup is no longer one of its icons.
-        if (!attributes || !xembed || xembed->type == XCB_NONE || !tree || (tree->parent & ~idMask_) != (*owner & ~idMask_))
+        if (!attributes || !xembed || xembed->type == XCB_NONE || !tree
+            || (tree->parent & ~idMask_) != (*owner & ~idMask_))
             continue;
         TrayItem item;
         item.processIdentifier = processIdentifier;

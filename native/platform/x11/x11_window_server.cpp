@@ -1,6 +1,6 @@
 // Window list and one-window capture on X11: a connection of its own, MIT-SHM, Composite and Damage when offered.
-#include <chrono>
 #include "base/i18n.h"
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -20,10 +20,10 @@
 namespace tabulo {
 namespace {
 
-template<typename T>
+template <typename T>
 using Reply = std::unique_ptr<T, decltype(&free)>;
 
-template<typename T>
+template <typename T>
 Reply<T> own(T* reply)
 {
     return Reply<T>(reply, &free);
@@ -31,7 +31,9 @@ Reply<T> own(T* reply)
 
 class X11WindowServer final : public WindowServer {
 public:
-    X11WindowServer(xcb_connection_t* connection, xcb_screen_t* screen) : c_(connection), screen_(screen)
+    X11WindowServer(xcb_connection_t* connection, xcb_screen_t* screen)
+        : c_(connection)
+        , screen_(screen)
     {
         stacking_ = atom("_NET_CLIENT_LIST_STACKING");
         netName_ = atom("_NET_WM_NAME");
@@ -106,7 +108,8 @@ public:
             const uint32_t h = data[i + 1];
             if (w == 0 || h == 0 || w > 1024 || h > 1024 || uint64_t(w) * h > length - i - 2)
                 break;
-            const bool better = !chosen || (chosenW < uint32_t(size) ? w > chosenW : (w >= uint32_t(size) && w < chosenW));
+            const bool better =
+                !chosen || (chosenW < uint32_t(size) ? w > chosenW : (w >= uint32_t(size) && w < chosenW));
             if (better) {
                 chosen = data + i + 2;
                 chosenW = w;
@@ -116,7 +119,8 @@ public:
         }
         if (!chosen)
             return best;
-        best = QImage(reinterpret_cast<const uchar*>(chosen), int(chosenW), int(chosenH), int(chosenW) * 4, QImage::Format_ARGB32)
+        best = QImage(reinterpret_cast<const uchar*>(chosen), int(chosenW), int(chosenH), int(chosenW) * 4,
+                      QImage::Format_ARGB32)
                    .copy();
         return best;
     }
@@ -140,10 +144,10 @@ private:
     // A window redirected off screen for capturing, and what its Damage object has reported.
     struct Tracked {
         xcb_damage_damage_t damage = 0;
-        Clock::time_point since;  // redirected, or last seen mapped again
-        bool drawn = false;       // drawn into since then: its off-screen copy has content
-        bool damaged = false;     // drawn into since the last capture
-        bool busy = false;        // drawn into since the previous look
+        Clock::time_point since; // redirected, or last seen mapped again
+        bool drawn = false; // drawn into since then: its off-screen copy has content
+        bool damaged = false; // drawn into since the last capture
+        bool busy = false; // drawn into since the previous look
     };
 
     // Errors of requests whose replies were not awaited arrive as events, as do Damage notices;
@@ -153,7 +157,8 @@ private:
         while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
             if (damageEvent_ && (event->response_type & 0x7f) == damageEvent_) {
                 const auto* notice = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-                if (auto it = tracked_.find(notice->drawable); it != tracked_.end() && it->second.damage == notice->damage) {
+                if (auto it = tracked_.find(notice->drawable);
+                    it != tracked_.end() && it->second.damage == notice->damage) {
                     it->second.drawn = it->second.damaged = it->second.busy = true;
                     xcb_damage_subtract(c_, notice->damage, XCB_NONE, XCB_NONE);
                 }
@@ -188,7 +193,8 @@ private:
             // BadWindow and BadDrawable: the window is gone; anything else is named by its code.
             return code == 0 || code == XCB_WINDOW || code == XCB_DRAWABLE
                 ? failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口已关闭")))
-                : failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "读取窗口时出现 X 错误 ")) + std::to_string(code));
+                : failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "读取窗口时出现 X 错误 "))
+                          + std::to_string(code));
         }
         auto known = tracked_.find(window);
         if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
@@ -208,13 +214,15 @@ private:
         xcb_pixmap_t pixmap = 0;
         if (compositeOffered_) {
             if (known == tracked_.end()) {
-                if (xcb_request_check(c_, xcb_composite_redirect_window_checked(c_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
+                if (xcb_request_check(
+                        c_, xcb_composite_redirect_window_checked(c_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
                     return readDirect(window, w, h, depth, width, height);
                 Tracked t;
                 t.since = Clock::now();
                 if (damageEvent_) {
                     t.damage = xcb_generate_id(c_);
-                    if (xcb_request_check(c_, xcb_damage_create_checked(c_, t.damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY)))
+                    if (xcb_request_check(
+                            c_, xcb_damage_create_checked(c_, t.damage, window, XCB_DAMAGE_REPORT_LEVEL_NON_EMPTY)))
                         t.damage = 0;
                 }
                 known = tracked_.emplace(window, t).first;
@@ -277,7 +285,8 @@ private:
     std::vector<xcb_window_t> clientWindows()
     {
         std::vector<xcb_window_t> out;
-        if (auto list = property(screen_->root, stacking_, XCB_ATOM_WINDOW, 4096); list && list->format == 32 && list->value_len) {
+        if (auto list = property(screen_->root, stacking_, XCB_ATOM_WINDOW, 4096);
+            list && list->format == 32 && list->value_len) {
             auto* ids = static_cast<xcb_window_t*>(xcb_get_property_value(list.get()));
             out.assign(ids, ids + list->value_len);
             return out;
@@ -296,12 +305,14 @@ private:
         auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
         if (!attributes || !geometry || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
             return std::nullopt;
-        auto origin = own(xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0), nullptr));
+        auto origin = own(
+            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0), nullptr));
         ServerWindow w;
         w.id = window;
         const double x = origin ? origin->dst_x : geometry->x;
         const double y = origin ? origin->dst_y : geometry->y;
-        w.frame = {x, double(screen_->height_in_pixels) - y - geometry->height, double(geometry->width), double(geometry->height)};
+        w.frame = {x, double(screen_->height_in_pixels) - y - geometry->height, double(geometry->width),
+                   double(geometry->height)};
         bool minimised = false;
         if (auto state = property(window, state_, XCB_ATOM_ATOM); state && state->format == 32) {
             auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(state.get()));
@@ -324,7 +335,8 @@ private:
         if (!name || !name->value_len)
             name = property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
         if (name && name->format == 8)
-            w.title.assign(static_cast<const char*>(xcb_get_property_value(name.get())), xcb_get_property_value_length(name.get()));
+            w.title.assign(static_cast<const char*>(xcb_get_property_value(name.get())),
+                           xcb_get_property_value_length(name.get()));
         return w;
     }
 
@@ -335,15 +347,19 @@ private:
         const size_t bytes = size_t(w) * size_t(h) * 4;
         const QImage::Format format = depth == 32 ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
         if (shmOffered_ && attachShm(bytes)) {
-            auto r = own(xcb_shm_get_image_reply(
-                c_, xcb_shm_get_image(c_, drawable, int16_t(inset), int16_t(inset), uint16_t(w), uint16_t(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0),
-                nullptr));
+            auto r =
+                own(xcb_shm_get_image_reply(c_,
+                                            xcb_shm_get_image(c_, drawable, int16_t(inset), int16_t(inset), uint16_t(w),
+                                                              uint16_t(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP, shmSeg_, 0),
+                                            nullptr));
             if (!r)
                 return {};
             // Copied out so the segment can be reused by the next capture while this image lives on.
             return QImage(static_cast<const uchar*>(shmAddr_), w, h, w * 4, format).copy();
         }
-        auto r = own(xcb_get_image_reply(c_, xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(inset), int16_t(inset), uint16_t(w), uint16_t(h), ~0u),
+        auto r = own(xcb_get_image_reply(c_,
+                                         xcb_get_image(c_, XCB_IMAGE_FORMAT_Z_PIXMAP, drawable, int16_t(inset),
+                                                       int16_t(inset), uint16_t(w), uint16_t(h), ~0u),
                                          nullptr));
         if (!r || size_t(xcb_get_image_data_length(r.get())) < bytes)
             return {};

@@ -26,12 +26,15 @@ constexpr int64_t indexLifetimeSeconds = 30;
 
 int64_t nowSeconds()
 {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 } // namespace
 
-X11Workspace::X11Workspace(const char* display, Worker* worker) : reader_(makeX11ClientWindows(display)), worker_(worker)
+X11Workspace::X11Workspace(const char* display, Worker* worker)
+    : reader_(makeX11ClientWindows(display))
+    , worker_(worker)
 {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
@@ -103,25 +106,27 @@ void X11Workspace::loadIndexIfStale()
     // empty one) answers, and the windows are matched again once it is in, if it changed.
     indexLoading_ = true;
     QPointer<X11Workspace> self(this);
-    worker_->submit([self]() -> Worker::Completion {
-        auto loaded = std::make_shared<DesktopIndex>(DesktopIndex::load());
-        return [self, loaded] {
-            if (!self)
-                return;
-            self->indexLoading_ = false;
-            self->indexLoadedAt_ = nowSeconds();
-            if (self->index_ && self->index_->entries() == loaded->entries())
-                return;
-            self->index_ = std::move(*loaded);
-            ++self->indexGeneration_;
-            self->regroup_ = true;
-            self->scheduleRescan();
-        };
-    }, [self](const std::string&) {
-        // The old index keeps answering; the next question tries again.
-        if (self)
-            self->indexLoading_ = false;
-    });
+    worker_->submit(
+        [self]() -> Worker::Completion {
+            auto loaded = std::make_shared<DesktopIndex>(DesktopIndex::load());
+            return [self, loaded] {
+                if (!self)
+                    return;
+                self->indexLoading_ = false;
+                self->indexLoadedAt_ = nowSeconds();
+                if (self->index_ && self->index_->entries() == loaded->entries())
+                    return;
+                self->index_ = std::move(*loaded);
+                ++self->indexGeneration_;
+                self->regroup_ = true;
+                self->scheduleRescan();
+            };
+        },
+        [self](const std::string&) {
+            // The old index keeps answering; the next question tries again.
+            if (self)
+                self->indexLoading_ = false;
+        });
 }
 
 const ProcessFacts& X11Workspace::facts(int32_t pid)
@@ -231,9 +236,9 @@ RunningApp X11Workspace::describe(std::optional<size_t> entry, int32_t process, 
     }
     const std::string executable = process > 0 ? facts(process).executable : std::string();
     app.bundlePath = executable;
-    app.localizedName = !executable.empty() ? baseName(executable)
-        : !first.identity.windowClass.empty()                  ? first.identity.windowClass
-                                                               : first.identity.instance;
+    app.localizedName = !executable.empty()   ? baseName(executable)
+        : !first.identity.windowClass.empty() ? first.identity.windowClass
+                                              : first.identity.instance;
     return app;
 }
 

@@ -46,7 +46,8 @@ FakeScreens::FakeScreens(const std::string& description, double menuBand)
 {
     static const std::regex one(R"((\d+)x(\d+)\+(-?\d+)\+(-?\d+))");
     double primaryHeight = 0;
-    for (auto it = std::sregex_iterator(description.begin(), description.end(), one); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(description.begin(), description.end(), one); it != std::sregex_iterator();
+         ++it) {
         const double w = std::stod((*it)[1]), h = std::stod((*it)[2]), x = std::stod((*it)[3]), y = std::stod((*it)[4]);
         if (list.empty())
             primaryHeight = h;

@@ -17,7 +17,7 @@ public:
     std::vector<RunningApp> apps;
     int32_t active = 0;
     std::map<std::string, std::string> registered; // identifier -> path
-    std::string openError;                         // the next opens fail with this
+    std::string openError; // the next opens fail with this
     std::vector<std::string> opened;
     std::vector<std::string> selected;
     int reads = 0;

@@ -12,7 +12,8 @@ namespace tabulo::testing {
 
 class Client {
 public:
-    Client() : c(xcb_connect(nullptr, &screen))
+    Client()
+        : c(xcb_connect(nullptr, &screen))
     {
         root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     }
@@ -34,7 +35,8 @@ public:
     }
     void cardinals(xcb_window_t w, const std::string& property, std::vector<uint32_t> values)
     {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(property), XCB_ATOM_CARDINAL, 32, values.size(), values.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom(property), XCB_ATOM_CARDINAL, 32, values.size(),
+                            values.data());
     }
     // Every request so far has reached the server.
     void sync() { free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }

@@ -35,9 +35,10 @@ public:
     WindowList windows() override { return list; }
     WindowCapture capture(uint32_t id, int width, int height, bool) override
     {
-        return {windowImage(width, height, id == 1 ? QStringLiteral("Inbox — 12 unread") : QStringLiteral("Drafts")), std::nullopt};
+        return {windowImage(width, height, id == 1 ? QStringLiteral("Inbox — 12 unread") : QStringLiteral("Drafts")),
+                std::nullopt};
     }
-    void release() override {}
+    void release() override { }
 };
 
 } // namespace
@@ -58,8 +59,8 @@ int main(int argc, char** argv)
     ManualScheduler scheduler;
     const auto make = [&](std::optional<int32_t> pid) {
         auto preview = std::make_unique<WindowPreview>(PreviewServices {server, &worker, &scheduler, &access, false},
-                                                       QStringLiteral("邮件"), QIcon::fromTheme("mail-client"), pid, false,
-                                                       PreviewCallbacks {});
+                                                       QStringLiteral("邮件"), QIcon::fromTheme("mail-client"), pid,
+                                                       false, PreviewCallbacks {});
         preview->show();
         return preview;
     };

@@ -31,7 +31,8 @@ QRect serverGeometry(xcb_connection_t* c, xcb_window_t window)
     auto* geometry = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
     if (!geometry)
         return {};
-    auto* root = xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
+    auto* root =
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, geometry->root, 0, 0), nullptr);
     const QRect out = root ? QRect(root->dst_x, root->dst_y, geometry->width, geometry->height) : QRect();
     free(root);
     free(geometry);
@@ -44,7 +45,8 @@ std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, const 
     auto* atom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(strlen(name)), name), nullptr);
     std::vector<uint32_t> out;
     if (atom && atom->atom != XCB_ATOM_NONE) {
-        auto* reply = xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 64), nullptr);
+        auto* reply =
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, atom->atom, XCB_ATOM_CARDINAL, 0, 64), nullptr);
         if (reply && reply->format == 32) {
             const auto* values = static_cast<const uint32_t*>(xcb_get_property_value(reply));
             out.assign(values, values + xcb_get_property_value_length(reply) / 4);
@@ -90,10 +92,9 @@ TEST(AtScaleTwo, TheSettingsWindowFitsTheAvailableArea)
     window.show();
     QTest::qWait(50);
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
-    EXPECT_TRUE(area.contains(window.frameGeometry())) << "frame " << window.frameGeometry().x() << ","
-                                                      << window.frameGeometry().y() << " "
-                                                      << window.frameGeometry().width() << "x"
-                                                      << window.frameGeometry().height();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
+        << window.frameGeometry().width() << "x" << window.frameGeometry().height();
     EXPECT_GE(window.geometry().top(), area.top()) << "the title bar is on the screen";
     EXPECT_LE(window.minimumWidth(), area.width());
     EXPECT_LE(window.minimumHeight(), area.height());

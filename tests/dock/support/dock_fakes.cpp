@@ -9,10 +9,7 @@
 
 namespace tabulo::dock::testing {
 
-std::string dataPath(const std::string& relative)
-{
-    return std::string(TABULO_TEST_DATA) + "/" + relative;
-}
+std::string dataPath(const std::string& relative) { return std::string(TABULO_TEST_DATA) + "/" + relative; }
 
 std::string readText(const std::string& path)
 {
@@ -43,7 +40,8 @@ ScratchDir::~ScratchDir()
     std::filesystem::remove_all(path_, ignored);
 }
 
-EnvOverride::EnvOverride(std::string name, std::optional<std::string> value) : name_(std::move(name))
+EnvOverride::EnvOverride(std::string name, std::optional<std::string> value)
+    : name_(std::move(name))
 {
     if (const char* old = std::getenv(name_.c_str()))
         previous_ = old;
@@ -61,22 +59,16 @@ EnvOverride::~EnvOverride()
         ::unsetenv(name_.c_str());
 }
 
-DockHome::DockHome() : home_("HOME", dir_.path()) {}
-
-std::string DockHome::plistPath() const
+DockHome::DockHome()
+    : home_("HOME", dir_.path())
 {
-    return dir_ / "Library/Preferences/com.apple.dock.plist";
 }
 
-void DockHome::install(const std::string& fixture) const
-{
-    installBytes(readText(dataPath("dock/" + fixture)));
-}
+std::string DockHome::plistPath() const { return dir_ / "Library/Preferences/com.apple.dock.plist"; }
 
-void DockHome::installBytes(const std::string& bytes) const
-{
-    writeText(plistPath(), bytes);
-}
+void DockHome::install(const std::string& fixture) const { installBytes(readText(dataPath("dock/" + fixture))); }
+
+void DockHome::installBytes(const std::string& bytes) const { writeText(plistPath(), bytes); }
 
 std::optional<nlohmann::json> DockHome::contents() const
 {

@@ -27,7 +27,7 @@ inline std::string sharedReferenceChain(int levels, size_t leaf)
 {
     std::string bytes = "bplist00";
     std::vector<uint64_t> offsets;
-    const auto ref = [](size_t r) { return std::string{char(r >> 8), char(r & 0xFF)}; };
+    const auto ref = [](size_t r) { return std::string {char(r >> 8), char(r & 0xFF)}; };
     const auto object = [&](const std::string& body) {
         offsets.push_back(bytes.size());
         bytes += body;
@@ -38,8 +38,8 @@ inline std::string sharedReferenceChain(int levels, size_t leaf)
     object("\x09");
     for (int i = 0; i < levels; ++i)
         object("\xA2" + ref(5 + size_t(i)) + ref(5 + size_t(i)));
-    object(std::string("\x5F\x12") + char(leaf >> 24) + char(leaf >> 16 & 0xFF) + char(leaf >> 8 & 0xFF) + char(leaf & 0xFF)
-           + std::string(leaf, 'x'));
+    object(std::string("\x5F\x12") + char(leaf >> 24) + char(leaf >> 16 & 0xFF) + char(leaf >> 8 & 0xFF)
+           + char(leaf & 0xFF) + std::string(leaf, 'x'));
     const uint64_t table = bytes.size();
     for (uint64_t offset : offsets)
         for (int shift = 24; shift >= 0; shift -= 8)
@@ -97,7 +97,7 @@ public:
 private:
     ScratchDir dir_;
     EnvOverride home_;
-    EnvOverride dock_{"TABULO_DOCK", "plist"};
+    EnvOverride dock_ {"TABULO_DOCK", "plist"};
 };
 
 class FakeRestarter final : public DockRestarter {
@@ -106,7 +106,7 @@ public:
     {
         ++calls;
         if (launchError)
-            return std::unexpected(Error{"Tabulo", 2, *launchError});
+            return std::unexpected(Error {"Tabulo", 2, *launchError});
         return exitStatus;
     }
     int exitStatus = 0;
@@ -117,7 +117,10 @@ public:
 // The real file domain whose saves can be made to fail.
 class FlakyDomain final : public PreferenceDomain {
 public:
-    explicit FlakyDomain(const std::string& path) : file(path) {}
+    explicit FlakyDomain(const std::string& path)
+        : file(path)
+    {
+    }
     std::optional<nlohmann::json> copyValue(const std::string& key) override { return file.copyValue(key); }
     void setValue(const std::string& key, const nlohmann::json& value) override
     {
@@ -143,7 +146,10 @@ public:
 // A domain held in memory, for Dock lists written inline.
 class MemoryDomain final : public PreferenceDomain {
 public:
-    explicit MemoryDomain(nlohmann::json initial = nlohmann::json::object()) : values(std::move(initial)) {}
+    explicit MemoryDomain(nlohmann::json initial = nlohmann::json::object())
+        : values(std::move(initial))
+    {
+    }
     std::optional<nlohmann::json> copyValue(const std::string& key) override
     {
         auto found = values.find(key);
@@ -164,7 +170,10 @@ public:
 
 class MapLocator final : public AppLocator {
 public:
-    explicit MapLocator(std::map<std::string, std::string> known = {}) : apps(std::move(known)) {}
+    explicit MapLocator(std::map<std::string, std::string> known = {})
+        : apps(std::move(known))
+    {
+    }
     std::optional<std::string> locate(const std::string& identifier) override
     {
         auto found = apps.find(identifier);

@@ -97,7 +97,8 @@ int main(int argc, char** argv)
 
     Watcher watcher;
     if (!bus.registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
-                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties | QDBusConnection::ExportAllSignals)
+                            QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllProperties
+                                | QDBusConnection::ExportAllSignals)
         || !bus.registerService(QStringLiteral("org.kde.StatusNotifierWatcher"))) {
         std::fprintf(stderr, "cannot register the watcher\n");
         return 1;

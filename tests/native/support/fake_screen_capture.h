@@ -26,7 +26,10 @@ struct FakeScreenCaptureLog {
 
 class FakeScreenCaptureSystem final : public ScreenCaptureSystem {
 public:
-    explicit FakeScreenCaptureSystem(FakeScreenCaptureLog& log) : log_(log) {}
+    explicit FakeScreenCaptureSystem(FakeScreenCaptureLog& log)
+        : log_(log)
+    {
+    }
     bool preflight() override { return log_.preflight; }
     void requestAccess() override { ++log_.requests; }
     void openSettingsLink(const std::string& url) override { log_.openedLinks.push_back(url); }

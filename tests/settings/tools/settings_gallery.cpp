@@ -13,24 +13,29 @@ using nlohmann::json;
 
 namespace {
 
-json app(const std::string& id, const std::string& name, const std::string& path, const std::string& policy = "auto") {
+json app(const std::string& id, const std::string& name, const std::string& path, const std::string& policy = "auto")
+{
     return {{"id", id}, {"name", name}, {"path", path}, {"policy", policy}};
 }
 
-json samplePayload(bool withPinned) {
+json samplePayload(bool withPinned)
+{
     json pinned = json::array();
     if (withPinned) {
         pinned = json::array({
             app("vim.desktop", "Vim", "/usr/share/applications/vim.desktop"),
             app("python3.11.desktop", "Python (v3.11)", "/usr/share/applications/python3.11.desktop", "always"),
             app("org.example.Mail.desktop", "邮件", "/usr/share/applications/org.example.Mail.desktop", "running"),
-            app("org.example.Notes.desktop", "备忘录与待办事项 · Notes and Reminders for Every Day, Synchronised Across All Your Devices",
+            app("org.example.Notes.desktop",
+                "备忘录与待办事项 · Notes and Reminders for Every Day, Synchronised Across All Your Devices",
                 "/usr/share/applications/org.example.Notes.desktop"),
-            app("display-im6.q16.desktop", "ImageMagick (color depth q16)", "/usr/share/applications/display-im6.q16.desktop"),
+            app("display-im6.q16.desktop", "ImageMagick (color depth q16)",
+                "/usr/share/applications/display-im6.q16.desktop"),
         });
     }
     json installed = json::array({
-        app("display-im6.q16.desktop", "ImageMagick (color depth q16)", "/usr/share/applications/display-im6.q16.desktop"),
+        app("display-im6.q16.desktop", "ImageMagick (color depth q16)",
+            "/usr/share/applications/display-im6.q16.desktop"),
         app("python3.11.desktop", "Python (v3.11)", "/usr/share/applications/python3.11.desktop"),
         app("vim.desktop", "Vim", "/usr/share/applications/vim.desktop"),
         app("org.example.Calendar.desktop", "日历", "/usr/share/applications/org.example.Calendar.desktop"),
@@ -43,8 +48,14 @@ json samplePayload(bool withPinned) {
         {"login", true},
         {"message", withPinned ? "已导入 3 个 Dock 应用；可随时撤销导入。" : ""},
         {"preferences",
-         {{"version", 1}, {"pinned", pinned}, {"hasUndo", withPinned}, {"maxIcons", 6}, {"centered", false},
-          {"showRunning", true}, {"autoDedup", true}, {"dockPersistent", true}}},
+         {{"version", 1},
+          {"pinned", pinned},
+          {"hasUndo", withPinned},
+          {"maxIcons", 6},
+          {"centered", false},
+          {"showRunning", true},
+          {"autoDedup", true},
+          {"dockPersistent", true}}},
         {"state",
          {{"trusted", true},
           {"visible", json::array({"vim.desktop", "python3.11.desktop", "org.example.Notes.desktop"})},
@@ -59,8 +70,10 @@ json samplePayload(bool withPinned) {
     };
 }
 
-bool shoot(QWidget* window, const QString& file) {
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+bool shoot(QWidget* window, const QString& file)
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
     if (!window->grab().save(file)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
         return false;
@@ -71,14 +84,16 @@ bool shoot(QWidget* window, const QString& file) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     QApplication application(argc, argv);
     if (argc < 2) {
         std::fprintf(stderr, "usage: settings_gallery <output folder>\n");
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) return 1;
+    if (!QDir().mkpath(out.path()))
+        return 1;
     bool ok = true;
     for (bool dark : {false, true}) {
         const QString suffix = dark ? "dark" : "light";

@@ -14,10 +14,7 @@
 
 namespace tabulo::testing {
 
-inline AppEntry entry(const std::string& id)
-{
-    return {id, "App " + id, "/apps/" + id + ".desktop", "auto"};
-}
+inline AppEntry entry(const std::string& id) { return {id, "App " + id, "/apps/" + id + ".desktop", "auto"}; }
 
 inline std::vector<AppEntry> entries(int count)
 {
@@ -37,7 +34,7 @@ inline QIcon tileIcon(const std::string& id)
         QPainter painter(&pixmap);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromHsv(int(std::hash<std::string>{}(id) % 360), 180, 220));
+        painter.setBrush(QColor::fromHsv(int(std::hash<std::string> {}(id) % 360), 180, 220));
         painter.drawRoundedRect(QRectF(0, 0, side, side), side * 0.22, side * 0.22);
         painter.setBrush(Qt::white);
         painter.drawRect(QRectF(side * 0.25, side * 0.2, side * 0.5, side * 0.15));

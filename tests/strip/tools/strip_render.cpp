@@ -6,8 +6,8 @@
 
 #include <QAbstractAnimation>
 #include <QApplication>
-#include <QEnterEvent>
 #include <QDir>
+#include <QEnterEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -29,20 +29,19 @@ bool writeIcons(const QString& dir)
     }
     // The same drawing as a vector, on a 512 canvas: a tile with a 10% margin, the mark inset.
     const double side = 512, tile = side * 0.9, margin = side * 0.05, inset = side * 0.14;
-    const Rect markArea{margin + inset, margin + inset, tile - 2 * inset, tile - 2 * inset};
+    const Rect markArea {margin + inset, margin + inset, tile - 2 * inset, tile - 2 * inset};
     std::ofstream svg((dir + "/tolvane.svg").toStdString());
     svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"512\" height=\"512\" viewBox=\"0 0 512 512\">\n"
         << "<defs><linearGradient id=\"g\" x1=\"0\" y1=\"0\" x2=\"0\" y2=\"1\">"
         << "<stop offset=\"0\" stop-color=\"#344a5e\"/><stop offset=\"1\" stop-color=\"#1a2531\"/>"
         << "</linearGradient></defs>\n"
-        << "<rect x=\"" << margin << "\" y=\"" << margin << "\" width=\"" << tile << "\" height=\""
-        << tile << "\" rx=\"" << side * 0.2 << "\" fill=\"url(#g)\"/>\n";
+        << "<rect x=\"" << margin << "\" y=\"" << margin << "\" width=\"" << tile << "\" height=\"" << tile
+        << "\" rx=\"" << side * 0.2 << "\" fill=\"url(#g)\"/>\n";
     // markShapes is y-up within its rectangle; SVG is y-down over the whole canvas.
     for (const MarkShape& shape : Brand::markShapes({0, 0, markArea.width, markArea.height})) {
         const Rect r = flipped(shape.rect, markArea.height).offsetBy(markArea.x, markArea.y);
-        svg << "<rect x=\"" << r.x << "\" y=\"" << r.y << "\" width=\"" << r.width
-            << "\" height=\"" << r.height << "\" rx=\"" << shape.radius << "\" fill=\""
-            << (shape.accent ? "#f2b84b" : "#f4f1ea") << "\"/>\n";
+        svg << "<rect x=\"" << r.x << "\" y=\"" << r.y << "\" width=\"" << r.width << "\" height=\"" << r.height
+            << "\" rx=\"" << shape.radius << "\" fill=\"" << (shape.accent ? "#f2b84b" : "#f4f1ea") << "\"/>\n";
     }
     svg << "</svg>\n";
     return bool(svg);
@@ -71,9 +70,7 @@ bool writeStrips(const QString& dir)
             image.setDevicePixelRatio(scale);
             image.fill(palette.color(QPalette::Window));
             view.render(&image);
-            const QString path = dir + QStringLiteral("/strip-%1-%2x.png")
-                                           .arg(dark ? "dark" : "light")
-                                           .arg(scale);
+            const QString path = dir + QStringLiteral("/strip-%1-%2x.png").arg(dark ? "dark" : "light").arg(scale);
             if (!image.save(path))
                 return false;
         }
