@@ -61,7 +61,6 @@ int main(int argc, char** argv)
     host::QtShell shell(qtArgc, qtArgv.data());
     shell.setApplicationName("砚舟");
     QGuiApplication::setDesktopFileName(QStringLiteral(TABULO_APP_ID));
-    shell.setUserDataPath(dataDir);
     shell.setActivationPolicy("accessory");
     // A lock that could not be had fails the start; one held elsewhere ends this launch.
     const base::Result<bool> locked = shell.requestSingleInstanceLock(args, QDir::currentPath().toStdString());

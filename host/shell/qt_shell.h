@@ -39,8 +39,6 @@ public:
     ~QtShell() override;
 
     void setApplicationName(const std::string& name);
-    void setUserDataPath(const std::string& path) { userData_ = path; }
-    const std::string& userDataPath() const { return userData_; }
     // "accessory": no taskbar entry of its own, and closing the last window does not quit.
     void setActivationPolicy(const std::string& policy);
     // Per-user lock. True when this process holds it, false when another instance runs (it has
@@ -91,7 +89,6 @@ private:
     struct Background;
     std::shared_ptr<Background> background_;
     ShellHandlers handlers_;
-    std::string userData_;
     bool quitting_ = false;
     bool readyDone_ = false;
     bool wasActive_ = false;
