@@ -33,6 +33,7 @@
 #include "host/shell/accelerator.h"
 #include "host/shell/autostart.h"
 #include "host/shell/bus_name_watch.h"
+#include "host/shell/display_platform.h"
 #include "host/shell/global_shortcut.h"
 #include "host/shell/main_queue.h"
 #include "host/shell/message_box.h"
@@ -131,6 +132,7 @@ private:
 
 QtShell::QtShell(int& argc, char** argv)
 {
+    chooseDisplayPlatform();
     app_ = std::make_unique<QApplication>(argc, argv);
     // Before anything is shown; the library draws with the same application and translator.
     base::installTranslator();

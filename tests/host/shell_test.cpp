@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -27,6 +28,7 @@
 
 #include "host/shell/accelerator.h"
 #include "host/shell/autostart.h"
+#include "host/shell/display_platform.h"
 #include "host/shell/main_queue.h"
 #include "host/shell/message_box.h"
 #include "host/shell/session_bus.h"
@@ -163,6 +165,32 @@ TEST(Accelerator, OriginalTextsMapToControl)
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(host::parseAccelerator(text), expected) << text;
+}
+
+TEST(DisplayPlatform, AnXServerWinsOverWaylandUnlessThePlatformWasChosen)
+{
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> environment;
+        std::optional<std::string> plugin;
+    };
+    const Case cases[] = {
+        {"X11 session", {{"DISPLAY", ":0"}}, "xcb"},
+        {"Wayland session with XWayland", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "xcb"},
+        {"platform chosen by the user", {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}}, std::nullopt},
+        {"Wayland without an X server", {{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt},
+        {"empty DISPLAY", {{"DISPLAY", ""}}, std::nullopt},
+        {"nothing at all", {}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
+            const auto found = c.environment.find(name);
+            if (found == c.environment.end())
+                return std::nullopt;
+            return found->second;
+        };
+        EXPECT_EQ(host::forcedPlatformPlugin(lookup), c.plugin) << c.name;
+    }
 }
 
 TEST(Autostart, ExecValueIsQuotedByTheDesktopEntryRules)
