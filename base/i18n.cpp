@@ -12,6 +12,11 @@ std::string translated(const char* source) { return QCoreApplication::translate(
 
 QString qtr(const char* source) { return QCoreApplication::translate(trContext, source); }
 
+std::string translated(const char* source, int n)
+{
+    return QCoreApplication::translate(trContext, source, nullptr, n).toStdString();
+}
+
 std::string chosenLanguage(const char* (*getenv)(const char*))
 {
     if (!getenv)

@@ -65,17 +65,18 @@ void Desktop::setDockHidden(bool hidden, bool ask)
                 base::translated(QT_TRANSLATE_NOOP("Tolvane", "保存并应用")))) {
             return;
         }
+        // Read even when a backup exists: with no Dock to keep hidden the flag must not be saved.
+        auto backup = call("dockRead");
+        if (!backup) {
+            failure = backup.error().description;
+            return;
+        }
         base::Result<> saved;
         if (prefs.DockBackup) {
             // The backup is taken once, before the first hiding; a later hide must not replace
             // the user's values with the hidden ones.
             saved = mutate([](config::Preferences& p) { p.DockPersistent = true; });
         } else {
-            auto backup = call("dockRead");
-            if (!backup) {
-                failure = backup.error().description;
-                return;
-            }
             // Persisting the flag without a usable backup would make the Dock unrestorable.
             if (!backup->is_object() || backup->empty()) {
                 failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "未能读取当前 Dock 设置，原设置保持不变。"));
@@ -92,9 +93,23 @@ void Desktop::setDockHidden(bool hidden, bool ask)
         return;
     }
 
-    if (!prefs.DockBackup)
+    if (!prefs.DockBackup) {
+        // Only a hand-edited file keeps the flag without a backup: nothing to write back, but
+        // the keeper must not go on hiding the Dock.
+        if (prefs.DockPersistent)
+            (void)mutate([](config::Preferences& p) { p.DockPersistent = false; });
         return;
+    }
     auto current = call("dockRead");
+    if (!current && current.error().description == base::translated(base::noDockNotice)) {
+        // The Dock that was hidden is gone: nothing to write back to, and nothing to keep hidden.
+        // The backup stays for a Dock that comes back; the next hide takes it up again.
+        call("dockSuspend");
+        if (mutate([](config::Preferences& p) { p.DockPersistent = false; }))
+            message = base::translated(
+                QT_TRANSLATE_NOOP("Tolvane", "未检测到 Dock，持续隐藏已关闭。原设置的备份保留，下次开启时沿用。"));
+        return;
+    }
     if (!current) {
         failure = current.error().description;
         return;
@@ -151,10 +166,11 @@ void Desktop::importDock()
         failure.clear();
     }
     const int existing = static_cast<int>(result.Apps.size()) - added;
-    message = base::translated(QT_TRANSLATE_NOOP("Tolvane", "已新增 ")) + std::to_string(added)
-        + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个应用，")) + std::to_string(existing)
-        + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 个已存在，跳过 ")) + std::to_string(result.Skipped.size())
-        + base::translated(QT_TRANSLATE_NOOP("Tolvane", " 项。原 Dock 保持不变。"));
+    // One text per count, so each takes its own plural form in translation.
+    message = base::translated(QT_TRANSLATE_N_NOOP("Tolvane", "已新增 %n 个应用，"), added)
+        + base::translated(QT_TRANSLATE_N_NOOP("Tolvane", "%n 个已存在，"), existing)
+        + base::translated(QT_TRANSLATE_N_NOOP("Tolvane", "跳过 %n 项。原 Dock 保持不变。"),
+                           static_cast<int>(result.Skipped.size()));
     if (!result.Skipped.empty()) {
         message += base::translated(QT_TRANSLATE_NOOP("Tolvane", " 跳过："));
         for (size_t i = 0; i < result.Skipped.size(); ++i) {

@@ -283,9 +283,10 @@ bool Desktop::handleReaction(const NativeEvent& e)
         if (!read) {
             failure = read.error().description;
         } else {
-            message = trusted ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "辅助功能权限已生效。"))
+            // Here the system tray stands in for the Accessibility permission: it is found, not granted.
+            message = trusted ? base::translated(QT_TRANSLATE_NOOP("Tolvane", "已找到系统托盘，可识别应用的托盘图标。"))
                               : base::translated(QT_TRANSLATE_NOOP(
-                                  "Tolvane", "辅助功能尚未对当前进程生效；系统开关已打开时，可重新打开砚舟后再检测。"));
+                                  "Tolvane", "仍未找到系统托盘或 StatusNotifier 宿主；启动带托盘的面板后再检测。"));
         }
         if (auto snapshot = call("snapshot"))
             (void)decodeSnapshot(*snapshot, state);

@@ -324,22 +324,6 @@
         <translation>Could not read the current Dock configuration; nothing was changed.</translation>
     </message>
     <message>
-        <source>已新增 </source>
-        <translation>Added </translation>
-    </message>
-    <message>
-        <source> 个应用，</source>
-        <translation> apps, </translation>
-    </message>
-    <message>
-        <source> 个已存在，跳过 </source>
-        <translation> already present, skipped </translation>
-    </message>
-    <message>
-        <source> 项。原 Dock 保持不变。</source>
-        <translation>. The Dock itself is unchanged.</translation>
-    </message>
-    <message>
         <source> 跳过：</source>
         <translation> Skipped: </translation>
     </message>
@@ -358,14 +342,6 @@
     <message>
         <source>已恢复导入前的固定列表。</source>
         <translation>Restored the pinned list from before the import.</translation>
-    </message>
-    <message>
-        <source>辅助功能权限已生效。</source>
-        <translation>Accessibility access is active.</translation>
-    </message>
-    <message>
-        <source>辅助功能尚未对当前进程生效；系统开关已打开时，可重新打开砚舟后再检测。</source>
-        <translation>Accessibility access is not active for this process yet. If it is already turned on in the system, reopen Tolvane and check again.</translation>
     </message>
     <message>
         <source>数字</source>
@@ -972,24 +948,12 @@ Click to switch; it retries once a window opens</translation>
         <translation>Permissions and Window Preview</translation>
     </message>
     <message>
-        <source>辅助功能</source>
-        <translation>Accessibility</translation>
-    </message>
-    <message>
-        <source>用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。</source>
-        <translation>Used to recognise an app's own entry in the panel. If it is turned on in the system but not active, check again or reopen Tolvane.</translation>
-    </message>
-    <message>
         <source>屏幕录制</source>
         <translation>Screen Recording</translation>
     </message>
     <message>
         <source>用于完整窗口预览，仅读取当前小窗。授权后可重新检测；仍不可用时重新打开砚舟。</source>
         <translation>Used for full window previews; reads only the window being previewed. After granting, check again; if it is still unavailable, reopen Tolvane.</translation>
-    </message>
-    <message>
-        <source>重新检测辅助功能</source>
-        <translation>Check Accessibility Again</translation>
     </message>
     <message>
         <source>重新检测屏幕权限</source>
@@ -1076,10 +1040,6 @@ Click to switch; it retries once a window opens</translation>
         <translation>Yields to the native entry while running</translation>
     </message>
     <message>
-        <source>自动识别 · 辅助功能未生效</source>
-        <translation>Automatic · Accessibility not active</translation>
-    </message>
-    <message>
         <source>原生入口可见 · 已让位</source>
         <translation>Native entry visible · yielded</translation>
     </message>
@@ -1138,6 +1098,63 @@ Click to switch; it retries once a window opens</translation>
     <message>
         <source>所有应用与设置</source>
         <translation>All apps and settings</translation>
+    </message>
+    <message>
+        <source>未检测到 Dock，持续隐藏已关闭。原设置的备份保留，下次开启时沿用。</source>
+        <translation>No dock found: persistent hiding is off. The backup of the original settings is kept for the next time you turn it on.</translation>
+    </message>
+    <message numerus="yes">
+        <source>已新增 %n 个应用，</source>
+        <translation>
+            <numerusform>Added %n app, </numerusform>
+            <numerusform>Added %n apps, </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 个已存在，</source>
+        <translation>
+            <numerusform>%n already present, </numerusform>
+            <numerusform>%n already present, </numerusform>
+        </translation>
+    </message>
+    <message numerus="yes">
+        <source>跳过 %n 项。原 Dock 保持不变。</source>
+        <translation>
+            <numerusform>skipped %n item. The Dock itself is unchanged.</numerusform>
+            <numerusform>skipped %n items. The Dock itself is unchanged.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>已找到系统托盘，可识别应用的托盘图标。</source>
+        <translation>A system tray was found; apps' tray icons can be recognised.</translation>
+    </message>
+    <message>
+        <source>仍未找到系统托盘或 StatusNotifier 宿主；启动带托盘的面板后再检测。</source>
+        <translation>Still no system tray or StatusNotifier host; start a panel with a tray, then check again.</translation>
+    </message>
+    <message>
+        <source>已找到</source>
+        <translation>Found</translation>
+    </message>
+    <message>
+        <source>未找到</source>
+        <translation>Not found</translation>
+    </message>
+    <message>
+        <source>系统托盘</source>
+        <translation>System Tray</translation>
+    </message>
+    <message>
+        <source>用于识别同一应用在系统托盘中的图标（XEmbed 托盘或 StatusNotifier 宿主）。</source>
+        <translation>Used to recognise an app's own icon in the system tray (an XEmbed tray or a StatusNotifier host).</translation>
+    </message>
+    <message>
+        <source>未找到系统托盘：此桌面没有 XEmbed 托盘，也没有带面板的 StatusNotifier 宿主，“自动”策略的应用因此不会让位。请在面板中加入系统托盘（通知区域），或安装并启动带托盘的面板（如 tint2、xfce4-panel 或 trayer）；GNOME 上请安装并启用 gnome-shell-extension-appindicator。然后重新检测系统托盘。</source>
+        <translation>No system tray found: this desktop has neither an XEmbed tray nor a StatusNotifier host with a panel, so apps set to “Automatic” never yield. Add a system tray (notification area) to your panel, or install and start a panel that has one (such as tint2, xfce4-panel or trayer); on GNOME, install and enable gnome-shell-extension-appindicator. Then check the system tray again.</translation>
+    </message>
+    <message>
+        <source>重新检测系统托盘</source>
+        <translation>Check System Tray Again</translation>
     </message>
 </context>
 </TS>

@@ -12,7 +12,19 @@ namespace host {
 
 namespace {
 constexpr const char* entryName = "tolvane.desktop";
+
+// A string value: only the backslash is escaped (control characters never get this far).
+std::string desktopStringValue(const std::string& text)
+{
+    std::string value;
+    for (char c : text) {
+        if (c == '\\')
+            value += '\\';
+        value += c;
+    }
+    return value;
 }
+} // namespace
 
 std::optional<std::string> desktopExecValue(const std::string& path)
 {
@@ -117,7 +129,11 @@ base::Result<> Autostart::setEnabled(bool enabled)
                              "Type=Application\n"
                              "Name=砚舟\n"
                              "Name[en]=Tolvane\n"
-                             "Exec="
+                             // Once the program is removed, desktops skip the entry instead of failing to start it.
+                             "TryExec="
+        + desktopStringValue(executable_)
+        + "\n"
+          "Exec="
         + *exec
         + "\n"
           "Terminal=false\n"

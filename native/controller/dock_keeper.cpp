@@ -26,6 +26,10 @@ void DockKeeper::setPersistent(bool persistent)
     // Turned on again: what an earlier pass found says nothing about the Dock now.
     if (persistent && !persistent_)
         hidden_ = false;
+    // Turned off (restored, or the Dock is gone): a failure to keep it hidden no longer holds, and
+    // would stand in the way of the notice that it was turned off.
+    if (!persistent && persistent_)
+        error_.clear();
     persistent_ = persistent;
 }
 
@@ -90,6 +94,9 @@ void DockKeeper::maintain()
 
 void DockKeeper::finish(const Outcome& outcome)
 {
+    // A pass that was on the worker when hiding was turned off.
+    if (!persistent_)
+        return;
     hidden_ = outcome.hidden;
     dock::keeperOutcome(outcome.result, error_, [this](const std::string& message) { emit_(errorEvent(message)); });
 }

@@ -1,4 +1,5 @@
 // Reading, judging and writing the Dock's hide settings, and the keeper that holds them.
+#include "base/dock_hidden.h"
 #include "base/i18n.h"
 #include <array>
 #include <cmath>
@@ -14,10 +15,15 @@ namespace {
 
 constexpr std::array<const char*, 2> dockKeys {"autohide", "autohide-delay"};
 
+// Two nulls would read as a Dock with nothing set, and be saved as the backup of one.
+Result<nlohmann::json> noDock() { return fail(6, base::translated(base::noDockNotice)); }
+
 } // namespace
 
 Result<nlohmann::json> dockRead(PreferenceDomain& domain)
 {
+    if (!domain.present())
+        return noDock();
     domain.synchronize();
     if (!domain.readable())
         return fail(5, base::translated(QT_TRANSLATE_NOOP("Tolvane", "未能读取当前 Dock 配置，原设置保持不变。")));
@@ -41,6 +47,8 @@ Result<nlohmann::json> dockWrite(const nlohmann::json& settings, PreferenceDomai
     for (const char* key : dockKeys)
         if (!settings.is_object() || !settings.contains(key))
             return fail(1, base::translated(QT_TRANSLATE_NOOP("Tolvane", "Dock 设置缺少备份字段")));
+    if (!domain.present())
+        return noDock();
     // Values set over a file that could not be read would be saved as the whole file.
     if (!domain.readable())
         return fail(5, base::translated(QT_TRANSLATE_NOOP("Tolvane", "未能读取当前 Dock 配置，原设置保持不变。")));

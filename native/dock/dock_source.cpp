@@ -22,6 +22,7 @@ public:
     std::optional<nlohmann::json> copyValue(const std::string&) override { return std::nullopt; }
     void setValue(const std::string&, const nlohmann::json&) override { }
     bool synchronize() override { return false; }
+    bool present() override { return false; }
 };
 
 std::string configHome()

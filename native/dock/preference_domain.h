@@ -22,6 +22,8 @@ public:
     virtual bool synchronize() = 0;
     // False while the store exists but could not be read: its values are then unknown, not unset.
     virtual bool readable() { return true; }
+    // False when there is no Dock at all: nothing to read, and nothing a write could reach.
+    virtual bool present() { return true; }
 };
 
 // The domain as a property-list file, kept in the format it already has (binary when new).

@@ -1,7 +1,7 @@
 // Which dock this desktop runs, chosen once: the one whose settings "the Dock" means here.
 #pragma once
 
-#include "base/i18n.h"
+#include "base/dock_hidden.h"
 #include <optional>
 #include <string>
 
@@ -11,8 +11,7 @@ namespace tabulo {
 enum class DockKind { Plank, Gnome, PropertyList, None };
 
 // Why hiding and import are unavailable on a desktop without a dock (tool tips, the Dock section).
-inline constexpr const char* noDockNotice =
-    QT_TRANSLATE_NOOP("Tolvane", "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。");
+using base::noDockNotice;
 
 // "plank", "gnome", "plist" or "none"; nothing for anything else.
 std::optional<DockKind> dockKindNamed(const std::string& name);

@@ -281,7 +281,11 @@ PinnedPage::Row PinnedPage::makeRow(int offset)
     picker->setObjectName("policyPicker");
     for (const auto& [title, tag] : policyChoices)
         picker->addItem(base::qtr(title), QString::fromUtf8(tag));
-    picker->setFixedWidth(110);
+    // As wide as its longest choice needs in the font and style in use, and never narrower than
+    // the 110 points the layout was drawn for.
+    picker->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    picker->setMinimumWidth(110);
+    picker->setSizePolicy(QSizePolicy::Fixed, picker->sizePolicy().verticalPolicy());
     // The host owns the policy: emit the choice and show the stored one until its answer.
     connect(picker, &QComboBox::activated, this, [this, current, picker](int index) {
         const std::string tag = picker->itemData(index).toString().toStdString();

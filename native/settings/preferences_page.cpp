@@ -103,12 +103,27 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
 
     // Permissions and window preview.
     auto* permissions = section(column, "macwindow", base::qtr(QT_TRANSLATE_NOOP("Tolvane", "权限与窗口预览")));
-    permissions->addWidget(permissionRow(
-        base::qtr(QT_TRANSLATE_NOOP("Tolvane", "辅助功能")),
+    // What the original desktop's Accessibility permission gives is read here from the system tray
+    // (an XEmbed tray, or a StatusNotifier host with its panel): nothing to grant, something to run.
+    accessibility_.grantedText = QT_TRANSLATE_NOOP("Tolvane", "已找到");
+    accessibility_.missingText = QT_TRANSLATE_NOOP("Tolvane", "未找到");
+    permissions->addWidget(
+        permissionRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "系统托盘")),
+                      base::qtr(QT_TRANSLATE_NOOP(
+                          "Tolvane", "用于识别同一应用在系统托盘中的图标（XEmbed 托盘或 StatusNotifier 宿主）。")),
+                      "permission", "accessibilityRow", accessibility_));
+    accessibility_.missing = wrapped(
         base::qtr(QT_TRANSLATE_NOOP(
-            "Tolvane", "用于识别同一应用的原生菜单栏入口。系统开关已打开但未生效时，可重新检测或重开砚舟。")),
-        "permission", "accessibilityRow", accessibility_));
+            "Tolvane",
+            "未找到系统托盘：此桌面没有 XEmbed 托盘，也没有带面板的 StatusNotifier 宿主，“自动”策略的应用因此不会让位。"
+            "请在面板中加入系统托盘（通知区域），或安装并启动带托盘的面板（如 tint2、xfce4-panel 或 trayer）；"
+            "GNOME 上请安装并启用 gnome-shell-extension-appindicator。然后重新检测系统托盘。")),
+        TextStyle::Caption);
+    accessibility_.missing->setObjectName("trayMissingNotice");
+    permissions->addWidget(accessibility_.missing);
     permissions->addWidget(divider());
+    screen_.grantedText = QT_TRANSLATE_NOOP("Tolvane", "已允许");
+    screen_.missingText = QT_TRANSLATE_NOOP("Tolvane", "未生效");
     permissions->addWidget(
         permissionRow(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "屏幕录制")),
                       base::qtr(QT_TRANSLATE_NOOP(
@@ -119,7 +134,7 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
         auto* row = new QWidget;
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测辅助功能")),
+        line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测系统托盘")),
                                      "accessibilityRetryButton", model_, "accessibilityRetry", row));
         line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "重新检测屏幕权限")), "screenRetryButton",
                                      model_, "screenRetry", row));
@@ -163,10 +178,6 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
         auto* line = new QHBoxLayout(row);
         line->setContentsMargins(0, 0, 0, 0);
         toggleDock_ = actionButton(QString(), "toggleDockButton", model_, "toggleDock", row);
-        if (chosenDock() == DockKind::None) {
-            toggleDock_->setEnabled(false);
-            toggleDock_->setToolTip(base::qtr(noDockNotice));
-        }
         line->addWidget(toggleDock_);
         line->addWidget(actionButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复说明…")), "recoveryButton", model_,
                                      "recovery", row));
@@ -274,8 +285,9 @@ void PreferencesPage::showPermission(PermissionRow& row, bool granted)
     row.shown = granted;
     row.symbol->setPixmap(
         symbolPixmap(granted ? "checkmark.circle.fill" : "circle", granted ? theme_.green : theme_.secondary, 14));
-    row.status->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已允许"))
-                                : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未生效")));
+    row.status->setText(base::qtr(granted ? row.grantedText : row.missingText));
+    if (row.missing)
+        row.missing->setVisible(!granted);
     row.status->setProperty("tone", granted ? "" : "secondary");
     row.status->setStyleSheet(granted ? QStringLiteral("color: %1;").arg(theme_.green.name()) : QString());
     row.button->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "系统设置…"))
@@ -309,9 +321,13 @@ void PreferencesPage::refresh(SettingsField field, bool force)
     dockStatus_->setText(dockStatus != state.end() && dockStatus->is_string()
                              ? qs(dockStatus->get<std::string>())
                              : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "未开启")));
-    toggleDock_->setText(isTrue(model_.preferences(), "dockPersistent")
-                             ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock"))
-                             : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启持续隐藏")));
+    const bool persistent = isTrue(model_.preferences(), "dockPersistent");
+    toggleDock_->setText(persistent ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock"))
+                                    : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启持续隐藏")));
+    // Turning hiding off stays possible when the Dock that was hidden has gone.
+    const bool noDock = chosenDock() == DockKind::None;
+    toggleDock_->setEnabled(!noDock || persistent);
+    toggleDock_->setToolTip(noDock && !persistent ? base::qtr(noDockNotice) : QString());
 }
 
 } // namespace tabulo

@@ -24,6 +24,11 @@ private:
         QLabel* status;
         QPushButton* button;
         std::optional<bool> shown;
+        // The status texts, granted and not (source texts).
+        const char* grantedText;
+        const char* missingText;
+        // Shown while not granted: what is missing and what to do about it; may be absent.
+        QLabel* missing;
     };
     QVBoxLayout* section(QVBoxLayout* column, const QString& symbol, const QString& title);
     QWidget* switchRow(const QString& title, const char* name, SwitchButton** out);

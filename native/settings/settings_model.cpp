@@ -161,8 +161,9 @@ std::string SettingsModel::status(const SettingsApp& app) const
         return base::translated(QT_TRANSLATE_NOOP("Tolvane", "始终显示在应用栏"));
     if (app.policy == "running")
         return base::translated(QT_TRANSLATE_NOOP("Tolvane", "运行时让位给原生入口"));
+    // Without a tray nothing yields; the settings section says once what is missing.
     if (!boolOr(state_, "trusted", false))
-        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "自动识别 · 辅助功能未生效"));
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "自动识别 · 保留应用入口"));
     const json* detections = member(state_, "detections");
     if (detections && detections->is_object()) {
         bool allText = std::all_of(detections->begin(), detections->end(), [](const json& v) { return v.is_string(); });

@@ -49,6 +49,7 @@ TEST(Translator, EnglishDesktopReadsEnglishAndChineseStaysTheSource)
 {
     // Without an application there is no translator: the source text comes back.
     EXPECT_EQ(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无效请求")), "无效请求");
+    EXPECT_EQ(base::translated(QT_TRANSLATE_N_NOOP("Tolvane", "已新增 %n 个应用，"), 1), "已新增 1 个应用，");
 
     ::setenv("LANGUAGE", "en_US", 1);
     int argc = 1;
@@ -62,6 +63,25 @@ TEST(Translator, EnglishDesktopReadsEnglishAndChineseStaysTheSource)
     EXPECT_EQ(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "砚舟")), QStringLiteral("Tolvane"));
     EXPECT_EQ(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "登录时启动 %1")).arg("Tolvane"),
               QStringLiteral("Start Tolvane at login"));
+
+    // Counts take the plural form of their number ("Added 1 apps" was the fault).
+    struct Count {
+        const char* source;
+        int n;
+        std::string want;
+    };
+    const Count counts[] = {
+        {QT_TRANSLATE_N_NOOP("Tolvane", "已新增 %n 个应用，"), 1, "Added 1 app, "},
+        {QT_TRANSLATE_N_NOOP("Tolvane", "已新增 %n 个应用，"), 0, "Added 0 apps, "},
+        {QT_TRANSLATE_N_NOOP("Tolvane", "已新增 %n 个应用，"), 12, "Added 12 apps, "},
+        {QT_TRANSLATE_N_NOOP("Tolvane", "%n 个已存在，"), 1, "1 already present, "},
+        {QT_TRANSLATE_N_NOOP("Tolvane", "跳过 %n 项。原 Dock 保持不变。"), 1,
+         "skipped 1 item. The Dock itself is unchanged."},
+        {QT_TRANSLATE_N_NOOP("Tolvane", "跳过 %n 项。原 Dock 保持不变。"), 2,
+         "skipped 2 items. The Dock itself is unchanged."},
+    };
+    for (const Count& c : counts)
+        EXPECT_EQ(base::translated(c.source, c.n), c.want) << c.source << " " << c.n;
     ::unsetenv("LANGUAGE");
 }
 

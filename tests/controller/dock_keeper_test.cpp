@@ -186,6 +186,24 @@ TEST_F(DockKeeperTest, AWriteThatThrowsIsReportedAndTheNextPassWritesAgain)
     EXPECT_EQ(keeper.error(), "");
 }
 
+TEST_F(DockKeeperTest, TurnedOffItDropsItsFailureAndTheAnswerOfAPassStillOnTheWorker)
+{
+    store->exitStatus = 1;
+    keeper.setPersistent(true);
+    tick();
+    worker->runAll();
+    ASSERT_EQ(errors().size(), 1u);
+    store->saved.clear();
+    tick();
+    ASSERT_EQ(worker->queue.size(), 1u);
+    keeper.setPersistent(false);
+    EXPECT_EQ(keeper.error(), "") << "the restore's notice is not hidden behind an old calibration failure";
+    worker->runAll();
+    EXPECT_EQ(keeper.error(), "");
+    EXPECT_EQ(errors(), json::array());
+    EXPECT_EQ(keeper.status(), "未开启");
+}
+
 TEST_F(DockKeeperTest, OffOrInTheAcceptanceRunTheDockIsNeverOpened)
 {
     tick();

@@ -314,9 +314,14 @@ TEST(DockChoice, WithoutADockNothingIsReadWrittenOrImported)
     ScratchDir home;
     testing::EnvOverride homeVariable("HOME", home.path());
     testing::EnvOverride none("TABULO_DOCK", "none");
-    EXPECT_FALSE(dockWrite({{"autohide", true}, {"autohide-delay", 315360000}})) << "hiding is not reported as done";
+    const std::string noDock = "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。";
+    const auto written = dockWrite({{"autohide", true}, {"autohide-delay", 315360000}});
+    ASSERT_FALSE(written) << "hiding is not reported as done";
+    EXPECT_EQ(written.error().description, noDock);
+    // Reading fails too: two nulls would be taken for a Dock with nothing set and saved as its backup.
     const auto read = dockRead();
-    EXPECT_FALSE(read && dockIsHidden(*read));
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().description, noDock);
     EXPECT_EQ(dockImport()["readable"], false);
     std::string kept;
     maintainDock(true, false, kept, [](const std::string&) {});

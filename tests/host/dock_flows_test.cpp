@@ -18,6 +18,7 @@ const std::string changedDetail =
     "Dock 偏好已发生变化。恢复会覆盖 autohide 和 autohide-delay 两项并重启 Dock，其他设置保持不变。";
 const std::string hiddenMessage = "底部 Dock 已持续隐藏，退出或重开后保留，可在此恢复原设置。";
 const std::string restoredMessage = "已恢复原生 Dock，持续隐藏已关闭。";
+const std::string noDock = "未检测到 Dock：本桌面没有运行 Plank 或 GNOME 的 Dock，无法隐藏或导入。";
 
 const json userDock = {{"autohide", false}, {"autohide-delay", 0.5}};
 const json hiddenDock = {{"autohide", true}, {"autohide-delay", 315360000.0}};
@@ -91,7 +92,7 @@ TEST_F(DockFlows, HideSavesTheBackupOnceAndTheFlag)
     native.clear();
     native.answer("dockRead", hiddenDock);
     desktop.setDockHidden(true, false);
-    EXPECT_EQ(native.count("dockRead"), 0);
+    EXPECT_EQ(native.count("dockRead"), 1) << "read only to know a Dock is there";
     EXPECT_EQ(native.count("configure"), 1);
     EXPECT_EQ(*onDisk().DockBackup, *first.DockBackup);
     EXPECT_EQ(shell.dialogs.size(), 1u);
@@ -104,6 +105,15 @@ TEST_F(DockFlows, HideStopsWhenTheDockCannotBeRead)
     EXPECT_EQ(desktop.failure, "读取失败");
     EXPECT_EQ(desktop.message, "");
     EXPECT_FALSE(saved());
+
+    // With a backup from earlier and no Dock now, the flag is not saved either.
+    desktop.prefs.DockBackup = userDock;
+    native.fail("dockRead", noDock);
+    desktop.setDockHidden(true, false);
+    EXPECT_EQ(desktop.failure, noDock);
+    EXPECT_FALSE(saved());
+    EXPECT_FALSE(desktop.prefs.DockPersistent);
+    desktop.prefs.DockBackup.reset();
 
     // An empty answer would leave the flag without anything to restore from.
     native.answer("dockRead", json::object());
@@ -170,6 +180,39 @@ TEST_F(DockFlows, RestoreWithoutBackupDoesNothing)
     EXPECT_TRUE(native.calls().empty());
     EXPECT_EQ(desktop.message, "");
     EXPECT_FALSE(saved());
+}
+
+TEST_F(DockFlows, RestoreWhenTheHiddenDockIsGoneTurnsTheFlagOffAndKeepsTheBackup)
+{
+    persistentlyHidden();
+    native.fail("dockRead", noDock);
+    desktop.toggleDock();
+    EXPECT_TRUE(shell.dialogs.empty()) << "nothing is written, so nothing to confirm";
+    EXPECT_EQ(native.commands(),
+              (std::vector<std::string> {"dockRead", "dockSuspend", "configure", "snapshot", "settingsUpdate"}));
+    EXPECT_EQ(native.lastArgs("configure")["dockPersistent"], false);
+    EXPECT_EQ(desktop.failure, "");
+    EXPECT_EQ(desktop.message, "未检测到 Dock，持续隐藏已关闭。原设置的备份保留，下次开启时沿用。");
+    EXPECT_FALSE(onDisk().DockPersistent);
+    EXPECT_EQ(*onDisk().DockBackup, userDock);
+
+    // Another read failure is no sign the Dock is gone: the flag stays.
+    persistentlyHidden();
+    native.clear();
+    native.fail("dockRead", "未能读取当前 Dock 配置，原设置保持不变。");
+    desktop.toggleDock();
+    EXPECT_TRUE(onDisk().DockPersistent);
+    EXPECT_EQ(native.commands(), std::vector<std::string> {"dockRead"});
+}
+
+TEST_F(DockFlows, RestoreOfAFlagWithoutBackupTurnsItOff)
+{
+    desktop.prefs.DockPersistent = true; // only a hand-edited file holds this
+    desktop.toggleDock();
+    EXPECT_TRUE(shell.dialogs.empty());
+    EXPECT_EQ(native.count("dockWrite"), 0);
+    EXPECT_FALSE(onDisk().DockPersistent);
+    EXPECT_EQ(native.lastArgs("configure")["dockPersistent"], false);
 }
 
 TEST_F(DockFlows, FailedDockWriteKeepsTheBackupAndResumesTheKeeper)

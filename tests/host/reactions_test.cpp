@@ -326,13 +326,13 @@ TEST_F(Reactions, AccessibilityRetryReportsAndReadsTheState)
     native.answer("snapshot", {{"trusted", true}, {"width", 120}});
     desktop.handleEvent(event("accessibilityRetry"));
     EXPECT_EQ(native.lastArgs("permission"), (json {{"prompt", false}}));
-    EXPECT_EQ(desktop.message, "辅助功能权限已生效。");
+    EXPECT_EQ(desktop.message, "已找到系统托盘，可识别应用的托盘图标。");
     EXPECT_TRUE(desktop.state.Trusted);
     EXPECT_EQ(desktop.state.Width, 120);
 
     native.answer("permission", {{"trusted", false}});
     desktop.handleEvent(event("accessibilityRetry"));
-    EXPECT_EQ(desktop.message, "辅助功能尚未对当前进程生效；系统开关已打开时，可重新打开砚舟后再检测。");
+    EXPECT_EQ(desktop.message, "仍未找到系统托盘或 StatusNotifier 宿主；启动带托盘的面板后再检测。");
 
     native.fail("permission", "原生错误");
     desktop.handleEvent(event("accessibilityRetry"));

@@ -218,6 +218,7 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
     EXPECT_TRUE(autostart.enabled());
     EXPECT_EQ(TempDir::read(dir.file("autostart/tolvane.desktop")),
               "[Desktop Entry]\nType=Application\nName=砚舟\nName[en]=Tolvane\n"
+              "TryExec=/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo\n"
               "Exec=\"/opt/My Apps/Tolvane.app/Contents/MacOS/tabulo\"\nTerminal=false\n"
               "X-GNOME-Autostart-enabled=true\n");
 

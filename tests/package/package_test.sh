@@ -7,7 +7,8 @@
 #   package_test.sh lintian PACKAGE_DIR            lintian reports no error and no warning
 #   package_test.sh run PACKAGE_DIR SOURCE_DIR BUILD_DIR
 #                                                  dpkg -x into a scratch root; the acceptance
-#                                                  run and a window from the extracted tolvane
+#                                                  run, a window and an SVG-only application icon
+#                                                  from the extracted tolvane
 set -uo pipefail
 mode=${1:?build, files, lintian or run}
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -88,7 +89,46 @@ run)
   kill -TERM "$APP_PID"
   e2e_wait_exit "$APP_PID" 10 || e2e_fail "SIGTERM did not end the program"
   [ "$EXIT_STATUS" -eq 0 ] || e2e_fail "exit status $EXIT_STATUS after SIGTERM"
-  echo "ok: the extracted tolvane passed the acceptance run; its window's WM_CLASS is $instance"
+
+  # An application whose icon exists only as SVG (as FeatherPad's and Plank's do) shows that icon:
+  # the strip holds its magenta, and the SVG plugin the program mapped comes from a package the
+  # package depends on.
+  icons="$E2E_DIR/share/icons/hicolor"
+  mkdir -p "$icons/scalable/apps"
+  printf '[Icon Theme]\nName=Hicolor\nDirectories=scalable/apps\n\n[scalable/apps]\nSize=64\nMinSize=8\nMaxSize=512\nType=Scalable\n' \
+    >"$icons/index.theme"
+  printf '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64"><rect width="64" height="64" fill="#ff00ff"/></svg>\n' \
+    >"$icons/scalable/apps/tolvane-svg-probe.svg"
+  e2e_desktop_entry svg-probe.desktop SVG探针 /bin/true tolvane-svg-probe
+  cat >"$CONFIG" <<JSON
+{"version": 1, "pinned": [{"id": "svg-probe.desktop", "name": "SVG探针", "path": "$ENTRY_PATH", "policy": "always"}],
+ "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
+JSON
+  e2e_start
+  strip=$(e2e_wait_window "Tolvane" 30) || e2e_fail "the strip window did not appear"
+  e2e_wait_width "$strip" = 64 10 >/dev/null || e2e_fail "the strip is not one slot wide"
+  magenta=0
+  for i in $(seq 50); do
+    xwd -root -silent | convert xwd:- -crop 64x24+$((1440 - 64))+0 +repage "png:$E2E_DIR/svg-strip.png"
+    magenta=$(convert "$E2E_DIR/svg-strip.png" -fuzz 10% -fill black +opaque '#ff00ff' -fill white -opaque '#ff00ff' \
+      -format '%[fx:round(mean*w*h)]' info:)
+    [ "$magenta" -ge 100 ] && break
+    sleep 0.1
+  done
+  [ "$magenta" -ge 100 ] || e2e_fail "the SVG-only icon was not drawn ($magenta magenta pixels in the strip)"
+  convert "$E2E_DIR/svg-strip.png" -scale 400% "png:$2/svg-icon-strip.png"
+  svg_plugins=$(grep -o '/[^ ]*/qt6/plugins/[a-z]*/libqsvg[a-z]*\.so' "/proc/$APP_PID/maps" | sort -u)
+  [ -n "$svg_plugins" ] || e2e_fail "no SVG plugin is mapped by the program"
+  depends=$(dpkg-deb -f "$deb" Depends)
+  for plugin in $svg_plugins; do
+    owner=$(dpkg -S "$plugin" 2>/dev/null | cut -d: -f1 | head -n1)
+    [ -n "$owner" ] || e2e_fail "no package owns $plugin"
+    grep -Eq "(^|, )$owner([ ,(]|$)" <<<"$depends" || e2e_fail "$plugin comes from $owner, which Depends does not name: $depends"
+  done
+  kill -TERM "$APP_PID"
+  e2e_wait_exit "$APP_PID" 10 || e2e_fail "SIGTERM did not end the program"
+  echo "ok: the extracted tolvane passed the acceptance run; its window's WM_CLASS is $instance;" \
+    "the SVG-only icon is drawn ($magenta px) through $(echo $svg_plugins | xargs -n1 basename | tr '\n' ' ')from a dependency"
   ;;
 *) fail "unknown mode $mode" ;;
 esac

@@ -252,13 +252,22 @@ TEST_F(PreferencesPageTest, PermissionRowsFollowBooleanTrueOnly)
     withPreferences(json::object(), {{"trusted", true}, {"screenCapture", false}});
     auto* accessibility = find("accessibilityRow");
     auto* screen = find("screenCaptureRow");
-    EXPECT_EQ(text("permissionStatus", accessibility), "已允许");
+    // The tray is found, not granted; what is missing is said once, only while it is.
+    EXPECT_EQ(text("permissionStatus", accessibility), "已找到");
+    EXPECT_EQ(find("trayMissingNotice"), nullptr);
     EXPECT_EQ(find<QPushButton>("permissionButton", accessibility)->text(), "系统设置…");
     EXPECT_EQ(text("permissionStatus", screen), "未生效");
     EXPECT_EQ(find<QPushButton>("permissionButton", screen)->text(), "前往授权…");
     withPreferences(json::object(), {{"trusted", "true"}, {"screenCapture", true}});
-    EXPECT_EQ(text("permissionStatus", accessibility), "未生效");
+    EXPECT_EQ(text("permissionStatus", accessibility), "未找到");
     EXPECT_EQ(text("permissionStatus", screen), "已允许");
+    EXPECT_EQ(
+        text("trayMissingNotice"),
+        "未找到系统托盘：此桌面没有 XEmbed 托盘，也没有带面板的 StatusNotifier 宿主，“自动”策略的应用因此不会让位。"
+        "请在面板中加入系统托盘（通知区域），或安装并启动带托盘的面板（如 tint2、xfce4-panel 或 trayer）；"
+        "GNOME 上请安装并启用 gnome-shell-extension-appindicator。然后重新检测系统托盘。");
+    for (QLabel* label : window()->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains("辅助功能")) << label->text().toStdString();
     // The links lead into settings this desktop does not have: shown, disabled, and saying why.
     take();
     for (QWidget* row : {accessibility, screen}) {

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyleOptionComboBox>
+#include <QTranslator>
 
 #include "native/settings/settings_window.h"
 #include "support/settings_fixture.h"
@@ -196,6 +198,16 @@ TEST_F(SettingsWindowTest, WithoutADockTheEmptyListOffersInstalledApplications)
     ASSERT_NE(toggle, nullptr);
     EXPECT_FALSE(toggle->isEnabled());
     EXPECT_EQ(toggle->toolTip(), find<QLabel>("noDockNotice")->text());
+
+    // Hiding saved while a Dock ran, or by hand: turning it off stays within reach.
+    json withFlag = payload(json::array());
+    withFlag["preferences"]["dockPersistent"] = true;
+    settings.update(withFlag);
+    QApplication::processEvents();
+    EXPECT_TRUE(toggle->isEnabled());
+    EXPECT_EQ(toggle->text(), "恢复原生 Dock");
+    click("toggleDockButton");
+    EXPECT_EQ(kinds(take()), json::array({"toggleDock"}));
 }
 
 TEST_F(SettingsWindowTest, AGoingBannerKeepsItsRoomWhileThePointerIsOverTheWindow)
@@ -375,4 +387,46 @@ TEST_F(SettingsWindowTest, HugeTextsAreElidedBeforeTheyAreLaidOut)
     EXPECT_TRUE(shown.startsWith("xxxx"));
     EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
     EXPECT_LE(find<QLabel>("rowName", all("pinnedRow").at(0))->text().size(), 2001);
+}
+
+TEST(PolicyPicker, ShowsItsLongestChoiceWholeInAnyFontAndLanguage)
+{
+    // A picker of fixed width cut "Automatic" to "Automati" under a larger desktop font.
+    const QFont before = QApplication::font();
+    for (const bool english : {false, true}) {
+        for (const int pixels : {13, 24}) {
+            SCOPED_TRACE((english ? "English, " : "Chinese, ") + std::to_string(pixels) + " px");
+            QTranslator translation;
+            if (english) {
+                ASSERT_TRUE(translation.load(QStringLiteral(":/i18n/tolvane_en.qm")));
+                QCoreApplication::installTranslator(&translation);
+            }
+            QFont font = before;
+            font.setPixelSize(pixels);
+            QApplication::setFont(font);
+            {
+                tabulo::SettingsController settings;
+                settings.update(payload(json::array({app("a")})));
+                settings.show();
+                QApplication::processEvents();
+                auto* picker = settings.window()->findChild<QComboBox*>("policyPicker");
+                ASSERT_NE(picker, nullptr);
+                EXPECT_GE(picker->width(), 110);
+                for (int i = 0; i < picker->count(); ++i) {
+                    QStyleOptionComboBox option;
+                    option.initFrom(picker);
+                    option.rect = picker->rect();
+                    option.frame = true;
+                    option.currentText = picker->itemText(i);
+                    const QRect field = picker->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                        QStyle::SC_ComboBoxEditField, picker);
+                    EXPECT_GE(field.width(), picker->fontMetrics().horizontalAdvance(picker->itemText(i)))
+                        << picker->itemText(i).toStdString();
+                }
+                settings.hide();
+            }
+            QCoreApplication::removeTranslator(&translation);
+        }
+    }
+    QApplication::setFont(before);
 }
