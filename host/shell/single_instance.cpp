@@ -101,7 +101,10 @@ std::string SingleInstance::lockDirectory(const char* instanceDir, uid_t uid, co
     return tmp + "/tolvane-" + std::to_string(uid);
 }
 
-std::string SingleInstance::defaultDirectory() { return lockDirectory(std::getenv("TABULO_INSTANCE_DIR"), ::geteuid()); }
+std::string SingleInstance::defaultDirectory()
+{
+    return lockDirectory(std::getenv("TABULO_INSTANCE_DIR"), ::geteuid());
+}
 
 base::Result<> SingleInstance::privateFolder(const std::string& path)
 {

@@ -275,8 +275,8 @@ TEST_F(WindowPreviewTest, SubviewsShowByState)
     };
     // Not running, the footer row is empty and the card ends 10 points below its viewport.
     const Row rows[] = {
-        {"loading", true, false, true, false, 162},    {"unavailable", true, false, true, false, 162},
-        {"noWindow", true, false, true, false, 162},   {"notRunning", true, false, false, false, 126},
+        {"loading", true, false, true, false, 162},           {"unavailable", true, false, true, false, 162},
+        {"noWindow", true, false, true, false, 162},          {"notRunning", true, false, false, false, 126},
         {"permissionRequired", true, false, true, true, 162},
     };
     auto preview = make();

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Under openbox with four desktops: the strip, its reserved band, the centred panel and the card
-# are on every desktop; a click on an application prefers its windows on this desktop (restoring
+# Under openbox with four desktops: the strip, its reserved band and the centred panel are on
+# every desktop (the card is an override-redirect window, which no window manager confines); a click on an application prefers its windows on this desktop (restoring
 # a minimised one) and otherwise switches to the desktop of its most recent window.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
@@ -19,15 +19,20 @@ mkdir -p "$shots"
 
 # Three windows of one application: A and B on the first desktop, C on the second.
 declare -A win
+left=100
 for name in A B C; do
-  xlogo -title "logo $name" -geometry 300x200+$((100 + ${#win[@]} * 320))+200 >/dev/null 2>&1 &
+  xlogo -title "logo $name" -geometry 300x200+$left+200 >/dev/null 2>&1 &
+  left=$((left + 320))
   E2E_PIDS+=($!)
   win[$name]=$(e2e_wait_window "logo $name" 10) || e2e_fail "window $name did not appear"
 done
 xdotool set_desktop_for_window "${win[C]}" 1
 
+# The window manager's answer: all desktops, and sticky where it keeps that state (openbox does not).
+sticky_supported=$(xprop -root _NET_SUPPORTED | grep -c _NET_WM_STATE_STICKY)
 on_every_desktop() {
-  xprop -id "$1" _NET_WM_DESKTOP | grep -q "= 4294967295$" && xprop -id "$1" _NET_WM_STATE | grep -q STICKY
+  xprop -id "$1" _NET_WM_DESKTOP | grep -q "= 4294967295$" \
+    && { [ "$sticky_supported" = 0 ] || xprop -id "$1" _NET_WM_STATE | grep -q STICKY; }
 }
 viewable() { xwininfo -id "$1" 2>/dev/null | grep -q "Map State: IsViewable"; }
 desktop_is() { [ "$(xdotool get_desktop)" = "$1" ]; }
@@ -60,15 +65,6 @@ tops=$(xprop -root _NET_WORKAREA | sed 's/.*= //' | tr -d ' ' | tr ',' '\n' | aw
 while read -r top; do
   [ "$top" -ge 24 ] || e2e_fail "a desktop's work area reaches under the strip: $(xprop -root _NET_WORKAREA)"
 done <<<"$tops"
-
-# The card, opened on the second desktop.
-xdotool set_desktop 1
-e2e_wait_for 5 desktop_is 1 || e2e_fail "openbox did not switch to desktop 1"
-xdotool mousemove --sync $((x + 6 + 14)) 12
-card_shown() { xwininfo -root -tree | grep -qE ' 336x[0-9]+\+[0-9]+\+[0-9]+ '; }
-e2e_wait_for 5 card_shown || e2e_fail "no card on the second desktop"
-xdotool mousemove --sync 700 700
-e2e_wait_for 5 eval '! card_shown' || e2e_fail "the card did not close"
 
 click_icon() { xdotool mousemove --sync $((x + 6 + 14)) 12 click 1; xdotool mousemove --sync 700 700; }
 
@@ -115,4 +111,4 @@ xdotool set_desktop 2
 e2e_wait_for 5 desktop_is 2 || e2e_fail "openbox did not switch to desktop 2"
 e2e_wait_for 5 viewable "$panel" || e2e_fail "no centred panel on desktop 2"
 e2e_alive "$APP_PID" || e2e_fail "the program ended"
-echo "ok: strip, band, card and centred panel on every desktop; activation across desktops"
+echo "ok: strip, band and centred panel on every desktop; activation across desktops"

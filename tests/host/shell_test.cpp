@@ -537,6 +537,7 @@ TEST(SingleInstance, OneLockFolderPerUserWhateverTheEnvironment)
     runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
     instance.isNull() ? qunsetenv("TABULO_INSTANCE_DIR") : qputenv("TABULO_INSTANCE_DIR", instance);
     const std::string theirs = runUser("theirs", 0700);
-    if (::chown((theirs + "/" + std::to_string(me)).c_str(), 65534, 65534) == 0)
+    if (::chown((theirs + "/" + std::to_string(me)).c_str(), 65534, 65534) == 0) {
         EXPECT_EQ(host::SingleInstance::lockDirectory(nullptr, me, theirs, tmp), inTmp);
+    }
 }

@@ -20,8 +20,10 @@ TEST(WindowActivation, PrefersThisDesktopThenTheMostRecentWindowElsewhere)
     const std::vector<Case> cases = {
         {"the top-most here", {{1, 0, true}, {2, 0, true}}, 0, {2, stay}},
         {"here beats a more recent one elsewhere", {{1, 0, true}, {2, 1, true}}, 0, {1, stay}},
-        {"minimised ones here count as here (activating restores them)", {{1, 0, true}, {2, 0, true}, {3, 2, true}},
-         0, {2, stay}},
+        {"minimised ones here count as here (activating restores them)",
+         {{1, 0, true}, {2, 0, true}, {3, 2, true}},
+         0,
+         {2, stay}},
         {"a window on every desktop is here", {{1, 2, true}, {2, everyDesktop, true}}, 1, {2, stay}},
         {"a window naming no desktop is here", {{1, 2, true}, {2, std::nullopt, true}}, 1, {2, stay}},
         {"a normal window beats a more recent dialog", {{1, 0, true}, {2, 0, false}}, 0, {1, stay}},
