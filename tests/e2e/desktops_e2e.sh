@@ -79,7 +79,7 @@ xdotool windowminimize --sync "${win[B]}"
 minimised "${win[A]}" && minimised "${win[B]}" || e2e_fail "openbox did not minimise A and B"
 want=$(topmost_of "${win[A]}" "${win[B]}")
 click_icon
-e2e_wait_for 5 active_is "$want" || e2e_fail "the click did not activate $want on this desktop (active $(xdotool getactivewindow 2>/dev/null))"
+e2e_wait_for 5 active_is "$want" || e2e_fail "the click did not activate $want ($(xprop -id "$want" WM_NAME _NET_WM_STATE _NET_WM_DESKTOP | tr "\n" " ")) on this desktop (active $(xdotool getactivewindow getwindowname 2>/dev/null))"
 minimised "$want" && e2e_fail "the activated window is still minimised"
 desktop_is 0 || e2e_fail "the click left this desktop although the application has windows here"
 
@@ -97,7 +97,7 @@ for round in 1 2; do
   e2e_wait_for 5 desktop_is 3 || e2e_fail "openbox did not switch to desktop 3"
   click_icon
   e2e_wait_for 5 desktop_is "$want_desktop" || e2e_fail "round $round: the click did not switch to desktop $want_desktop (now $(xdotool get_desktop))"
-  e2e_wait_for 5 active_is "$want" || e2e_fail "round $round: the click did not activate $want"
+  e2e_wait_for 5 active_is "$want" || e2e_fail "round $round: the click did not activate $want ($(xprop -id "$want" WM_NAME _NET_WM_STATE _NET_WM_DESKTOP | tr "\n" " ")); active $(xdotool getactivewindow getwindowname 2>/dev/null); stacking $(xprop -root _NET_CLIENT_LIST_STACKING)"
 done
 
 # The centred panel, after a restart in centred mode.
