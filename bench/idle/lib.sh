@@ -55,6 +55,7 @@ bench_init() {
   export HOME=$BENCH_DIR/home TABULO_DATA_DIR=$BENCH_DIR/data
   export XDG_DATA_HOME=$HOME/.local/share XDG_DATA_DIRS=$BENCH_DIR/share XDG_CONFIG_HOME=$HOME/.config
   export XDG_CACHE_HOME=$HOME/.cache XDG_RUNTIME_DIR=$BENCH_DIR/run TABULO_DOCK=plist
+  export TABULO_INSTANCE_DIR=$BENCH_DIR/instance
   unset TABULO_QA_DIR QT_QPA_PLATFORM
   mkdir -p "$HOME" "$TABULO_DATA_DIR" "$XDG_DATA_DIRS/applications" "$XDG_CONFIG_HOME"
   mkdir -m 700 -p "$XDG_RUNTIME_DIR"

@@ -29,7 +29,7 @@ for _ in $(seq 200); do [ -s "$scratch/display" ] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$scratch/display")
 export HOME=$scratch/home TABULO_DATA_DIR=$scratch/data
 export XDG_DATA_HOME=$scratch/home/.local/share XDG_DATA_DIRS=$scratch/share XDG_CONFIG_HOME=$scratch/home/.config
-export XDG_RUNTIME_DIR=$scratch/run
+export XDG_RUNTIME_DIR=$scratch/run TABULO_INSTANCE_DIR=$scratch/instance
 unset TABULO_QA_DIR QT_QPA_PLATFORM
 mkdir -p "$HOME" "$TABULO_DATA_DIR" "$XDG_DATA_DIRS/applications" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"

@@ -48,6 +48,13 @@ bool socketAddress(const std::string& path, sockaddr_un* address)
 
 } // namespace
 
+struct SingleInstance::Peer {
+    int fd = -1;
+    QSocketNotifier* notifier = nullptr;
+    QTimer* silence = nullptr;
+    std::string buffer;
+};
+
 SingleInstance::SingleInstance(std::string directory, QObject* parent)
     : QObject(parent)
     , directory_(std::move(directory))
@@ -67,31 +74,37 @@ SingleInstance::~SingleInstance()
 
 namespace {
 
-// A runtime folder fit to hold the lock: this user's own, and nobody else may add or swap entries.
+// The user's runtime folder as the system makes it: this user's own and closed to everyone else.
 bool usableRuntime(const std::string& path, uid_t uid)
 {
     struct stat st { };
-    return path.starts_with('/') && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid
-        && (st.st_mode & 022) == 0;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid && (st.st_mode & 077) == 0;
 }
 
 } // namespace
 
-std::string SingleInstance::lockDirectory(const char* runtime, uid_t uid, const std::string& runUser,
+std::string SingleInstance::lockDirectory(const char* instanceDir, uid_t uid, const std::string& runUser,
                                           const std::string& tmp)
 {
-    std::string folder = runtime ? runtime : "";
+    std::string folder = instanceDir ? instanceDir : "";
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
-    if (usableRuntime(folder, uid))
-        return (folder == "/" ? "" : folder) + "/tolvane";
+    // Only an absolute folder: a relative one would follow the working directory, and two
+    // launches from different folders would each run.
+    if (folder.starts_with('/'))
+        return folder;
+    // Not $XDG_RUNTIME_DIR: a start from a shell without it and one with a private one set
+    // must still meet in the same folder.
     const std::string derived = runUser + "/" + std::to_string(uid);
     if (usableRuntime(derived, uid))
         return derived + "/tolvane";
     return tmp + "/tolvane-" + std::to_string(uid);
 }
 
-std::string SingleInstance::defaultDirectory() { return lockDirectory(std::getenv("XDG_RUNTIME_DIR"), ::geteuid()); }
+std::string SingleInstance::defaultDirectory()
+{
+    return lockDirectory(std::getenv("TABULO_INSTANCE_DIR"), ::geteuid());
+}
 
 base::Result<> SingleInstance::privateFolder(const std::string& path)
 {
@@ -247,28 +260,50 @@ void SingleInstance::accept()
             return;
         }
         // Only this user's launches may open the window; the folder keeps others out, this too.
-        ucred peer {};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        ucred credentials {};
+        socklen_t size = sizeof credentials;
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 || credentials.uid != ::geteuid()) {
             ::close(fd);
             continue;
         }
-        auto* notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
-        auto buffer = std::make_shared<std::string>();
-        connect(notifier, &QSocketNotifier::activated, this,
-                [this, fd, notifier, buffer] { receive(fd, notifier, buffer); });
+        auto peer = std::make_shared<Peer>();
+        peer->fd = fd;
+        peer->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        ++openPeers_;
+        connect(peer->notifier, &QSocketNotifier::activated, this, [this, peer] { receive(peer); });
+        // A peer that connects and never sends or closes would hold a descriptor for good.
+        peer->silence = new QTimer(this);
+        peer->silence->setSingleShot(true);
+        connect(peer->silence, &QTimer::timeout, this, [this, peer] { drop(peer); });
+        peer->silence->start(silenceLimit_);
     }
 }
 
-// Reads what a later launch sent; its closing the connection ends the message.
-void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::shared_ptr<std::string>& buffer)
+void SingleInstance::drop(const std::shared_ptr<Peer>& peer)
 {
+    if (peer->fd < 0)
+        return;
+    peer->notifier->setEnabled(false);
+    peer->notifier->deleteLater();
+    peer->silence->stop();
+    peer->silence->deleteLater();
+    ::close(peer->fd);
+    peer->fd = -1;
+    --openPeers_;
+}
+
+// Reads what a later launch sent; its closing the connection ends the message.
+void SingleInstance::receive(const std::shared_ptr<Peer>& peer)
+{
+    if (peer->fd < 0)
+        return;
+    std::string& buffer = peer->buffer;
     char chunk[4096];
     for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        const ssize_t n = ::read(peer->fd, chunk, sizeof chunk);
         if (n > 0) {
-            buffer->append(chunk, size_t(n));
-            if (buffer->size() <= maxMessageBytes)
+            buffer.append(chunk, size_t(n));
+            if (buffer.size() <= maxMessageBytes)
                 continue;
         } else if (n < 0 && errno == EINTR) {
             continue;
@@ -277,13 +312,11 @@ void SingleInstance::receive(int fd, QSocketNotifier* notifier, const std::share
         }
         break;
     }
-    notifier->setEnabled(false);
-    notifier->deleteLater();
-    ::close(fd);
-    if (buffer->size() > maxMessageBytes)
+    drop(peer);
+    if (buffer.size() > maxMessageBytes)
         return;
     // Only what a later launch sends opens the window: {"args": [texts], "cwd": text}.
-    const auto message = nlohmann::json::parse(buffer->begin(), buffer->end(), nullptr, false);
+    const auto message = nlohmann::json::parse(buffer.begin(), buffer.end(), nullptr, false);
     if (!message.is_object())
         return;
     const auto argsIt = message.find("args");

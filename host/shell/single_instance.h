@@ -2,6 +2,7 @@
 // their arguments and working directory.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -36,13 +37,18 @@ public:
     base::Result<LockResult> acquire(const std::vector<std::string>& args, const std::string& cwd);
     // Called on this object's thread for each later launch.
     void setHandler(Handler handler) { handler_ = std::move(handler); }
+    // How long a connection may stay silent before it is dropped (a later launch sends at once).
+    void setPeerSilenceLimit(std::chrono::milliseconds limit) { silenceLimit_ = limit; }
+    // Connections accepted and not yet closed.
+    int openPeers() const { return openPeers_; }
 
-    // The one folder for this user's lock, so that launches from different environments meet:
-    // "tolvane" in $XDG_RUNTIME_DIR when that is usable (absolute, a folder of this user that
-    // nobody else may write to); otherwise derived from the uid alone, "tolvane" in
-    // "<runUser>/<uid>" when that is usable, else "<tmp>/tolvane-<uid>". There is no second
-    // choice: a folder that is not private refuses the lock rather than let a second one run.
-    static std::string lockDirectory(const char* runtime, uid_t uid, const std::string& runUser = "/run/user",
+    // The one folder for this user's lock, so that launches from any environment meet: derived
+    // from the uid alone, "tolvane" in "<runUser>/<uid>" when that folder is this user's and
+    // closed to others, else "<tmp>/tolvane-<uid>" (made and checked on acquiring). There is no
+    // second choice: a folder that is not private refuses the lock rather than let a second one
+    // run. `instanceDir` (TABULO_INSTANCE_DIR), when absolute, is the folder itself: tests and
+    // side-by-side runs keep apart with it.
+    static std::string lockDirectory(const char* instanceDir, uid_t uid, const std::string& runUser = "/run/user",
                                      const std::string& tmp = "/tmp");
     static std::string defaultDirectory();
     // Makes `path` when missing and checks it; fails with the reason when it is not a folder of
@@ -53,7 +59,9 @@ private:
     base::Result<> writeHolder(const std::string& path);
     base::Result<> listen();
     void accept();
-    void receive(int fd, QSocketNotifier* notifier, const std::shared_ptr<std::string>& buffer);
+    struct Peer;
+    void receive(const std::shared_ptr<Peer>& peer);
+    void drop(const std::shared_ptr<Peer>& peer);
     bool handOver(const std::vector<std::string>& args, const std::string& cwd);
 
     std::string directory_;
@@ -61,6 +69,8 @@ private:
     int listenFd_ = -1;
     QSocketNotifier* listener_ = nullptr;
     Handler handler_;
+    std::chrono::milliseconds silenceLimit_ {5000};
+    int openPeers_ = 0;
 };
 
 } // namespace host

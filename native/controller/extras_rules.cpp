@@ -11,7 +11,7 @@ std::string appKey(const RunningApp& app)
 }
 
 std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running, const std::vector<AppEntry>& pinned,
-                                          int32_t ownProcess)
+                                          int32_t ownProcess, const ApplicationProcesses& processes)
 {
     std::vector<ScanCandidate> out;
     for (const RunningApp& app : running) {
@@ -22,8 +22,13 @@ std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running
             || (!app.bundleIdentifier.empty() && std::any_of(pinned.begin(), pinned.end(), [&](const AppEntry& e) {
                               return e.id == app.bundleIdentifier;
                           }));
-        if (take)
-            out.push_back({app.processIdentifier, appKey(app)});
+        if (!take)
+            continue;
+        out.push_back({app.processIdentifier, appKey(app)});
+        if (auto more = processes.find(app.processIdentifier); more != processes.end())
+            for (int32_t process : more->second)
+                if (process != app.processIdentifier && process != ownProcess && process > 0)
+                    out.push_back({process, appKey(app)});
     }
     return out;
 }

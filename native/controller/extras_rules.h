@@ -29,9 +29,15 @@ using Detections = std::map<std::string, std::string>;
 // The app key: bundle identifier, else bundle path, else empty; the id an entry made from it gets.
 std::string appKey(const RunningApp& app);
 
+// The processes whose windows make up each application, by its process identifier, where it has
+// more than that one.
+using ApplicationProcesses = std::map<int32_t, std::vector<int32_t>>;
+
 // In `running` order: regular applications and pinned background ones, never the own process.
+// Each of an application's other `processes` follows it under the same key, so that an item
+// owned by any process of the application counts for it.
 std::vector<ScanCandidate> scanCandidates(const std::vector<RunningApp>& running, const std::vector<AppEntry>& pinned,
-                                          int32_t ownProcess);
+                                          int32_t ownProcess, const ApplicationProcesses& processes = {});
 
 // `bands` are the top `menuBarBandHeight` points of each screen, measured from that screen's own
 // top, in the items' coordinates: the root window's device pixels, y downwards (Screens::topBands).

@@ -37,7 +37,13 @@ void ExtrasScan::scan()
     const int64_t epoch = epoch_;
 
     // The job gets copies only; the scan's state stays on the main thread.
-    std::vector<ScanCandidate> candidates = scanCandidates(request.running, request.pinned, platform_.ownProcess);
+    ApplicationProcesses processes;
+    if (platform_.workspace)
+        for (const RunningApp& app : request.running)
+            if (std::vector<int32_t> all = platform_.workspace->processesOf(app.processIdentifier); all.size() > 1)
+                processes[app.processIdentifier] = std::move(all);
+    std::vector<ScanCandidate> candidates =
+        scanCandidates(request.running, request.pinned, platform_.ownProcess, processes);
     std::vector<Rect> frames;
     if (platform_.screens)
         frames = platform_.screens->topBands(menuBarBandHeight);

@@ -147,7 +147,10 @@ void HoverCards::place(PointSize size)
     if (!card_ || !platform_.screens)
         return;
     const Rect frame = cardFrame(anchor_, size.width, size.height);
-    const QRect next = qtFromModel(frame, platform_.screens->primaryHeight()).toRect();
+    // The preview rounded its size already: only the position is rounded here, so that the
+    // panel is exactly as tall as the preview it holds.
+    const QRectF at = qtFromModel(frame, platform_.screens->primaryHeight());
+    const QRect next(QPoint(qRound(at.x()), qRound(at.y())), QSize(qRound(size.width), qRound(size.height)));
     const QRect before = panelOf(card_)->cardRect();
     if (card_->isVisible() && next.height() < before.height() && before.contains(QCursor::pos()))
         hold_ = hold_ ? hold_->united(before) : before;

@@ -384,8 +384,9 @@ nlohmann::json NativeController::Impl::snapshot() const
     for (const auto& e : visibleEntries)
         visible.push_back(e.toJson());
     json runningApps = json::array();
+    // The program itself is no application the user runs, as the strip and the menus agree.
     for (const auto& app : running)
-        if (app.activationPolicy == ActivationPolicy::Regular)
+        if (app.activationPolicy == ActivationPolicy::Regular && app.processIdentifier != platform.ownProcess)
             runningApps.push_back(AppEntry::fromRunning(app).toJson());
     json detected = json::object();
     for (const auto& [id, state] : extras.detections())

@@ -76,6 +76,9 @@ Rect CenterPanel::frameInScreen() const { return modelFromQt(QRectF(geometry()),
 void CenterPanel::orderFront()
 {
     const bool first = !isVisible();
+    // The window manager forgets a hidden window's desktop and state: tell it again before mapping.
+    if (first)
+        showOnEveryDesktop(this);
     show();
     raise();
     // Qt writes its own window type when the window is first mapped.

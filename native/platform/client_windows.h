@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct ClientWindow {
     std::vector<std::string> command; // WM_COMMAND, for windows that name no process
     bool normal = false; // an application window, not a dock, menu or dialog
     bool hidden = false; // minimised
+    std::optional<uint32_t> desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all); none when it names none
     // Changes whenever class, the names it gives itself, pid, machine or command change: the
     // window is matched again. Not with the title, which the matching does not read.
     uint64_t identityVersion = 0;
@@ -53,6 +55,8 @@ public:
     virtual uint32_t desktop() const = 0;
     // Asks the window manager (or, without one, the server) to bring `window` forward.
     virtual void activate(uint32_t window) = 0;
+    // Asks the window manager to show the given desktop.
+    virtual void switchDesktop(uint32_t desktop) = 0;
 };
 
 // `display` null means $DISPLAY; without a display the list stays empty.

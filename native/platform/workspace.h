@@ -33,6 +33,10 @@ public:
         return std::nullopt;
     }
 
+    // The processes whose windows the running application with this process identifier counts;
+    // just that one when this workspace cannot tell.
+    virtual std::vector<int32_t> processesOf(int32_t processIdentifier) { return {processIdentifier}; }
+
     // The location of the application registered under `identifier`; empty when none is.
     virtual std::string pathForIdentifier(const std::string& identifier) = 0;
     // Starts the application at `path` or brings its running instance to the front. `done` runs

@@ -159,17 +159,23 @@ void WindowPreview::buildViews(const QString& name, const QIcon& icon, bool acti
 void WindowPreview::updateLayout()
 {
     const PreviewLayout layout = cardLayout();
-    const PointSize size = layout.size();
+    const bool image = showsImage();
+    // A card for an application that is not running has nothing to show in its footer row:
+    // without it the card ends the same margin below the text as it starts above the header.
+    const double trim = image || previewState_ != "notRunning" ? 0 : layout.viewport().minY() - 10;
+    // The one rounding of the card's height: the panel takes this size as it is.
+    const PointSize size {layout.size().width, std::ceil(layout.size().height - trim)};
     const double H = size.height;
-    resize(int(size.width), int(std::ceil(H)));
-    const double h = layout.header().minY();
+    resize(int(size.width), int(H));
+    const double h = layout.header().minY() - trim;
 
     appIcon_->setGeometry(qtRect({10, h + 5, 24, 24}, H));
     title_->setGeometry(qtRect({42, h + 17, 214, 18}, H));
     status_->setGeometry(qtRect({42, h + 2, 214, 15}, H));
     openButton_->setGeometry(qtRect({267, h + 5, 62, 26}, H));
 
-    const Rect vp = layout.viewport();
+    Rect vp = layout.viewport();
+    vp.y -= trim;
     viewport_->setGeometry(qtRect(vp, H));
     if (!transition_ || transition_->state() != QAbstractAnimation::Running) {
         imageView_->setGeometry(viewport_->rect());
@@ -177,7 +183,6 @@ void WindowPreview::updateLayout()
     }
     placeholder_->setGeometry(qtRect({16, vp.height / 2 - 20, 284, 40}, vp.height));
 
-    const bool image = showsImage();
     const bool permissionState = previewState_ == "permissionRequired";
     placeholder_->setVisible(!image);
     retry_->setGeometry(qtRect({12, 8, 100, 26}, H));

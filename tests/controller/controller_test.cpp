@@ -94,8 +94,10 @@ TEST_F(ControllerTest, RunningAppsFollowThePinnedOnesOnceEach)
     configure({{"pinned", {app("first", "/apps/first"), app("pinned.desktop", "/apps/pinned.desktop")}}});
     EXPECT_EQ(visible(), (std::vector<std::string> {"first", "pinned.desktop", "dup.desktop", "/usr/bin/xterm"}));
     EXPECT_EQ(snapshot()["visible"][3], app("/usr/bin/xterm", "/usr/bin/xterm", "auto", "xterm"));
-    // The snapshot's running list keeps every regular app, own and path-less ones included.
-    EXPECT_EQ(snapshot()["running"].size(), 6u);
+    // The snapshot's running list keeps every regular app but the program's own, path-less ones included.
+    EXPECT_EQ(ids(snapshot()["running"]),
+              (std::vector<std::string> {"pinned.desktop", "nopath.desktop", "dup.desktop", "dup.desktop",
+                                         "/usr/bin/xterm"}));
 
     configure({{"pinned", {app("first", "/apps/first")}}, {"showRunning", false}});
     EXPECT_EQ(visible(), (std::vector<std::string> {"first"}));

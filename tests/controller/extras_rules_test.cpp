@@ -83,6 +83,24 @@ TEST(ExtrasRules, CandidatesAreRegularAppsAndPinnedBackgroundOnesButNeverThisPro
     EXPECT_EQ(
         scanCandidates(running, pinned, 1),
         (std::vector<ScanCandidate> {{2, "editor.desktop"}, {3, "sync.desktop"}, {6, "/usr/bin/xterm"}, {7, ""}}));
+
+    // The editor's windows come from processes 2 and 9 (and, oddly, this one): 9 is asked under
+    // the editor's key too; never this process, and nothing for applications not scanned.
+    EXPECT_EQ(scanCandidates(running, pinned, 1, {{2, {2, 9, 1}}, {4, {4, 8}}}),
+              (std::vector<ScanCandidate> {
+                  {2, "editor.desktop"}, {9, "editor.desktop"}, {3, "sync.desktop"}, {6, "/usr/bin/xterm"}, {7, ""}}));
+}
+
+// An icon owned by another process of the same application counts for it.
+TEST(ExtrasRules, AnItemOfAnotherProcessOfTheApplicationCounts)
+{
+    FakeTray tray;
+    tray.icons[9] = {trayIcon(9, 1400, 2)};
+    const std::vector<RunningApp> running {runningApp("2|editor.desktop|/apps/editor|Editor")};
+    EXPECT_EQ(scanTrayItems(scanCandidates(running, {}, 1, {{2, {2, 9}}}), screens, tray),
+              (Detections {{"editor.desktop", "present"}}));
+    EXPECT_EQ(scanTrayItems(scanCandidates(running, {}, 1), screens, tray), (Detections {{"editor.desktop", "absent"}}))
+        << "without knowing the second process";
 }
 
 TEST(ExtrasRules, ProcessesOfOneApplicationKeepPresentUnlessAReadFails)

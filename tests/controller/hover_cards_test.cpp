@@ -14,6 +14,7 @@
 #include "native/controller/card_placement.h"
 #include "native/controller/native_controller.h"
 #include "native/preview/screen_capture_access.h"
+#include "native/preview/window_preview.h"
 #include "native/strip/strip_action_button.h"
 #include "native/strip/strip_view.h"
 #include "support/fake_windows.h"
@@ -207,6 +208,34 @@ TEST_F(HoverCardTest, SteppingToAShorterWindowKeepsTheCardUnderThePointer)
     QCursor::setPos(tall.right() + 50, tall.bottom() + 50); // off the card and where it was
     wait(0.25);
     EXPECT_EQ(card(), "");
+}
+
+// The panel is exactly as tall as the preview in it, whatever fraction the layout leaves.
+TEST_F(HoverCardTest, TheCardIsAsTallAsItsPreview)
+{
+    struct Case {
+        const char* name;
+        double width, height;
+    };
+    uint32_t id = 10;
+    for (const Case& c : {Case {"whole points", 800, 600}, Case {"a fraction under a half", 1000, 700},
+                          Case {"a fraction over a half", 1000, 730}}) {
+        SCOPED_TRACE(c.name);
+        server->add(++id, 700, c.width, c.height, "Inbox");
+        server->list.frontToBack = {id};
+        controller.hover(0);
+        worker->drain();
+        ASSERT_EQ(card(), "mail");
+        auto* preview = controller.cardWindow()->findChild<WindowPreview*>();
+        ASSERT_NE(preview, nullptr);
+        ASSERT_EQ(preview->previewState(), "live");
+        EXPECT_EQ(controller.snapshot()["cardFrame"]["height"], preview->height());
+        controller.closeCard();
+    }
+    controller.hover(1); // Notes, not running
+    ASSERT_EQ(card(), "notes");
+    auto* preview = controller.cardWindow()->findChild<WindowPreview*>();
+    EXPECT_EQ(controller.snapshot()["cardFrame"]["height"], preview->height());
 }
 
 TEST_F(HoverCardTest, TheIconsToolTipIsMutedWhileItsCardIsOpen)

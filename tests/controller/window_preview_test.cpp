@@ -271,11 +271,13 @@ TEST_F(WindowPreviewTest, SubviewsShowByState)
     struct Row {
         const char* state;
         bool placeholder, caption, retry, reopenAndPermission;
+        int height;
     };
+    // Not running, the footer row is empty and the card ends 10 points below its viewport.
     const Row rows[] = {
-        {"loading", true, false, true, false},           {"unavailable", true, false, true, false},
-        {"noWindow", true, false, true, false},          {"notRunning", true, false, false, false},
-        {"permissionRequired", true, false, true, true},
+        {"loading", true, false, true, false, 162},           {"unavailable", true, false, true, false, 162},
+        {"noWindow", true, false, true, false, 162},          {"notRunning", true, false, false, false, 126},
+        {"permissionRequired", true, false, true, true, 162},
     };
     auto preview = make();
     for (const Row& r : rows) {
@@ -286,7 +288,10 @@ TEST_F(WindowPreviewTest, SubviewsShowByState)
         EXPECT_EQ(!preview->reopenButton()->isHidden(), r.reopenAndPermission) << r.state;
         EXPECT_EQ(!preview->permissionButton()->isHidden(), r.reopenAndPermission) << r.state;
         EXPECT_TRUE(preview->previousButton()->isHidden()) << r.state;
-        EXPECT_EQ(preview->height(), 162) << r.state;
+        EXPECT_EQ(preview->height(), r.height) << r.state;
+        EXPECT_EQ(resizes.back(), (PointSize {336, double(r.height)})) << r.state;
+        EXPECT_EQ(preview->height() - preview->viewport()->geometry().bottom() - 1, r.height == 126 ? 10 : 46)
+            << r.state;
     }
     // Footer order in the permission state, left to right.
     EXPECT_LT(preview->retryButton()->x(), preview->reopenButton()->x());
@@ -303,8 +308,9 @@ TEST_F(WindowPreviewTest, SubviewsShowByState)
     EXPECT_FALSE(preview->captionLabel()->isHidden());
     EXPECT_FALSE(preview->nextButton()->isHidden());
     EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · 应用窗口"));
-    EXPECT_EQ(preview->height(), 280); // 279.5 points, rounded up to whole pixels
-    EXPECT_EQ(resizes.back(), (PointSize {336, 279.5}));
+    // 279.5 points, rounded up to whole pixels once: the owner is told the size the card shows.
+    EXPECT_EQ(preview->height(), 280);
+    EXPECT_EQ(resizes.back(), (PointSize {336, 280}));
 
     // Back to a placeholder: the card shrinks and the owner hears of it.
     server->remove(1);
@@ -335,8 +341,7 @@ TEST_F(WindowPreviewTest, OnlyAChangeOfWindowAnimatesAndCountsAsATransition)
     EXPECT_EQ(preview->transitionCount(), 1);
     EXPECT_FALSE(preview->nextButton()->isEnabled());
     EXPECT_FALSE(preview->previousButton()->isEnabled());
-    QTest::qWait(300);
-    EXPECT_FALSE(preview->isSwitching());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview->isSwitching(); }));
     EXPECT_TRUE(preview->previousButton()->isEnabled());
     EXPECT_FALSE(preview->nextButton()->isEnabled());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "native/platform/status_notifier_items.h"
+#include "support/private_display.h"
 #include "support/x11_client.h"
 
 namespace tabulo {
@@ -34,6 +35,7 @@ protected:
         xcb_map_window(client.c, id);
         return id;
     }
+    testing::PrivateDisplay display; // first: the members below connect to it
     Client client;
     std::unique_ptr<StatusNotifierSide> side = makeStatusNotifierSide();
 };

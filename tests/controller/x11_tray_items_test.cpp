@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "native/platform/tray_items.h"
+#include "support/private_display.h"
 #include "support/x11_client.h"
 
 namespace tabulo {
@@ -60,9 +61,9 @@ protected:
     {
         if (!getenv("DISPLAY"))
             GTEST_SKIP() << "no X display";
-        if (source->readable())
-            GTEST_SKIP() << "a tray already runs on this display";
+        ASSERT_FALSE(source->readable()) << "a tray runs on a display of our own";
     }
+    testing::PrivateDisplay display; // first: the members below connect to it
     std::unique_ptr<TrayItems> source = makeXEmbedTrayItems();
 };
 

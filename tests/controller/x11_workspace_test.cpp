@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include "native/platform/x11/x11_workspace.h"
+#include "support/private_display.h"
 
 extern char** environ;
 
@@ -127,6 +128,7 @@ bool announced(std::vector<WorkspaceEvent>& seen, WorkspaceEvent event)
 
 TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
 {
+    testing::PrivateDisplay display;
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     // Connected first, so the server is up and stays up for the workspace.
@@ -224,6 +226,7 @@ bool announcedWhileReading(X11Workspace& workspace, std::vector<WorkspaceEvent>&
 
 TEST(X11Workspace, ReadingTheListDoesNotSwallowNotifications)
 {
+    testing::PrivateDisplay display;
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     // Connected first, so the server is up and stays up for the workspace.
@@ -280,6 +283,7 @@ const RunningApp* named(const std::vector<RunningApp>& apps, const std::string& 
 
 TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
 {
+    testing::PrivateDisplay display;
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Display x;

@@ -15,9 +15,12 @@
 #   e2e_pin_tray_sample PROGRAM   a profile whose one pinned "auto" application is the tray sample
 #   e2e_start_tray_sample PROGRAM starts the tray sample (its pid in SAMPLE_PID)
 #   e2e_tell_sample COMMAND       sends the sample a command ("show", "hide") and waits for its "ok"
+#   e2e_start_openbox DESKTOPS    starts openbox on the display with that many desktops
+#   e2e_wait_for SECONDS COMMAND...   runs COMMAND every 0.1 s until it succeeds
 #
 # TABULO_APP runs that program (an installed copy) instead of the build's bundle.
-# Variables after e2e_init: APP, E2E_DIR, HOME, TABULO_DATA_DIR, CONFIG, DISPLAY, APP_LOG.
+# Variables after e2e_init: APP, E2E_DIR, HOME, TABULO_DATA_DIR, TABULO_INSTANCE_DIR, CONFIG, DISPLAY,
+# APP_LOG.
 
 set -uo pipefail
 
@@ -62,6 +65,9 @@ e2e_init() {
   export XDG_CONFIG_HOME="$HOME/.config"
   export XDG_DATA_HOME="$HOME/.local/share"
   export XDG_CACHE_HOME="$HOME/.cache"
+  # The program's own lock folder keeps the run apart from any other instance of this user;
+  # the runtime folder is Qt's and the session bus's, and does not decide the lock.
+  export TABULO_INSTANCE_DIR="$E2E_DIR/instance"
   export XDG_RUNTIME_DIR="$E2E_DIR/run"
   unset TABULO_QA_DIR TABULO_QA_EXIT_DURING_SCROLL TABULO_QA_ANIMATION_HOLD TABULO_QA_KEEP_PREVIEW
   unset QT_QPA_PLATFORM
@@ -213,4 +219,26 @@ e2e_tell_sample() {
   local reply
   echo "$1" >&"${SAMPLE[1]}"
   read -r -t 10 reply <&"${SAMPLE[0]}" && [ "$reply" = "ok $1" ] || e2e_fail "the sample did not take '$1'"
+}
+
+e2e_wait_for() {
+  local seconds=$1 i
+  shift
+  for i in $(seq $((seconds * 10))); do
+    "$@" && return 0
+    sleep 0.1
+  done
+  "$@"
+}
+
+# openbox with its default settings (none of the user's), then the number of desktops asked for.
+e2e_start_openbox() {
+  command -v openbox >/dev/null || e2e_skip "openbox is not installed (scripts/setup)"
+  mkdir -p "$XDG_CONFIG_HOME/openbox"
+  openbox --sm-disable >>"$E2E_DIR/openbox.log" 2>&1 &
+  E2E_PIDS+=($!)
+  e2e_wait_for 10 eval 'xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"' \
+    || e2e_fail "openbox did not start"
+  xdotool set_num_desktops "$1"
+  e2e_wait_for 5 eval "[ \"\$(xdotool get_num_desktops)\" = $1 ]" || e2e_fail "openbox did not take $1 desktops"
 }

@@ -10,11 +10,11 @@ mkdir -m 1777 "$TMPDIR"
 mkdir -m 700 "$E2E_DIR/elsewhere"
 
 for planted in link open; do
-  rm -rf "${XDG_RUNTIME_DIR:?}/tolvane"
+  rm -rf "${TABULO_INSTANCE_DIR:?}"
   if [ "$planted" = link ]; then
-    ln -s "$E2E_DIR/elsewhere" "$XDG_RUNTIME_DIR/tolvane"
+    ln -s "$E2E_DIR/elsewhere" "$TABULO_INSTANCE_DIR"
   else
-    mkdir -m 755 "$XDG_RUNTIME_DIR/tolvane"
+    mkdir -m 755 "$TABULO_INSTANCE_DIR"
   fi
   : >"$APP_LOG"
   e2e_start
@@ -25,7 +25,7 @@ for planted in link open; do
   e2e_wait_exit "$APP_PID" 10 || e2e_fail "$planted: the program did not end after the dialog"
   [ -z "$(ls -A "$E2E_DIR/elsewhere")" ] || e2e_fail "$planted: something was written through the planted link"
   [ -z "$(ls -A "$TMPDIR")" ] || e2e_fail "$planted: a second lock was taken in the temporary folder"
-  [ "$(stat -c %a "$XDG_RUNTIME_DIR")" = 700 ] || e2e_fail "$planted: the runtime folder was changed"
+  [ "$(stat -c %a "$E2E_DIR")" = 700 ] || e2e_fail "$planted: the folder holding the lock folder was changed"
   [ ! -e "$TABULO_DATA_DIR/config.json" ] || e2e_fail "$planted: config.json was written"
 done
 echo "ok: refused with a planted link and with a folder others may enter"

@@ -28,7 +28,7 @@ click_control "$old" "重新打开砚舟"
 e2e_wait_exit "$old" 10 || e2e_fail "the program did not quit after 重新打开砚舟 was clicked"
 [ "$EXIT_STATUS" -eq 0 ] || e2e_fail "the old instance exited with $EXIT_STATUS"
 
-lock="$XDG_RUNTIME_DIR/tolvane/tolvane.lock"
+lock="$TABULO_INSTANCE_DIR/tolvane.lock"
 new=""
 for _ in $(seq 100); do
   pid=$(head -n1 "$lock" 2>/dev/null)

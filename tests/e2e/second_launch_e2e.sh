@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A second launch hands over to the running instance and exits 0 at once, touching nothing:
-# its "--hide-dock" has no effect, and the running instance opens its settings window.
+# its "--hide-dock" has no effect, and the running instance opens its settings window, whatever
+# runtime folder either launch was given.
 source "$(dirname "$0")/lib.sh"
 e2e_init "$1"
 
@@ -15,7 +16,8 @@ e2e_alive "$first" || e2e_fail "the first instance ended"
 e2e_wait_window "砚舟" 1 >/dev/null && e2e_fail "the settings window opened although an app is pinned"
 
 start=$(date +%s)
-e2e_run --hide-dock
+# From a shell without the desktop's runtime folder: the lock is the user's, not the variable's.
+(unset XDG_RUNTIME_DIR && e2e_run --hide-dock)
 status=$?
 [ "$status" -eq 0 ] || e2e_fail "second launch exited with $status"
 [ $(( $(date +%s) - start )) -le 5 ] || e2e_fail "second launch took too long"

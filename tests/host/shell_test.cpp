@@ -360,6 +360,31 @@ TEST(SingleInstance, OnlyAWellFormedLaunchMessageOpensTheWindow)
     EXPECT_EQ(calls, 1);
 }
 
+TEST(SingleInstance, APeerThatNeverWritesIsDroppedAndLaterLaunchesStillArrive)
+{
+    TempDir dir;
+    host::SingleInstance first(dir.file("run"));
+    first.setPeerSilenceLimit(std::chrono::milliseconds(300));
+    int calls = 0;
+    first.setHandler([&](const std::vector<std::string>&, const std::string&) { ++calls; });
+    ASSERT_EQ(first.acquire({}, "/"), Lock::acquired);
+
+    const int silent = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, dir.file("run/tolvane.sock").c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::connect(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_TRUE(spinUntil([&] { return first.openPeers() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return first.openPeers() == 0; }, 3000)) << "the silent peer is still held";
+    char byte = 0;
+    EXPECT_EQ(::recv(silent, &byte, 1, MSG_DONTWAIT), 0) << "the instance's end was not closed";
+    ::close(silent);
+
+    sendRaw(dir.file("run/tolvane.sock"), R"({"args":[],"cwd":"/"})");
+    EXPECT_TRUE(spinUntil([&] { return calls == 1; }));
+    EXPECT_EQ(first.openPeers(), 0);
+}
+
 TEST(SingleInstance, WithNoDescriptorLeftTheListenerWaitsInsteadOfSpinning)
 {
     TempDir dir;
@@ -491,51 +516,57 @@ TEST(SingleInstance, OnlyAFolderItMadeOrOneClosedToOthersHoldsTheLock)
     EXPECT_EQ(mode(open), 0777u);
 }
 
-TEST(SingleInstance, OneLockFolderPerUserWhateverTheRuntimeVariableSays)
+TEST(SingleInstance, OneLockFolderPerUserWhateverTheEnvironment)
 {
     namespace fs = std::filesystem;
     TempDir scratch;
     const uid_t me = ::geteuid();
-    const std::string runUser = scratch.path() + "/run-user", tmp = scratch.path() + "/tmp";
-    const std::string mine = runUser + "/" + std::to_string(me);
-    fs::create_directories(mine);
-    ::chmod(mine.c_str(), 0700);
-    const std::string shared = scratch.path() + "/shared";
-    fs::create_directory(shared);
-    ::chmod(shared.c_str(), 01777);
-    const std::string loose = scratch.path() + "/loose";
-    fs::create_directory(loose);
-    ::chmod(loose.c_str(), 0755);
-    const std::string theirs = scratch.path() + "/theirs";
-    fs::create_directory(theirs);
-    ::chmod(theirs.c_str(), 0700);
-    const bool canChown = ::chown(theirs.c_str(), 65534, 65534) == 0;
+    const std::string tmp = scratch.path() + "/tmp";
+    const std::string inTmp = tmp + "/tolvane-" + std::to_string(me);
+    // A folder standing for /run/user with this user's folder in it, made with `mode`.
+    const auto runUser = [&](const std::string& name, mode_t mode) {
+        const std::string parent = scratch.path() + "/" + name;
+        fs::create_directories(parent + "/" + std::to_string(me));
+        ::chmod((parent + "/" + std::to_string(me)).c_str(), mode);
+        return parent;
+    };
+    const std::string privateRun = runUser("private", 0700), looseRun = runUser("loose", 0755);
+    const std::string linkedRun = scratch.path() + "/linked";
+    fs::create_directory(linkedRun);
+    fs::create_directory_symlink(privateRun + "/" + std::to_string(me), linkedRun + "/" + std::to_string(me));
 
     struct Case {
         const char* name;
-        std::optional<std::string> runtime;
+        const char* instanceDir;
+        std::string runUser;
         std::string expected;
     };
+    const std::string own = scratch.path() + "/own", ownSlash = own + "/";
     const std::vector<Case> cases = {
-        {"the runtime folder, trailing slash and all", mine + "/", mine + "/tolvane"},
-        {"unset: derived from the uid, the same folder", std::nullopt, mine + "/tolvane"},
-        {"relative", std::string("run"), mine + "/tolvane"},
-        {"world-writable", shared, mine + "/tolvane"},
-        {"readable by others, writable by nobody else", loose, loose + "/tolvane"},
-        {"missing", scratch.path() + "/none", mine + "/tolvane"},
+        {"the user's runtime folder", nullptr, privateRun, privateRun + "/" + std::to_string(me) + "/tolvane"},
+        {"a runtime folder others may enter", nullptr, looseRun, inTmp},
+        {"a runtime folder that is a link", nullptr, linkedRun, inTmp},
+        {"no runtime folder", nullptr, scratch.path() + "/none", inTmp},
+        {"the program's own variable, trailing slash and all", ownSlash.c_str(), privateRun, own},
+        {"a relative variable is ignored", "here", privateRun, privateRun + "/" + std::to_string(me) + "/tolvane"},
+        {"an empty variable is ignored", "", looseRun, inTmp},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(host::SingleInstance::lockDirectory(c.runtime ? c.runtime->c_str() : nullptr, me, runUser, tmp),
-                  c.expected);
+        EXPECT_EQ(host::SingleInstance::lockDirectory(c.instanceDir, me, c.runUser, tmp), c.expected);
     }
-    if (canChown) {
-        EXPECT_EQ(host::SingleInstance::lockDirectory(theirs.c_str(), me, runUser, tmp), mine + "/tolvane");
+    // The desktop's runtime variable no longer decides: two starts that see different values
+    // (or none) still meet in one folder.
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR"), instance = qgetenv("TABULO_INSTANCE_DIR");
+    qunsetenv("TABULO_INSTANCE_DIR");
+    qunsetenv("XDG_RUNTIME_DIR");
+    const std::string withNone = host::SingleInstance::defaultDirectory();
+    qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(scratch.path()));
+    EXPECT_EQ(host::SingleInstance::defaultDirectory(), withNone);
+    runtime.isNull() ? qunsetenv("XDG_RUNTIME_DIR") : qputenv("XDG_RUNTIME_DIR", runtime);
+    instance.isNull() ? qunsetenv("TABULO_INSTANCE_DIR") : qputenv("TABULO_INSTANCE_DIR", instance);
+    const std::string theirs = runUser("theirs", 0700);
+    if (::chown((theirs + "/" + std::to_string(me)).c_str(), 65534, 65534) == 0) {
+        EXPECT_EQ(host::SingleInstance::lockDirectory(nullptr, me, theirs, tmp), inTmp);
     }
-    // Without a runtime folder of its own the user's folder in the temporary folder is the one,
-    // whatever TMPDIR says.
-    EXPECT_EQ(host::SingleInstance::lockDirectory(nullptr, me, scratch.path() + "/no-run-user", tmp),
-              tmp + "/tolvane-" + std::to_string(me));
-    EXPECT_EQ(host::SingleInstance::lockDirectory(shared.c_str(), me, scratch.path() + "/no-run-user", tmp),
-              tmp + "/tolvane-" + std::to_string(me));
 }

@@ -3,6 +3,7 @@
 #
 #   metadata_test.sh desktop FILE APP_ID
 #   metadata_test.sh appstream FILE APP_ID SOURCE_DIR
+#   metadata_test.sh manual MAN_PAGE SOURCE_DIR   (the manual and the package say what the program does)
 set -uo pipefail
 kind=${1:?desktop or appstream} file=${2:?file} id=${3:?application id}
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -41,6 +42,28 @@ appstream)
     path=${url#https://raw.githubusercontent.com/*/*/main/}
     [ -s "$source_dir/$path" ] || fail "screenshot $path is not in the repository"
   done <<<"$shots"
+  ;;
+manual)
+  source_dir=${3:?source directory}
+  # Every value the program takes for TABULO_DOCK, in the paragraph that describes it.
+  values=$(grep -o 'name == "[a-z]*"' "$source_dir/native/platform/dock_choice.cpp" | cut -d'"' -f2)
+  [ -n "$values" ] || fail "no TABULO_DOCK values found in dock_choice.cpp"
+  paragraph=$(awk '/^\.B TABULO_DOCK$/ {on=1; next} on && /^\.TP$/ {exit} on' "$file")
+  for value in $values; do
+    grep -qE "^\.BR? $value( |$)" <<<"$paragraph" || fail "the manual's TABULO_DOCK does not list $value"
+  done
+  for variable in TABULO_DATA_DIR TABULO_DOCK TABULO_INSTANCE_DIR TABULO_QA_DIR; do
+    grep -q "^\.B $variable$" "$file" || fail "the manual does not describe $variable"
+    grep -q "$variable" "$source_dir/README.md" || fail "the README does not name $variable"
+  done
+  # The package's description names each language the program speaks.
+  description=$(sed -n '/CPACK_PACKAGE_DESCRIPTION$/,/)$/p' "$source_dir/packaging/CMakeLists.txt")
+  grep -q Chinese <<<"$description" || fail "the package description does not name Chinese"
+  for ts in "$source_dir"/translations/tolvane_*.ts; do
+    case $(basename "$ts" .ts) in
+    tolvane_en) grep -q English <<<"$description" || fail "the package description does not name English" ;;
+    esac
+  done
   ;;
 *) fail "unknown kind $kind" ;;
 esac

@@ -75,6 +75,43 @@ void reserveTopBand(QWidget* window)
     xcb_flush(c);
 }
 
+void showOnEveryDesktop(QWidget* window)
+{
+    xcb_connection_t* c = connectionFor(window);
+    if (!c)
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t desktop = atom(c, "_NET_WM_DESKTOP");
+    const xcb_atom_t state = atom(c, "_NET_WM_STATE");
+    const xcb_atom_t sticky = atom(c, "_NET_WM_STATE_STICKY");
+    if (desktop == XCB_ATOM_NONE || state == XCB_ATOM_NONE || sticky == XCB_ATOM_NONE)
+        return;
+    constexpr uint32_t everyDesktop = 0xFFFFFFFF;
+    // Read by the window manager when it maps the window (Qt adds its own states to what is there).
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, desktop, XCB_ATOM_CARDINAL, 32, 1, &everyDesktop);
+    if (!window->isVisible()) {
+        xcb_change_property(c, XCB_PROP_MODE_APPEND, id, state, XCB_ATOM_ATOM, 32, 1, &sticky);
+        xcb_flush(c);
+        return;
+    }
+    // A mapped window's desktop and state are the window manager's: ask it.
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto ask = [&](xcb_atom_t type, std::array<uint32_t, 5> data) {
+        xcb_client_message_event_t ev {};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = id;
+        ev.type = type;
+        std::copy(data.begin(), data.end(), ev.data.data32);
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ev));
+    };
+    // Source 2: a pager acting for the user, which window managers honour without second thoughts.
+    ask(desktop, {everyDesktop, 2, 0, 0, 0});
+    ask(state, {1 /* add */, sticky, 0, 2, 0});
+    xcb_flush(c);
+}
+
 void markAsDockWindow(QWidget* window)
 {
     xcb_connection_t* c = connectionFor(window);
@@ -87,6 +124,8 @@ void markAsDockWindow(QWidget* window)
         return;
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, type, XCB_ATOM_ATOM, 32, 1, &dock);
     xcb_flush(c);
+    // Docks keep the desktop they were mapped on under openbox and others: ours belong on all.
+    showOnEveryDesktop(window);
 }
 
 bool compositingManagerRunning()

@@ -10,8 +10,13 @@ class QWidget;
 
 namespace tabulo {
 
-// Sets _NET_WM_WINDOW_TYPE to DOCK (no decoration, no taskbar entry, on every desktop); no-op off X11.
+// Sets _NET_WM_WINDOW_TYPE to DOCK (no decoration, no taskbar entry) and shows the window on
+// every desktop; no-op off X11.
 void markAsDockWindow(QWidget* window);
+
+// Puts the window on every desktop (_NET_WM_DESKTOP 0xFFFFFFFF, _NET_WM_STATE_STICKY), before or
+// after it is mapped; no-op off X11.
+void showOnEveryDesktop(QWidget* window);
 
 // The twelve values of _NET_WM_STRUT_PARTIAL that reserve, at the top of the root window, the
 // band down to the bottom of a window at (x, y) of the given size, over the window's own width.

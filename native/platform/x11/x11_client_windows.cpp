@@ -20,6 +20,7 @@ enum Atom {
     ClientList,
     ActiveWindow,
     CurrentDesktop,
+    WmDesktop,
     Pid,
     WindowType,
     WindowTypeNormal,
@@ -35,6 +36,7 @@ constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKI
                                                         "_NET_CLIENT_LIST",
                                                         "_NET_ACTIVE_WINDOW",
                                                         "_NET_CURRENT_DESKTOP",
+                                                        "_NET_WM_DESKTOP",
                                                         "_NET_WM_PID",
                                                         "_NET_WM_WINDOW_TYPE",
                                                         "_NET_WM_WINDOW_TYPE_NORMAL",
@@ -192,6 +194,22 @@ public:
         xcb_flush(c_);
     }
 
+    void switchDesktop(uint32_t desktop) override
+    {
+        if (!c_ || !managed_)
+            return;
+        xcb_client_message_event_t ev {};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = root_;
+        ev.type = atoms_[CurrentDesktop];
+        ev.data.data32[0] = desktop;
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c_, 0, root_, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ev));
+        xcb_flush(c_);
+    }
+
 private:
     // What a property's change makes us read again.
     enum Field : unsigned {
@@ -207,7 +225,8 @@ private:
         FNetName = 512,
         FName = 1024,
         FAttributes = 2048,
-        FAll = 4095
+        FDesktop = 4096,
+        FAll = 8191
     };
 
     struct Entry {
@@ -241,6 +260,8 @@ private:
             return FNetName;
         if (atom == XCB_ATOM_WM_NAME)
             return FName;
+        if (atom == atoms_[WmDesktop])
+            return FDesktop;
         return 0;
     }
 
@@ -394,6 +415,7 @@ private:
                     : f == FState                       ? atoms_[State]
                     : f == FTransient                   ? xcb_atom_t(XCB_ATOM_WM_TRANSIENT_FOR)
                     : f == FNetName                     ? atoms_[NetName]
+                    : f == FDesktop                     ? atoms_[WmDesktop]
                                                         : xcb_atom_t(XCB_ATOM_WM_NAME);
                 sent.push_back({w, f, ask(w, property).sequence, false});
             }
@@ -487,6 +509,12 @@ private:
         case FTransient:
             e.transient = cardinal(r) != 0;
             break;
+        case FDesktop:
+            // Read when a click activates the application; it changes neither the list nor identity.
+            w.desktop = r && r->format == 32 && xcb_get_property_value_length(r) >= 4
+                ? std::optional<uint32_t>(cardinal(r))
+                : std::nullopt;
+            return false;
         case FNetName:
         case FName: {
             (field == FNetName ? e.netName : e.name) = x11::propertyText(r);

@@ -10,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "native/model/window_activation.h"
 #include "native/platform/app_icons.h"
 #include "native/platform/process_table.h"
 #include "native/platform/reveal.h"
@@ -168,6 +169,16 @@ std::optional<std::vector<uint32_t>> X11Workspace::windowsOf(int32_t processIden
     return std::vector<uint32_t>(it->second.rbegin(), it->second.rend());
 }
 
+std::vector<int32_t> X11Workspace::processesOf(int32_t processIdentifier)
+{
+    if (dirty_)
+        rescan(false);
+    auto it = processesByApp_.find(processIdentifier);
+    if (it == processesByApp_.end() || it->second.empty())
+        return {processIdentifier};
+    return it->second;
+}
+
 // Matches the windows whose identity changed since they were last matched; true when any
 // window now belongs to another application.
 bool X11Workspace::place(const std::vector<ClientWindow>& windows)
@@ -255,6 +266,7 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
         bool regular = false;
         bool hidden = true;
         std::vector<uint32_t> windows;
+        std::vector<int32_t> processes;
     };
     std::map<std::string, Gathered> gathered;
     for (const ClientWindow& w : windows) {
@@ -271,6 +283,8 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
         g.regular = g.regular || w.normal;
         g.hidden = g.hidden && w.hidden;
         g.windows.push_back(w.window);
+        if (p.process > 0 && std::find(g.processes.begin(), g.processes.end(), p.process) == g.processes.end())
+            g.processes.push_back(p.process);
     }
     std::unordered_map<uint32_t, bool> shown;
     for (const ClientWindow& w : windows)
@@ -311,6 +325,7 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
 
     apps_.clear();
     windowsByApp_.clear();
+    processesByApp_.clear();
     hiddenByPid_.clear();
     std::unordered_map<uint32_t, int32_t> owner;
     for (const std::string* key : order) {
@@ -322,6 +337,9 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
         apps_.push_back(std::move(app));
         hiddenByPid_[handle] = g.hidden;
         windowsByApp_[handle] = g.windows;
+        std::vector<int32_t> processes = g.processes;
+        std::sort(processes.begin(), processes.end());
+        processesByApp_[handle] = std::move(processes);
         for (uint32_t w : g.windows)
             owner[w] = handle;
     }
@@ -364,19 +382,22 @@ bool X11Workspace::activate(int32_t processIdentifier)
     auto it = windowsByApp_.find(processIdentifier);
     if (it == windowsByApp_.end() || it->second.empty())
         return false;
-    // The top-most normal window, else the top-most of any kind.
     const std::vector<ClientWindow>& windows = reader_->windows();
-    uint32_t target = 0;
-    bool targetNormal = false;
+    std::vector<ActivationWindow> facts;
     for (uint32_t id : it->second) {
         auto w = std::find_if(windows.begin(), windows.end(), [&](const ClientWindow& c) { return c.window == id; });
-        const bool normal = w != windows.end() && w->normal;
-        if (normal || !targetNormal) {
-            target = id;
-            targetNormal = normal;
-        }
+        if (w != windows.end())
+            facts.push_back({id, w->desktop, w->normal});
+        else
+            facts.push_back({id, std::nullopt, false});
     }
-    reader_->activate(target);
+    const ActivationChoice choice = chooseActivation(facts, reader_->desktop());
+    if (!choice.window)
+        return false;
+    // A window manager leaves a window on another desktop where it is and only marks it urgent.
+    if (choice.switchTo)
+        reader_->switchDesktop(*choice.switchTo);
+    reader_->activate(choice.window);
     scheduleRescan();
     return true;
 }

@@ -38,6 +38,7 @@ public:
     int32_t activeProcess() override;
     void setObserver(std::function<void(WorkspaceEvent)> observer) override;
     std::optional<std::vector<uint32_t>> windowsOf(int32_t processIdentifier) override;
+    std::vector<int32_t> processesOf(int32_t processIdentifier) override;
     std::string pathForIdentifier(const std::string& identifier) override;
     void openApplication(const std::string& path, std::function<void(base::Result<>)> done) override;
     QIcon iconForFile(const std::string& path) override;
@@ -85,6 +86,7 @@ private:
     std::unordered_map<int32_t, ProcessFacts> processes_;
     std::map<std::string, Group> groups_;
     std::map<int32_t, std::vector<uint32_t>> windowsByApp_; // bottom to top
+    std::map<int32_t, std::vector<int32_t>> processesByApp_; // ascending
     std::vector<RunningApp> apps_;
     std::map<int32_t, bool> hiddenByPid_;
     int32_t active_ = 0;

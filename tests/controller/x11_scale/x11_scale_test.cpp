@@ -62,10 +62,10 @@ TEST(AtScaleTwo, TheStripReservesItsBandInDevicePixels)
     ASSERT_EQ(QGuiApplication::platformName(), "xcb");
     ASSERT_EQ(qApp->devicePixelRatio(), 2.0);
     StatusItem item(100);
-    QTest::qWait(50);
     xcb_connection_t* c = connection();
     ASSERT_NE(c, nullptr);
     const auto window = static_cast<xcb_window_t>(item.winId());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardinals(c, window, "_NET_WM_STRUT_PARTIAL").size() == 12; }));
     const QRect onServer = serverGeometry(c, window);
     EXPECT_EQ(onServer.size(), QSize(200, 48));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -79,9 +79,10 @@ TEST(AtScaleTwo, TheStripReservesItsBandInDevicePixels)
     EXPECT_EQ(cardinals(c, window, "_NET_WM_STRUT"), std::vector<uint32_t>(strut.begin(), strut.begin() + 4));
 
     item.setLength(150);
-    QTest::qWait(50);
-    EXPECT_EQ(cardinals(c, window, "_NET_WM_STRUT_PARTIAL")[8], uint32_t(serverGeometry(c, window).left()))
-        << "a new length moves the band with the window";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return serverGeometry(c, window).width() == 300; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        return cardinals(c, window, "_NET_WM_STRUT_PARTIAL")[8] == uint32_t(serverGeometry(c, window).left());
+    })) << "a new length moves the band with the window";
 }
 
 TEST(AtScaleTwo, TheSettingsWindowFitsTheAvailableArea)
@@ -90,7 +91,7 @@ TEST(AtScaleTwo, TheSettingsWindowFitsTheAvailableArea)
     SettingsWindow window(model);
     window.place();
     window.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(area.contains(window.frameGeometry()))
         << "frame " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
