@@ -30,12 +30,13 @@ const ActivationWindow* topMost(const std::vector<ActivationWindow>& windows, Ta
 
 ActivationChoice chooseActivation(const std::vector<ActivationWindow>& windows, std::optional<uint32_t> current)
 {
-    if (const ActivationWindow* w = topMost(windows, [&](const ActivationWindow& w) { return here(w, current); }))
-        return {w->id, std::nullopt};
-    const ActivationWindow* w = topMost(windows, [](const ActivationWindow&) { return true; });
-    if (!w)
+    const auto onThisDesktop = [&](const ActivationWindow& window) { return here(window, current); };
+    if (const ActivationWindow* local = topMost(windows, onThisDesktop))
+        return {local->id, std::nullopt};
+    const ActivationWindow* elsewhere = topMost(windows, [](const ActivationWindow&) { return true; });
+    if (!elsewhere)
         return {};
-    return {w->id, w->desktop};
+    return {elsewhere->id, elsewhere->desktop};
 }
 
 } // namespace tabulo
