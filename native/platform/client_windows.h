@@ -18,6 +18,7 @@ struct ClientWindow {
     std::vector<std::string> command; // WM_COMMAND, for windows that name no process
     bool normal = false; // an application window, not a dock, menu or dialog
     bool hidden = false; // minimised
+    bool attention = false; // _NET_WM_STATE_DEMANDS_ATTENTION, or the urgency hint of WM_HINTS
     // Changes whenever class, the names it gives itself, pid, machine or command change: the
     // window is matched again. Not with the title, which the matching does not read.
     uint64_t identityVersion = 0;

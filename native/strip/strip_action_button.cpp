@@ -20,6 +20,7 @@ void StripActionButton::clearActions()
     enter = nullptr;
     leave = nullptr;
     context = nullptr;
+    middle = nullptr;
     muteToolTip = nullptr;
     wheel = nullptr;
 }
@@ -58,6 +59,11 @@ void StripActionButton::leaveEvent(QEvent*)
 
 void StripActionButton::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        // Taken here so the release comes back to this button.
+        event->setAccepted(middle != nullptr);
+        return;
+    }
     if (event->button() != Qt::RightButton) {
         QAbstractButton::mousePressEvent(event);
         return;
@@ -66,6 +72,18 @@ void StripActionButton::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (auto run = context)
         run(event);
+}
+
+void StripActionButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::MiddleButton) {
+        QAbstractButton::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (rect().contains(event->position().toPoint()))
+        if (auto run = middle)
+            run();
 }
 
 void StripActionButton::wheelEvent(QWheelEvent* event)

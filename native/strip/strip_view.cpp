@@ -6,14 +6,19 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QUrl>
+#include <QVariantAnimation>
 #include <QWheelEvent>
 #include <QtMath>
 
@@ -55,6 +60,8 @@ void removeTransition(ScrollTransitionView* transition, bool stopAnimations)
 
 } // namespace
 
+const QColor StripView::countColor(0xe0, 0x33, 0x2e);
+
 std::string signatureNumber(double value)
 {
     char buffer[64];
@@ -70,6 +77,7 @@ StripView::StripView(StripActions& actions, QWidget* parent)
     , actions_(actions)
 {
     setGeometry(0, 0, 40, 24);
+    setAcceptDrops(true);
     setAccessibleName(base::qtr(Brand::name.data())
                       + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
 }
@@ -79,7 +87,9 @@ StripView::~StripView() = default;
 void StripView::setState(StripState state)
 {
     const bool same = state.drawsLike(state_);
-    state_ = std::move(state);
+    StripState previous = std::exchange(state_, std::move(state));
+    if (!same)
+        startAttentionPulse(previous);
     if (same)
         return;
     resize();
@@ -220,6 +230,18 @@ void StripView::rebuildControls()
             self->hovered_ = -1;
             self->update();
             self->actions_.leaveHover();
+        };
+        // A middle-click starts another instance of a running application; on any other it is a click.
+        button->middle = [self, entry] {
+            if (!self)
+                return;
+            const auto& now = self->state_.items;
+            const auto it =
+                std::find_if(now.begin(), now.end(), [&](const StripItem& item) { return item.entry.id == entry.id; });
+            if (it != now.end() && it->running)
+                self->actions_.launchNew(entry);
+            else
+                self->actions_.launch(entry);
         };
         button->muteToolTip = [self, id = entry.id] { return self && self->state_.openCard == id; };
         button->context = [self, entry](QMouseEvent* event) {
@@ -421,6 +443,109 @@ void StripView::paintChevrons(QPainter& painter, const StripLayout& layout, cons
     stroke({{x0, m + 4}, {x0 + 5, m}, {x0, m - 4}}, offset_ + layout.capacity() < layout.count());
 }
 
+void StripView::startAttentionPulse(const StripState& previous)
+{
+    std::set<std::string> before;
+    for (const StripItem& item : previous.items)
+        if (item.wantsAttention())
+            before.insert(item.entry.id);
+    const bool newly = std::any_of(state_.items.begin(), state_.items.end(), [&](const StripItem& item) {
+        return item.wantsAttention() && !before.contains(item.entry.id);
+    });
+    if (!newly || state_.reduceMotion)
+        return;
+    if (attentionAnimation_)
+        attentionAnimation_->stop();
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(attentionPulseMs);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        // Two soft swells, ending at rest.
+        const double s = std::sin(value.toDouble() * 2 * M_PI);
+        attentionPulse_ = s * s;
+        update();
+    });
+    connect(animation, &QAbstractAnimation::finished, this, [this] {
+        attentionAnimation_ = nullptr;
+        attentionPulse_ = 0;
+        update();
+    });
+    attentionAnimation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Beneath the icon: the accent's ring where the files would open, a grey tint where they would not.
+void StripView::paintDropTarget(QPainter& painter, const Rect& slot)
+{
+    const Theme theme = themeFor(palette());
+    const QRectF ring = toView(slot.insetBy(1, 1));
+    if (!dropRefused_) {
+        painter.setPen(QPen(theme.accent, 1.5));
+        painter.setBrush(withAlpha(theme.accent, 0.22));
+        painter.drawRoundedRect(ring.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+        painter.setPen(Qt::NoPen);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(palette().color(QPalette::WindowText), 0.09));
+    painter.drawRoundedRect(ring, 5, 5);
+}
+
+void StripView::paintRefusal(QPainter& painter, const Rect& icon)
+{
+    const QRectF sign = toView(Rect {icon.maxX() - 5, icon.y - 3, 9, 9});
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(countColor, 1.5));
+    painter.drawEllipse(sign.adjusted(0.75, 0.75, -0.75, -0.75));
+    painter.drawLine(sign.topRight() + QPointF(-2.2, 2.2), sign.bottomLeft() + QPointF(2.2, -2.2));
+    painter.setPen(Qt::NoPen);
+}
+
+// Beneath the icon: a tint of the slot (swelling while it pulses) and a dot at the icon's corner.
+void StripView::paintAttention(QPainter& painter, const Rect& slot, const Rect& icon)
+{
+    const Theme theme = themeFor(palette());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(theme.orange, 0.22 + 0.28 * attentionPulse_));
+    painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
+    painter.setBrush(theme.orange);
+    painter.drawEllipse(toView(Rect {icon.x - 3, icon.maxY() - 2, 4, 4}));
+}
+
+// Above the icon: the progress bar beneath it and the count at its top right corner.
+void StripView::paintBadge(QPainter& painter, const LauncherBadge& badge, const Rect& slot, const Rect& icon)
+{
+    const Theme theme = themeFor(palette());
+    const QColor label = palette().color(QPalette::WindowText);
+    painter.setPen(Qt::NoPen);
+    if (badge.progress) {
+        const Rect track {icon.x, 2, icon.width, 2};
+        painter.setBrush(withAlpha(label, 0.25));
+        painter.drawRoundedRect(toView(track), 1, 1);
+        painter.setBrush(theme.accent);
+        painter.drawRoundedRect(toView(Rect {track.x, track.y, track.width * *badge.progress, track.height}), 1, 1);
+    }
+    if (badge.count) {
+        const QString text = QString::fromStdString(launcherCountText(*badge.count));
+        QFont font = this->font();
+        font.setPixelSize(8);
+        font.setBold(true);
+        painter.setFont(font);
+        const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
+        const double height = 10;
+        const double width = std::max(height, textWidth + 4);
+        // Over the icon's top right corner, kept inside the slot.
+        const double x = std::min(icon.maxX() + 4 - width, slot.maxX() - width);
+        const QRectF pill = toView(Rect {x, slot.maxY() - height, width, height});
+        painter.setBrush(countColor);
+        painter.drawRoundedRect(pill, height / 2, height / 2);
+        painter.setPen(Qt::white);
+        painter.drawText(pill, Qt::AlignCenter, text);
+        painter.setPen(Qt::NoPen);
+    }
+}
+
 void StripView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -453,6 +578,10 @@ void StripView::paintEvent(QPaintEvent*)
                 painter.setBrush(withAlpha(label, 0.09));
                 painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
             }
+            if (item.wantsAttention())
+                paintAttention(painter, slot, layout.icon(i));
+            if (dropTarget_ == k)
+                paintDropTarget(painter, slot);
             if (!item.icon.isNull()) {
                 const QPixmap pixmap = item.icon.pixmap(QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
                                                         painter.device()->devicePixelRatioF());
@@ -463,6 +592,10 @@ void StripView::paintEvent(QPaintEvent*)
                 painter.setBrush(item.active ? themeFor(palette).accent : withAlpha(label, 0.6));
                 painter.drawEllipse(toView(Rect {slot.midX() - 1, 0.5, 2, 2}));
             }
+            if (item.badge.progress || item.badge.count)
+                paintBadge(painter, item.badge, slot, layout.icon(i));
+            if (dropTarget_ == k && dropRefused_)
+                paintRefusal(painter, layout.icon(i));
         }
     }
 
@@ -471,6 +604,82 @@ void StripView::paintEvent(QPaintEvent*)
 
     const Rect manager = layout.manager();
     Brand::drawMark(painter, toView(Rect {manager.midX() - 9, bounds.midY() - 9, 18, 18}), withAlpha(label, 0.85));
+}
+
+namespace {
+
+std::vector<std::string> localFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+} // namespace
+
+bool StripView::trackDrag(QDropEvent* event)
+{
+    int64_t target = -1;
+    const StripLayout layout = this->layout();
+    if (!scrollTransition_ && !localFiles(event->mimeData()).empty()) {
+        for (int64_t i = 0; i < layout.capacity(); ++i) {
+            const int64_t k = offset_ + i;
+            if (k < static_cast<int64_t>(state_.items.size()) && toView(layout.app(i)).contains(event->position()))
+                target = k;
+        }
+    }
+    const bool refused = target >= 0 && !actions_.acceptsFiles(state_.items[static_cast<size_t>(target)].entry);
+    if (target != dropTarget_ || refused != dropRefused_) {
+        dropTarget_ = target;
+        dropRefused_ = refused;
+        update();
+    }
+    return target >= 0 && !refused;
+}
+
+void StripView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Taken for the whole strip, so moving from icon to icon is followed; each position answers for itself.
+    if (localFiles(event->mimeData()).empty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    dragMoveEvent(event);
+}
+
+void StripView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (trackDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void StripView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropTarget_ = -1;
+    dropRefused_ = false;
+    update();
+}
+
+void StripView::dropEvent(QDropEvent* event)
+{
+    const bool takes = trackDrag(event);
+    const int64_t target = dropTarget_;
+    dropTarget_ = -1;
+    dropRefused_ = false;
+    update();
+    if (!takes) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    actions_.openFiles(state_.items[static_cast<size_t>(target)].entry, localFiles(event->mimeData()));
 }
 
 void StripView::enterEvent(QEnterEvent*) { pointerInside_ = true; }

@@ -29,6 +29,7 @@ enum Atom {
     Utf8String,
     GtkApplicationId,
     KdeDesktopFile,
+    StateDemandsAttention,
     AtomCount
 };
 constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKING",
@@ -43,7 +44,8 @@ constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKI
                                                         "_NET_WM_NAME",
                                                         "UTF8_STRING",
                                                         "_GTK_APPLICATION_ID",
-                                                        "_KDE_NET_WM_DESKTOP_FILE"};
+                                                        "_KDE_NET_WM_DESKTOP_FILE",
+                                                        "_NET_WM_STATE_DEMANDS_ATTENTION"};
 
 struct FreeReply {
     void operator()(void* p) const { std::free(p); }
@@ -207,12 +209,14 @@ private:
         FNetName = 512,
         FName = 1024,
         FAttributes = 2048,
-        FAll = 4095
+        FHints = 4096,
+        FAll = 8191
     };
 
     struct Entry {
         ClientWindow window;
         bool typed = false, typeNormal = false, transient = false;
+        bool demandsAttention = false, urgent = false;
         bool viewable = true, overrideRedirect = false, inputOnly = false;
         std::string netName, name;
     };
@@ -241,6 +245,8 @@ private:
             return FNetName;
         if (atom == XCB_ATOM_WM_NAME)
             return FName;
+        if (atom == XCB_ATOM_WM_HINTS)
+            return FHints;
         return 0;
     }
 
@@ -394,6 +400,7 @@ private:
                     : f == FState                       ? atoms_[State]
                     : f == FTransient                   ? xcb_atom_t(XCB_ATOM_WM_TRANSIENT_FOR)
                     : f == FNetName                     ? atoms_[NetName]
+                    : f == FHints                       ? xcb_atom_t(XCB_ATOM_WM_HINTS)
                                                         : xcb_atom_t(XCB_ATOM_WM_NAME);
                 sent.push_back({w, f, ask(w, property).sequence, false});
             }
@@ -482,6 +489,16 @@ private:
             const std::vector<xcb_atom_t> states = atomList(r);
             changes_.state = set(w.hidden, std::find(states.begin(), states.end(), atoms_[StateHidden]) != states.end())
                 || changes_.state;
+            e.demandsAttention = std::find(states.begin(), states.end(), atoms_[StateDemandsAttention]) != states.end();
+            changes_.state = set(w.attention, e.demandsAttention || e.urgent) || changes_.state;
+            return false;
+        }
+        case FHints: {
+            // ICCCM's UrgencyHint, bit 8 of the flags, the first of WM_HINTS' nine longs.
+            constexpr uint32_t urgencyHint = 1u << 8;
+            e.urgent = r && r->format == 32 && xcb_get_property_value_length(r) >= 4
+                && (static_cast<const uint32_t*>(xcb_get_property_value(r))[0] & urgencyHint) != 0;
+            changes_.state = set(w.attention, e.demandsAttention || e.urgent) || changes_.state;
             return false;
         }
         case FTransient:
