@@ -32,6 +32,15 @@ void StripActionButton::invokeAction()
         run();
 }
 
+void StripActionButton::showContextMenu()
+{
+    const QPointF centre = QRectF(rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, mapToGlobal(centre), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    if (auto run = context)
+        run(&press);
+}
+
 bool StripActionButton::event(QEvent* event)
 {
     if (event->type() == QEvent::ToolTip) {

@@ -30,6 +30,8 @@ public:
     void clearActions();
 
     void invokeAction();
+    // The context menu as a right-click at the button's centre would open it (keyboard, screen readers).
+    void showContextMenu();
 
 protected:
     bool event(QEvent* event) override;

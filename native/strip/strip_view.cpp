@@ -25,6 +25,7 @@
 #include "native/platform/geometry.h"
 #include "native/platform/theme.h"
 #include "native/strip/brand.h"
+#include "native/strip/strip_accessibility.h"
 #include "native/strip/strip_action_button.h"
 
 namespace tabulo {
@@ -78,6 +79,7 @@ StripView::StripView(StripActions& actions, QWidget* parent)
 {
     setGeometry(0, 0, 40, 24);
     setAcceptDrops(true);
+    installStripAccessibility();
     setAccessibleName(base::qtr(Brand::name.data())
                       + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
 }
@@ -189,6 +191,9 @@ void StripView::rebuildControls()
                 button->setToolTip(text);
                 button->setAccessibleName(text);
             }
+            const QString description = stripItemDescription(items[static_cast<size_t>(k)]);
+            if (button->accessibleDescription() != description)
+                button->setAccessibleDescription(description);
         }
         return;
     }
@@ -213,6 +218,7 @@ void StripView::rebuildControls()
         const AppEntry& entry = items[static_cast<size_t>(k)].entry;
         const Rect slot = layout.app(i);
         StripActionButton* button = addButton(slot, label(items[static_cast<size_t>(k)]));
+        button->setAccessibleDescription(stripItemDescription(items[static_cast<size_t>(k)]));
         button->tap = [self, entry] {
             if (self)
                 self->actions_.launch(entry);
