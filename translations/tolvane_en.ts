@@ -1140,6 +1140,10 @@ Click to switch; it retries once a window opens</translation>
         <translation>, </translation>
     </message>
     <message>
+        <source>用键盘操作应用栏</source>
+        <translation>Use the strip by keyboard</translation>
+    </message>
+    <message>
         <source>，切换</source>
         <translation>, switch</translation>
     </message>

@@ -143,6 +143,12 @@ struct NativeController::Impl final : StripActions {
     void closeCard() override { cards.close(); }
     void contextMenu(const AppEntry& entry, const QPoint& globalPosition) override;
     void allMenu() override { showAllMenu(); }
+    void returnFocus() override
+    {
+        if (platform.workspace && focusReturn != 0)
+            platform.workspace->activate(focusReturn);
+        focusReturn = 0;
+    }
     void refresh() override { refreshEntries(false); }
     void placeInStatusItem(double length) override { windows.placeInStatusItem(length); }
     void placeInCenterPanel(double width, double height, const Rect& frame, bool visible) override
@@ -183,6 +189,8 @@ struct NativeController::Impl final : StripActions {
     std::unique_ptr<QaPreviewWindow> qaPreviewWindow;
     std::unique_ptr<ScheduledJob> timer;
     bool observing = false;
+    // The application that had the keyboard before the strip took it.
+    int32_t focusReturn = 0;
     LauncherEntries launcherValues;
     std::unique_ptr<ScheduledJob> launcherPush;
 };
@@ -628,6 +636,17 @@ bool NativeController::hasEvents() const { return !d->events.empty(); }
 SettingsController& NativeController::settings() { return d->settings; }
 void NativeController::launch(const AppEntry& entry) { d->launchEntry(entry); }
 void NativeController::allMenu() { d->showAllMenu(); }
+
+void NativeController::focusStrip()
+{
+    if (!d->strip)
+        return;
+    d->cards.close();
+    const int32_t active = d->platform.workspace ? d->platform.workspace->activeProcess() : 0;
+    if (active != d->platform.ownProcess)
+        d->focusReturn = active;
+    d->strip->focusFromKeyboard();
+}
 void NativeController::closeCard() { d->cards.close(); }
 bool NativeController::hasStrip() const { return d->strip != nullptr; }
 void NativeController::scrollStrip(int64_t step)

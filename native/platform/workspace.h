@@ -33,6 +33,13 @@ public:
         return std::nullopt;
     }
 
+    // Brings the running application's top window forward; false when it has none.
+    virtual bool activate(int32_t processIdentifier)
+    {
+        (void)processIdentifier;
+        return false;
+    }
+
     // Whether a window of the application asks for attention and has not been activated since.
     virtual bool wantsAttention(int32_t processIdentifier)
     {

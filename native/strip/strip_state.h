@@ -66,6 +66,8 @@ public:
     // The icon context menu (open/switch, pin/unpin, reveal) at a global position.
     virtual void contextMenu(const AppEntry& entry, const QPoint& globalPosition) = 0;
     virtual void allMenu() = 0;
+    // The keyboard left the strip with Escape: the window that had it gets it back.
+    virtual void returnFocus() = 0;
     // The refresh held back while the pointer was over the strip.
     virtual void refresh() = 0;
 

@@ -11,6 +11,7 @@
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
 #include <QPainter>
@@ -20,6 +21,7 @@
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtMath>
 
 #include "native/platform/geometry.h"
@@ -285,6 +287,8 @@ void StripView::rebuildControls()
     };
     manager->enter = closeCard;
 
+    if (keyFocus_ >= 0)
+        keyFocus_ = std::min<int64_t>(keyFocus_, static_cast<int64_t>(controls_.size()) - 1);
     if (scrollTransition_)
         scrollTransition_->raise();
 }
@@ -481,6 +485,16 @@ void StripView::startAttentionPulse(const StripState& previous)
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
+// Around the hit target that has the keyboard: the accent, drawn over everything but the brand mark.
+void StripView::paintFocusRing(QPainter& painter)
+{
+    const QRectF target = QRectF(controls_[static_cast<size_t>(keyFocus_)]->geometry()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(themeFor(palette()).accent, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(target, 5, 5);
+    painter.setPen(Qt::NoPen);
+}
+
 // Beneath the icon: the accent's ring where the files would open, a grey tint where they would not.
 void StripView::paintDropTarget(QPainter& painter, const Rect& slot)
 {
@@ -608,6 +622,9 @@ void StripView::paintEvent(QPaintEvent*)
     if (layout.overflowing())
         paintChevrons(painter, layout, label);
 
+    if (keyFocus_ >= 0 && hasFocus())
+        paintFocusRing(painter);
+
     const Rect manager = layout.manager();
     Brand::drawMark(painter, toView(Rect {manager.midX() - 9, bounds.midY() - 9, 18, 18}), withAlpha(label, 0.85));
 }
@@ -686,6 +703,106 @@ void StripView::dropEvent(QDropEvent* event)
     }
     event->acceptProposedAction();
     actions_.openFiles(state_.items[static_cast<size_t>(target)].entry, localFiles(event->mimeData()));
+}
+
+void StripView::focusFromKeyboard()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    // The strip's window never takes the keyboard from a click; asked for it, it does until it loses it.
+    if (QWindow* handle = window()->windowHandle()) {
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        handle->requestActivate();
+    }
+    window()->activateWindow();
+    setFocus(Qt::ShortcutFocusReason);
+    keyFocus_ = controls_.empty() ? -1 : 0;
+    update();
+}
+
+void StripView::moveKeyboardFocus(int64_t to)
+{
+    const int64_t last = static_cast<int64_t>(controls_.size()) - 1;
+    if (last < 0)
+        return;
+    to = std::clamp<int64_t>(to, 0, last);
+    // Past the visible icons the strip scrolls when it can, and the ring stays at the edge.
+    const StripLayout layout = this->layout();
+    const int64_t icons = std::min<int64_t>(layout.capacity(), layout.count() - offset_);
+    if (keyFocus_ >= 0 && keyFocus_ < icons) {
+        if (to < keyFocus_ && keyFocus_ == 0 && offset_ > 0) {
+            scrollBy(-1);
+            to = 0;
+        } else if (to > keyFocus_ && keyFocus_ == icons - 1 && offset_ + layout.capacity() < layout.count()) {
+            scrollBy(1);
+            to = keyFocus_;
+        }
+    }
+    keyFocus_ = std::clamp<int64_t>(to, 0, static_cast<int64_t>(controls_.size()) - 1);
+    update();
+}
+
+void StripView::keyPressEvent(QKeyEvent* event)
+{
+    if (keyFocus_ < 0 || controls_.empty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    StripActionButton* button = controls_[static_cast<size_t>(keyFocus_)];
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        moveKeyboardFocus(keyFocus_ - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        moveKeyboardFocus(keyFocus_ + 1);
+        break;
+    case Qt::Key_Home:
+        if (offset_ > 0)
+            scrollBy(-offset_);
+        moveKeyboardFocus(0);
+        break;
+    case Qt::Key_End:
+        scrollBy(layout().count());
+        moveKeyboardFocus(static_cast<int64_t>(controls_.size()) - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (button->isEnabled())
+            button->invokeAction();
+        break;
+    case Qt::Key_Menu:
+        button->showContextMenu();
+        break;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier)
+            button->showContextMenu();
+        else
+            QWidget::keyPressEvent(event);
+        break;
+    case Qt::Key_Escape:
+        keyFocus_ = -1;
+        clearFocus();
+        setFocusPolicy(Qt::NoFocus);
+        if (QWindow* handle = window()->windowHandle())
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        update();
+        actions_.returnFocus();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void StripView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (QWindow* handle = window()->windowHandle(); handle && !window()->isActiveWindow())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    update();
 }
 
 void StripView::enterEvent(QEnterEvent*) { pointerInside_ = true; }

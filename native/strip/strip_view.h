@@ -77,6 +77,10 @@ public:
     ScrollTransitionView* scrollTransition() const { return scrollTransition_; }
     // The running scroll animation, if any (tests drive it to its end).
     QAbstractAnimation* scrollAnimation() const;
+    // Takes the keyboard with the focus ring on the first icon (the global shortcut's way in).
+    void focusFromKeyboard();
+    // The hit target that has the focus ring: an index into controls(), -1 for none.
+    int64_t keyboardFocus() const { return keyFocus_; }
     // The entry index files are dragged over (-1 for none), and whether it refuses them.
     int64_t dropTarget() const { return dropTarget_; }
     bool dropRefused() const { return dropRefused_; }
@@ -98,6 +102,8 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     StripActionButton* addButton(const Rect& frame, const QString& text);
@@ -109,6 +115,8 @@ private:
     // Follows a drag of files over the icons; true when the entry under it takes them.
     bool trackDrag(QDropEvent* event);
     void paintDropTarget(QPainter& painter, const Rect& slot);
+    void paintFocusRing(QPainter& painter);
+    void moveKeyboardFocus(int64_t to);
     // Above the icon: a struck circle at its corner.
     void paintRefusal(QPainter& painter, const Rect& icon);
 
@@ -125,6 +133,7 @@ private:
     std::vector<StripActionButton*> controls_;
     QPointer<QVariantAnimation> attentionAnimation_;
     double attentionPulse_ = 0; // 0...1, 0 when still
+    int64_t keyFocus_ = -1;
     int64_t dropTarget_ = -1;
     bool dropRefused_ = false;
 };

@@ -273,6 +273,10 @@ private:
             }
             break;
         }
+        case XCB_FOCUS_IN:
+            if (!managed_)
+                activeDirty_ = true;
+            break;
         case XCB_CREATE_NOTIFY:
         case XCB_DESTROY_NOTIFY:
         case XCB_REPARENT_NOTIFY:
@@ -333,7 +337,9 @@ private:
                 if (cache_.count(w))
                     continue;
                 // Asked for changes before reading, so none falls between the two.
-                const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                // Without a window manager no property says where the keyboard went: its focus does.
+                const uint32_t mask =
+                    XCB_EVENT_MASK_PROPERTY_CHANGE | (managed_ ? 0u : uint32_t(XCB_EVENT_MASK_FOCUS_CHANGE));
                 xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
                 Entry e;
                 e.window.window = w;

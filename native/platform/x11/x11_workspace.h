@@ -51,7 +51,7 @@ public:
     // The shown client windows, bottom to top, as the reader keeps them.
     std::vector<ClientWindow> clientWindows();
     // Brings the application's top window forward (through the window manager when one runs).
-    bool activate(int32_t processIdentifier);
+    bool activate(int32_t processIdentifier) override;
 
 private:
     // What a window was matched to, for the identity it had then.

@@ -118,6 +118,7 @@ public:
     void leaveHover() override { calls.push_back("leaveHover"); }
     void closeCard() override { calls.push_back("closeCard"); }
     void allMenu() override { calls.push_back("allMenu"); }
+    void returnFocus() override { calls.push_back("returnFocus"); }
     void refresh() override { calls.push_back("refresh"); }
     void contextMenu(const AppEntry& e, const QPoint&) override { calls.push_back("menu " + e.id); }
 

@@ -1,7 +1,7 @@
 // Renders the application icons from the mark, and pictures of the strip at 1x and 2x to look at.
 //   strip_render icons <dir>   tolvane-<side>.png for 16...512 and tolvane.svg
 //   strip_render strip <dir>   strip-<light|dark>-<1x|2x>.png and strip-centred-2x.png
-//   strip_render marks <dir>   strip-marks-<light|dark>-<1x|2x>.png: counts, progress, attention
+//   strip_render marks <dir>   strip-marks-<light|dark>-<1x|2x>.png: counts, progress, attention, focus ring
 #include <cstdio>
 #include <fstream>
 
@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "native/strip/brand.h"
@@ -88,7 +89,7 @@ bool writeStrips(const QString& dir)
     return image.save(dir + "/strip-centred-2x.png");
 }
 
-// Counts 3 and 120, a progress bar at 60 % and an application asking for attention.
+// Counts 3 and 120, a progress bar at 60 %, an application asking for attention and the focus ring.
 bool writeMarks(const QString& dir)
 {
     testing::FakeOwner owner;
@@ -107,6 +108,14 @@ bool writeMarks(const QString& dir)
         palette.setColor(QPalette::WindowText, dark ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1d, 0x1d, 0x1f));
         view.setPalette(palette);
         owner.push(view);
+        // The keyboard on the second icon, as after the shortcut and Right.
+        view.show();
+        view.focusFromKeyboard();
+        for (int i = 0; i < 50 && !view.hasFocus(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(&view, &right);
+        view.resetHover();
         for (int scale : {1, 2}) {
             QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
             image.setDevicePixelRatio(scale);
