@@ -18,6 +18,7 @@
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QStaticText>
 #include <QUrl>
 #include <QVariantAnimation>
 #include <QWheelEvent>
@@ -486,19 +487,18 @@ void StripView::startAttentionPulse(const StripState& previous)
 }
 
 // Around the hit target that has the keyboard: the accent, drawn over everything but the brand mark.
-void StripView::paintFocusRing(QPainter& painter)
+void StripView::paintFocusRing(QPainter& painter, const Theme& theme)
 {
     const QRectF target = QRectF(controls_[static_cast<size_t>(keyFocus_)]->geometry()).adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.setPen(QPen(themeFor(palette()).accent, 2));
+    painter.setPen(QPen(theme.accent, 2));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(target, 5, 5);
     painter.setPen(Qt::NoPen);
 }
 
 // Beneath the icon: the accent's ring where the files would open, a grey tint where they would not.
-void StripView::paintDropTarget(QPainter& painter, const Rect& slot)
+void StripView::paintDropTarget(QPainter& painter, const Theme& theme, const Rect& slot)
 {
-    const Theme theme = themeFor(palette());
     const QRectF ring = toView(slot.insetBy(1, 1));
     if (!dropRefused_) {
         painter.setPen(QPen(theme.accent, 1.5));
@@ -523,20 +523,38 @@ void StripView::paintRefusal(QPainter& painter, const Rect& icon)
 }
 
 // Beneath the icon: a tint of the slot (swelling while it pulses) and a dot at the icon's corner.
-void StripView::paintAttention(QPainter& painter, const Rect& slot, const Rect& icon)
+void StripView::paintAttention(QPainter& painter, const Theme& theme, const Rect& slot, const Rect& icon)
 {
-    const Theme theme = themeFor(palette());
+    // Filling a translucent rounded path costs ten times a whole strip's drawing: the shape is
+    // drawn once, opaque, and laid down with the opacity.
+    const QRectF area = toView(slot.insetBy(1, 1));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize pixels = (area.size() * ratio).toSize();
+    if (attentionTint_.size() != pixels || attentionTint_.devicePixelRatio() != ratio
+        || attentionTintColor_ != theme.orange) {
+        attentionTint_ = QPixmap(pixels);
+        attentionTint_.setDevicePixelRatio(ratio);
+        attentionTint_.fill(Qt::transparent);
+        QPainter tint(&attentionTint_);
+        tint.setRenderHint(QPainter::Antialiasing);
+        tint.setPen(Qt::NoPen);
+        tint.setBrush(theme.orange);
+        tint.drawRoundedRect(QRectF(QPointF(0, 0), area.size()), 5, 5);
+        attentionTintColor_ = theme.orange;
+    }
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * (0.22 + 0.28 * attentionPulse_));
+    painter.drawPixmap(area.topLeft(), attentionTint_);
+    painter.setOpacity(opacity);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(withAlpha(theme.orange, 0.22 + 0.28 * attentionPulse_));
-    painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
     painter.setBrush(theme.orange);
     painter.drawEllipse(toView(Rect {icon.x - 3, icon.maxY() - 2, 4, 4}));
 }
 
 // Above the icon: the progress bar beneath it and the count at its top right corner.
-void StripView::paintBadge(QPainter& painter, const LauncherBadge& badge, const Rect& slot, const Rect& icon)
+void StripView::paintBadge(QPainter& painter, const Theme& theme, const LauncherBadge& badge, const Rect& slot,
+                           const Rect& icon)
 {
-    const Theme theme = themeFor(palette());
     const QColor label = palette().color(QPalette::WindowText);
     painter.setPen(Qt::NoPen);
     if (badge.progress) {
@@ -548,11 +566,22 @@ void StripView::paintBadge(QPainter& painter, const LauncherBadge& badge, const 
     }
     if (badge.count) {
         const QString text = QString::fromStdString(launcherCountText(*badge.count));
-        QFont font = this->font();
-        font.setPixelSize(8);
-        font.setBold(true);
-        painter.setFont(font);
-        const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
+        // Made once: a font's metrics cost more than the badge's drawing.
+        if (!countFont_) {
+            QFont font = this->font();
+            font.setPixelSize(8);
+            font.setBold(true);
+            countFont_.emplace(font);
+        }
+        painter.setFont(*countFont_);
+        // Laid out once per text: shaping costs more than the rest of the strip's drawing.
+        auto [shaped, fresh] = countTexts_.try_emplace(text, text);
+        if (fresh) {
+            shaped->second.setTextFormat(Qt::PlainText);
+            shaped->second.prepare(QTransform(), *countFont_);
+        }
+        const QSizeF textSize = shaped->second.size();
+        const double textWidth = textSize.width();
         const double height = 10;
         const double width = std::max(height, textWidth + 4);
         // Over the icon's top right corner, kept inside the slot.
@@ -561,7 +590,7 @@ void StripView::paintBadge(QPainter& painter, const LauncherBadge& badge, const 
         painter.setBrush(countColor);
         painter.drawRoundedRect(pill, height / 2, height / 2);
         painter.setPen(Qt::white);
-        painter.drawText(pill, Qt::AlignCenter, text);
+        painter.drawStaticText(pill.center() - QPointF(textSize.width() / 2, textSize.height() / 2), shaped->second);
         painter.setPen(Qt::NoPen);
     }
 }
@@ -574,6 +603,7 @@ void StripView::paintEvent(QPaintEvent*)
     const StripLayout layout = this->layout();
     const QPalette& palette = this->palette();
     const QColor label = palette.color(QPalette::WindowText);
+    const Theme theme = themeFor(palette);
     const Rect bounds {0, 0, static_cast<double>(width()), static_cast<double>(height())};
 
     if (state_.centered) {
@@ -599,9 +629,9 @@ void StripView::paintEvent(QPaintEvent*)
                 painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
             }
             if (item.wantsAttention())
-                paintAttention(painter, slot, layout.icon(i));
+                paintAttention(painter, theme, slot, layout.icon(i));
             if (dropTarget_ == k)
-                paintDropTarget(painter, slot);
+                paintDropTarget(painter, theme, slot);
             if (!item.icon.isNull()) {
                 const QPixmap pixmap = item.icon.pixmap(QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
                                                         painter.device()->devicePixelRatioF());
@@ -609,11 +639,11 @@ void StripView::paintEvent(QPaintEvent*)
             }
             if (item.running) {
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(item.active ? themeFor(palette).accent : withAlpha(label, 0.6));
+                painter.setBrush(item.active ? theme.accent : withAlpha(label, 0.6));
                 painter.drawEllipse(toView(Rect {slot.midX() - 1, 0.5, 2, 2}));
             }
             if (item.badge.progress || item.badge.count)
-                paintBadge(painter, item.badge, slot, layout.icon(i));
+                paintBadge(painter, theme, item.badge, slot, layout.icon(i));
             if (dropTarget_ == k && dropRefused_)
                 paintRefusal(painter, layout.icon(i));
         }
@@ -623,7 +653,7 @@ void StripView::paintEvent(QPaintEvent*)
         paintChevrons(painter, layout, label);
 
     if (keyFocus_ >= 0 && hasFocus())
-        paintFocusRing(painter);
+        paintFocusRing(painter, theme);
 
     const Rect manager = layout.manager();
     Brand::drawMark(painter, toView(Rect {manager.midX() - 9, bounds.midY() - 9, 18, 18}), withAlpha(label, 0.85));
@@ -827,6 +857,10 @@ void StripView::wheelEvent(QWheelEvent* event)
 bool StripView::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::FontChange) {
+        countFont_.reset();
+        countTexts_.clear();
+    }
     // Moved into the status window or the centred panel: rebuild the hit targets there.
     if (event->type() == QEvent::ParentChange && parentWidget()) {
         controlSignature_.clear();

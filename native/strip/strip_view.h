@@ -2,11 +2,15 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
+#include <QStaticText>
 #include <QVariantAnimation>
 #include <QWidget>
 
@@ -23,6 +27,8 @@ class QDragMoveEvent;
 class QDropEvent;
 
 namespace tabulo {
+
+struct Theme;
 
 class StripView : public QWidget {
     Q_OBJECT
@@ -109,13 +115,14 @@ private:
     StripActionButton* addButton(const Rect& frame, const QString& text);
     void finishScroll(int64_t epoch);
     void paintChevrons(QPainter& painter, const StripLayout& layout, const QColor& label);
-    void paintAttention(QPainter& painter, const Rect& slot, const Rect& icon);
-    void paintBadge(QPainter& painter, const LauncherBadge& badge, const Rect& slot, const Rect& icon);
+    void paintAttention(QPainter& painter, const Theme& theme, const Rect& slot, const Rect& icon);
+    void paintBadge(QPainter& painter, const Theme& theme, const LauncherBadge& badge, const Rect& slot,
+                    const Rect& icon);
     void startAttentionPulse(const StripState& previous);
     // Follows a drag of files over the icons; true when the entry under it takes them.
     bool trackDrag(QDropEvent* event);
-    void paintDropTarget(QPainter& painter, const Rect& slot);
-    void paintFocusRing(QPainter& painter);
+    void paintDropTarget(QPainter& painter, const Theme& theme, const Rect& slot);
+    void paintFocusRing(QPainter& painter, const Theme& theme);
     void moveKeyboardFocus(int64_t to);
     // Above the icon: a struck circle at its corner.
     void paintRefusal(QPainter& painter, const Rect& icon);
@@ -134,6 +141,11 @@ private:
     QPointer<QVariantAnimation> attentionAnimation_;
     double attentionPulse_ = 0; // 0...1, 0 when still
     int64_t keyFocus_ = -1;
+    std::optional<QFont> countFont_;
+    QPixmap attentionTint_;
+    QColor attentionTintColor_;
+    std::map<QString, QStaticText> countTexts_; // "1"..."99", "99+": at most 100
+
     int64_t dropTarget_ = -1;
     bool dropRefused_ = false;
 };
