@@ -58,4 +58,18 @@ for i in $(seq 30); do
 done
 [ -n "$gone" ] || e2e_fail "the quit application's child stayed: $shown"
 e2e_alive "$APP_PID" || e2e_fail "the program ended"
+
+# In English the same tree speaks English, the entry's own name aside.
+kill "$APP_PID"
+e2e_wait_exit "$APP_PID" 10 || e2e_fail "the program did not end"
+LANGUAGE=en e2e_start
+shown=""
+for i in $(seq 20); do
+  shown=$($tree "$APP_PID" tree) && grep -q 'All apps and settings' <<<"$shown" && break
+  sleep 0.5
+done
+expected="tool bar|Tolvane app bar, scroll to see more apps||
+  push button|记录器, open||Press,ShowMenu
+  push button|All apps and settings||Press"
+[ "$shown" = "$expected" ] || e2e_fail "the English tree differs: $shown"
 echo "ok: tool bar of push buttons with descriptions and actions; Press opened; a quit application's child went"
