@@ -11,6 +11,8 @@ namespace {
 
 using nlohmann::json;
 
+// Gives the strip the keyboard focus (shown in the settings window beside Ctrl+Alt+Space).
+constexpr const char* stripShortcut = "CommandOrControl+Alt+,";
 constexpr const char* shortcutFailed =
     QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
 // The waiting shell gets the process id and bundle as positional arguments, never spliced into
@@ -77,6 +79,10 @@ void Desktop::ready(const std::vector<std::string>& args)
     const bool registered = shell_.registerGlobalShortcut("CommandOrControl+Alt+Space", [this] { call("all"); });
     if (!registered)
         message = base::translated(shortcutFailed);
+    // The strip by keyboard; a combination the common desktops leave free. Without it the strip is
+    // still reached by the pointer and by screen readers, so a refusal is only logged.
+    if (!shell_.registerGlobalShortcut(stripShortcut, [this] { call("focusStrip"); }))
+        logError(std::string("global shortcut not registered: ") + stripShortcut);
     if (!qaMode()) {
         for (const auto& arg : args)
             if (arg == "--hide-dock")

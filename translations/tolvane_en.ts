@@ -1080,6 +1080,30 @@ Click to switch; it retries once a window opens</translation>
         <translation>Dismiss</translation>
     </message>
     <message>
+        <source>正在运行</source>
+        <translation>running</translation>
+    </message>
+    <message>
+        <source>数量：</source>
+        <translation>count: </translation>
+    </message>
+    <message>
+        <source>进度：</source>
+        <translation>progress: </translation>
+    </message>
+    <message>
+        <source>需要注意</source>
+        <translation>wants attention</translation>
+    </message>
+    <message>
+        <source>，</source>
+        <translation>, </translation>
+    </message>
+    <message>
+        <source>用键盘操作应用栏</source>
+        <translation>Use the strip by keyboard</translation>
+    </message>
+    <message>
         <source>，切换</source>
         <translation>, switch</translation>
     </message>

@@ -69,6 +69,49 @@ void paint(benchmark::State& state)
 BENCHMARK(paint);
 
 // One scroll step: two snapshots, the rebuild and the transition's setup.
+// Every icon with a count (argument 0), a progress bar (1) or the attention mark (2), or all three (3):
+// what the marks add to a paint.
+void paintWithMarks(benchmark::State& state)
+{
+    auto owner = makeOwner();
+    const int64_t marks = state.range(0);
+    for (const AppEntry& e : owner.list) {
+        owner.badges[e.id] = {marks == 0 || marks == 3 ? std::optional<int64_t>(120) : std::nullopt,
+                              marks == 1 || marks == 3 ? std::optional<double>(0.4) : std::nullopt, false};
+        if (marks >= 2)
+            owner.attention.insert(e.id);
+    }
+    owner.reduce = true;
+    StripView view(owner);
+    owner.push(view);
+    QImage image(view.size() * 2, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    for (auto _ : state) {
+        view.render(&image);
+        benchmark::DoNotOptimize(image.bits());
+    }
+}
+BENCHMARK(paintWithMarks)->DenseRange(0, 3);
+
+// One launcher-entry update as the bus hands it over: decoded and applied to the table, ids cycling
+// through more than the table keeps. A flood costs this per message; the strip draws once per 50 ms.
+void launcherUpdate(benchmark::State& state)
+{
+    LauncherEntries table;
+    std::vector<std::string> uris;
+    for (int i = 0; i < 300; ++i)
+        uris.push_back("application://app" + std::to_string(i) + ".desktop");
+    int64_t n = 0;
+    for (auto _ : state) {
+        const std::vector<LauncherProperty> properties = {
+            {"count", n}, {"count-visible", true}, {"progress", 0.5}, {"urgent", false}};
+        const auto update = decodeLauncherUpdate(uris[static_cast<size_t>(n % 300)], properties);
+        benchmark::DoNotOptimize(table.apply(":1.42", *update));
+        ++n;
+    }
+}
+BENCHMARK(launcherUpdate);
+
 void scrollStep(benchmark::State& state)
 {
     auto owner = makeOwner();

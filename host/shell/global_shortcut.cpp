@@ -118,6 +118,7 @@ bool GlobalShortcut::grab(QKeyCombination combination, std::function<void()> act
         return false;
     }
     action_ = std::move(action);
+    combination_ = combination;
     qGuiApp->installNativeEventFilter(this);
     installed_ = true;
     return true;

@@ -21,6 +21,7 @@ public:
     // when there is no X11 display or another client already holds the grab.
     bool grab(QKeyCombination combination, std::function<void()> action);
     void release();
+    QKeyCombination combination() const { return combination_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -31,6 +32,7 @@ private:
     uint16_t modifiers_ = 0;
     uint16_t ignored_ = 0; // lock modifiers: Caps, Num and Scroll Lock
     std::function<void()> action_;
+    QKeyCombination combination_;
     bool installed_ = false;
 };
 

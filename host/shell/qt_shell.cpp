@@ -137,7 +137,6 @@ QtShell::QtShell(int& argc, char** argv)
     // Before anything is shown; the library draws with the same application and translator.
     base::installTranslator();
     mainQueue_ = std::make_unique<MainQueue>();
-    globalShortcut_ = std::make_unique<GlobalShortcut>();
     app_->installEventFilter(this);
     connect(app_.get(), &QGuiApplication::applicationStateChanged, this, &QtShell::onApplicationStateChanged);
     installSignalHandlers();
@@ -147,7 +146,7 @@ QtShell::~QtShell()
 {
     mainQueue_->close();
     joinBackground();
-    globalShortcut_.reset();
+    globalShortcuts_.clear();
     delete menuBar_;
     delete globalMenu_;
     if (app_)
@@ -380,7 +379,15 @@ bool QtShell::registerGlobalShortcut(const std::string& accelerator, std::functi
     const auto combo = parseAccelerator(accelerator);
     if (!combo)
         return false;
-    return globalShortcut_->grab(*combo, std::move(action));
+    // One grab for each combination; a combination registered again replaces its action.
+    for (auto& shortcut : globalShortcuts_)
+        if (shortcut->combination() == *combo)
+            return shortcut->grab(*combo, std::move(action));
+    auto shortcut = std::make_unique<GlobalShortcut>();
+    if (!shortcut->grab(*combo, std::move(action)))
+        return false;
+    globalShortcuts_.push_back(std::move(shortcut));
+    return true;
 }
 
 bool QtShell::openAtLogin()

@@ -77,7 +77,7 @@ private:
 
     std::unique_ptr<QApplication> app_;
     std::unique_ptr<MainQueue> mainQueue_;
-    std::unique_ptr<GlobalShortcut> globalShortcut_;
+    std::vector<std::unique_ptr<GlobalShortcut>> globalShortcuts_;
     SingleInstance* singleInstance_ = nullptr;
     QMenuBar* menuBar_ = nullptr;
     std::vector<MenuItem> menu_;

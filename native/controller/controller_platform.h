@@ -8,6 +8,7 @@
 #include <string>
 
 #include "native/dock/dock_services.h"
+#include "native/platform/launcher_entries.h"
 #include "native/platform/motion_setting.h"
 #include "native/platform/scheduler.h"
 #include "native/platform/screens.h"
@@ -40,6 +41,8 @@ struct ControllerPlatform {
     ScreenCaptureAccess* screenAccess = nullptr;
     // Window list and captures for hover cards; both are used only through the worker.
     std::shared_ptr<WindowServer> windowServer;
+    // Applications' counts, progress and urgency for their icons; null where no bus is reached.
+    std::unique_ptr<LauncherEntrySource> launcherEntries;
     // One pass of the keeper that holds the Dock hidden while persistent hiding is on.
     std::function<void(bool dockPersistent, bool qaMode, std::string& dockError,
                        const std::function<void(const std::string&)>& emitError)>

@@ -14,7 +14,7 @@ Launcher::Launcher(const ControllerPlatform& platform, EventSink emit)
 {
 }
 
-void Launcher::launch(const AppEntry& entry)
+std::string Launcher::target(const AppEntry& entry)
 {
     Workspace* workspace = platform_.workspace.get();
     std::error_code ec;
@@ -23,12 +23,30 @@ void Launcher::launch(const AppEntry& entry)
         target = entry.path;
     else if (workspace)
         target = workspace->pathForIdentifier(entry.id);
-    if (target.empty()) {
+    if (target.empty())
         emit_(errorEvent(base::translated(QT_TRANSLATE_NOOP("Tolvane", "找不到 ")) + entry.name
                          + base::translated(QT_TRANSLATE_NOOP("Tolvane", "，请在设置中移除或重新导入。"))));
+    return target;
+}
+
+void Launcher::launchNew(const AppEntry& entry, const std::vector<std::string>& files)
+{
+    Workspace* workspace = platform_.workspace.get();
+    const std::string target = this->target(entry);
+    if (target.empty() || !workspace)
         return;
-    }
-    if (!workspace)
+    workspace->startApplication(target, files, [emit = emit_](const base::Result<>& started) {
+        if (!started)
+            emit(
+                errorEvent(base::translated(QT_TRANSLATE_NOOP("Tolvane", "打开失败：")) + started.error().description));
+    });
+}
+
+void Launcher::launch(const AppEntry& entry)
+{
+    Workspace* workspace = platform_.workspace.get();
+    const std::string target = this->target(entry);
+    if (target.empty() || !workspace)
         return;
     // The workspace belongs to the controller that owns this launcher, and drops its pending
     // completions with it.

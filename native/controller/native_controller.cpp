@@ -2,6 +2,7 @@
 #include "native/controller/native_controller.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <initializer_list>
 
 #include <unistd.h>
@@ -54,6 +55,17 @@ bool sameIds(const std::vector<AppEntry>& a, const std::vector<AppEntry>& b)
                       [](const AppEntry& x, const AppEntry& y) { return x.id == y.id; });
 }
 
+// Updates arriving within this many seconds of the first draw together.
+constexpr double launcherPushDelay = 0.05;
+
+// The desktop-file id applications name their launcher entry by: the entry's id, or its file's name.
+std::string launcherId(const AppEntry& entry)
+{
+    if (entry.id.ends_with(".desktop") || !entry.path.ends_with(".desktop"))
+        return entry.id;
+    return std::filesystem::path(entry.path).filename().string();
+}
+
 nlohmann::json rectJson(double x, double y, double width, double height)
 {
     return {{"x", x}, {"y", y}, {"width", width}, {"height", height}};
@@ -76,6 +88,7 @@ ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
     p.openDock = dock::openSystemDock;
     p.windowServer = makeX11WindowServer();
     p.motion = makeMotionSetting();
+    p.launcherEntries = makeLauncherEntrySource();
     return p;
 }
 
@@ -97,6 +110,8 @@ struct NativeController::Impl final : StripActions {
     void refreshEntries(bool force);
     // Hands the strip what it shows now; with `force` it lays out and draws whatever changed.
     void pushStrip(bool force);
+    // Many updates in a moment draw once.
+    void launcherChanged();
     nlohmann::json snapshot() const;
 
     void launchEntry(const AppEntry& entry);
@@ -109,11 +124,31 @@ struct NativeController::Impl final : StripActions {
 
     // What the strip asks for.
     void launch(const AppEntry& entry) override { launchEntry(entry); }
+    void launchNew(const AppEntry& entry) override
+    {
+        cards.close();
+        launcher.launchNew(entry);
+    }
+    bool acceptsFiles(const AppEntry& entry) override
+    {
+        return platform.workspace && platform.workspace->takesFiles(entry.path);
+    }
+    void openFiles(const AppEntry& entry, const std::vector<std::string>& files) override
+    {
+        cards.close();
+        launcher.launchNew(entry, files);
+    }
     void beginHover(const AppEntry& entry, const Rect& slot) override { cards.beginHover(entry, slot); }
     void leaveHover() override { cards.leaveHover(); }
     void closeCard() override { cards.close(); }
     void contextMenu(const AppEntry& entry, const QPoint& globalPosition) override;
     void allMenu() override { showAllMenu(); }
+    void returnFocus() override
+    {
+        if (platform.workspace && focusReturn != 0)
+            platform.workspace->activate(focusReturn);
+        focusReturn = 0;
+    }
     void refresh() override { refreshEntries(false); }
     void placeInStatusItem(double length) override { windows.placeInStatusItem(length); }
     void placeInCenterPanel(double width, double height, const Rect& frame, bool visible) override
@@ -154,6 +189,10 @@ struct NativeController::Impl final : StripActions {
     std::unique_ptr<QaPreviewWindow> qaPreviewWindow;
     std::unique_ptr<ScheduledJob> timer;
     bool observing = false;
+    // The application that had the keyboard before the strip took it.
+    int32_t focusReturn = 0;
+    LauncherEntries launcherValues;
+    std::unique_ptr<ScheduledJob> launcherPush;
 };
 
 NativeController::Impl::Impl(ControllerPlatform p)
@@ -212,6 +251,16 @@ void NativeController::Impl::start()
         platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });
     if (platform.screens)
         platform.screens->setObserver([this] { screensChanged(); });
+    if (platform.launcherEntries)
+        platform.launcherEntries->setObserver(
+            [this](const std::string& sender, const LauncherUpdate& update) {
+                if (launcherValues.apply(sender, update))
+                    launcherChanged();
+            },
+            [this](const std::string& sender) {
+                if (launcherValues.senderGone(sender))
+                    launcherChanged();
+            });
     observing = true;
     if (platform.scheduler)
         timer = platform.scheduler->repeating(5.0, [this] { tick(); });
@@ -234,6 +283,8 @@ void NativeController::Impl::stop()
             platform.workspace->setObserver(nullptr);
         if (platform.screens)
             platform.screens->setObserver(nullptr);
+        if (platform.launcherEntries)
+            platform.launcherEntries->setObserver(nullptr, nullptr);
         observing = false;
     }
     cards.setAnchorView(nullptr);
@@ -244,6 +295,11 @@ void NativeController::Impl::stop()
 
 void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
 {
+    // Only marks change: the card stays open and no entry moves.
+    if (event == WorkspaceEvent::Attention) {
+        pushStrip(false);
+        return;
+    }
     if (event == WorkspaceEvent::Launch || event == WorkspaceEvent::Terminate || event == WorkspaceEvent::Wake
         || event == WorkspaceEvent::SpaceChange)
         extras.invalidate();
@@ -260,6 +316,20 @@ void NativeController::Impl::screensChanged()
     // The primary screen may have a new size or be another one while the length stays the same.
     windows.placeAgain();
     refreshEntries(true);
+}
+
+void NativeController::Impl::launcherChanged()
+{
+    if (!platform.scheduler) {
+        pushStrip(false);
+        return;
+    }
+    if (launcherPush)
+        return;
+    launcherPush = platform.scheduler->after(launcherPushDelay, [this] {
+        launcherPush.reset();
+        pushStrip(false);
+    });
 }
 
 void NativeController::Impl::tick()
@@ -343,8 +413,14 @@ void NativeController::Impl::pushStrip(bool force)
     state.items.reserve(visibleEntries.size());
     for (const AppEntry& entry : visibleEntries) {
         const RunningApp* app = index.find(entry);
-        state.items.push_back({entry, launcher.icon(entry), app != nullptr,
-                               app && activeProcess != 0 && app->processIdentifier == activeProcess});
+        StripItem item;
+        item.entry = entry;
+        item.icon = launcher.icon(entry);
+        item.running = app != nullptr;
+        item.active = app && activeProcess != 0 && app->processIdentifier == activeProcess;
+        item.badge = launcherValues.badge(launcherId(entry));
+        item.windowAttention = app && platform.workspace && platform.workspace->wantsAttention(app->processIdentifier);
+        state.items.push_back(std::move(item));
     }
     state.maxIcons = maxIconCount;
     state.centered = centeredMode;
@@ -561,6 +637,17 @@ bool NativeController::hasEvents() const { return !d->events.empty(); }
 SettingsController& NativeController::settings() { return d->settings; }
 void NativeController::launch(const AppEntry& entry) { d->launchEntry(entry); }
 void NativeController::allMenu() { d->showAllMenu(); }
+
+void NativeController::focusStrip()
+{
+    if (!d->strip)
+        return;
+    d->cards.close();
+    const int32_t active = d->platform.workspace ? d->platform.workspace->activeProcess() : 0;
+    if (active != d->platform.ownProcess)
+        d->focusReturn = active;
+    d->strip->focusFromKeyboard();
+}
 void NativeController::closeCard() { d->cards.close(); }
 bool NativeController::hasStrip() const { return d->strip != nullptr; }
 void NativeController::scrollStrip(int64_t step)

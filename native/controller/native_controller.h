@@ -52,6 +52,8 @@ public:
     // Commands of the bridge that act on the strip, menus, cards and the Dock keeper.
     void launch(const AppEntry& entry);
     void allMenu();
+    // The keyboard to the strip, with its focus ring; Escape hands it back to the application that had it.
+    void focusStrip();
     void closeCard();
     bool hasStrip() const;
     void scrollStrip(int64_t step);

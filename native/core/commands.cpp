@@ -42,6 +42,7 @@ const Dispatcher::Command Dispatcher::commands[] = {
     {"launch", &Dispatcher::launch},
     {"reveal", &Dispatcher::reveal},
     {"all", &Dispatcher::all},
+    {"focusStrip", &Dispatcher::focusStrip},
     {"dockSuspend", &Dispatcher::dockSuspend},
     {"dockRead", &Dispatcher::dockRead},
     {"dockWrite", &Dispatcher::dockWrite},
@@ -228,6 +229,13 @@ Result<json> Dispatcher::all(const json&)
 {
     if (controller_)
         controller_->allMenu();
+    return none();
+}
+
+Result<json> Dispatcher::focusStrip(const json&)
+{
+    if (controller_)
+        controller_->focusStrip();
     return none();
 }
 

@@ -69,6 +69,7 @@ private:
     Result<nlohmann::json> launch(const nlohmann::json& args);
     Result<nlohmann::json> reveal(const nlohmann::json& args);
     Result<nlohmann::json> all(const nlohmann::json& args);
+    Result<nlohmann::json> focusStrip(const nlohmann::json& args);
     Result<nlohmann::json> dockSuspend(const nlohmann::json& args);
     Result<nlohmann::json> dockRead(const nlohmann::json& args);
     Result<nlohmann::json> dockWrite(const nlohmann::json& args);

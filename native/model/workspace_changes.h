@@ -9,7 +9,8 @@
 
 namespace tabulo {
 
-enum class WorkspaceEvent { Launch, Terminate, Activate, Unhide, Wake, SpaceChange };
+// Attention: which applications ask for attention changed, and nothing else needs saying.
+enum class WorkspaceEvent { Launch, Terminate, Activate, Unhide, Wake, SpaceChange, Attention };
 
 // One reading of the workspace: the applications in launch order, whether every window of a
 // process is hidden, the active process (0 for none) and the current desktop.

@@ -20,6 +20,7 @@ struct ClientWindow {
     bool normal = false; // an application window, not a dock, menu or dialog
     bool hidden = false; // minimised
     std::optional<uint32_t> desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all); none when it names none
+    bool attention = false; // _NET_WM_STATE_DEMANDS_ATTENTION, or the urgency hint of WM_HINTS
     // Changes whenever class, the names it gives itself, pid, machine or command change: the
     // window is matched again. Not with the title, which the matching does not read.
     uint64_t identityVersion = 0;

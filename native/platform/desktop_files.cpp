@@ -208,15 +208,14 @@ std::string findDesktopEntry(const std::string& id, const std::vector<std::strin
     return found == entries.end() ? std::string() : found->second;
 }
 
-std::vector<std::string> launchArguments(const DesktopFile& file, const std::string& path)
+namespace {
+
+// The command for one process: `files` stand where a lone %f/%u (the first) or %F/%U (all) stands.
+std::vector<std::string> expandCommand(const std::vector<std::string>& words, const DesktopFile& file,
+                                       const std::string& path, const std::vector<std::string>& files)
 {
-    gint argc = 0;
-    gchar** argv = nullptr;
-    if (file.exec.empty() || !g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr))
-        return {};
     std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
+    for (const std::string& arg : words) {
         if (arg == "%i") {
             if (!file.icon.empty()) {
                 args.emplace_back("--icon");
@@ -224,12 +223,20 @@ std::vector<std::string> launchArguments(const DesktopFile& file, const std::str
             }
             continue;
         }
-        // A code that stands alone for files, URLs or a deprecated field leaves no argument.
-        if (arg.size() == 2 && arg[0] == '%' && std::string_view("fFuUdDnNvm").find(arg[1]) != std::string_view::npos)
+        if (arg == "%f" || arg == "%u") {
+            if (!files.empty())
+                args.push_back(files.front());
+            continue;
+        }
+        if (arg == "%F" || arg == "%U") {
+            args.insert(args.end(), files.begin(), files.end());
+            continue;
+        }
+        // A code that stands alone for a deprecated field leaves no argument.
+        if (arg.size() == 2 && arg[0] == '%' && std::string_view("dDnNvm").find(arg[1]) != std::string_view::npos)
             continue;
         args.push_back(expandInline(arg, file, path));
     }
-    g_strfreev(argv);
     if (args.empty())
         return {};
     if (file.terminal) {
@@ -239,6 +246,54 @@ std::vector<std::string> launchArguments(const DesktopFile& file, const std::str
         return wrapped;
     }
     return args;
+}
+
+std::optional<std::vector<std::string>> execWords(const DesktopFile& file)
+{
+    gint argc = 0;
+    gchar** argv = nullptr;
+    if (file.exec.empty() || !g_shell_parse_argv(file.exec.c_str(), &argc, &argv, nullptr))
+        return std::nullopt;
+    std::vector<std::string> words(argv, argv + argc);
+    g_strfreev(argv);
+    return words;
+}
+
+} // namespace
+
+std::vector<std::string> launchArguments(const DesktopFile& file, const std::string& path)
+{
+    const auto words = execWords(file);
+    return words ? expandCommand(*words, file, path, {}) : std::vector<std::string> {};
+}
+
+bool takesFiles(const DesktopFile& file)
+{
+    const auto words = execWords(file);
+    return words && std::any_of(words->begin(), words->end(), [](const std::string& word) {
+               return word == "%f" || word == "%F" || word == "%u" || word == "%U";
+           });
+}
+
+std::vector<std::vector<std::string>> launchCommands(const DesktopFile& file, const std::string& path,
+                                                     const std::vector<std::string>& files)
+{
+    const auto words = execWords(file);
+    if (!words)
+        return {};
+    const bool single =
+        std::any_of(words->begin(), words->end(), [](const std::string& word) { return word == "%f" || word == "%u"; });
+    std::vector<std::vector<std::string>> commands;
+    // One file per process where the entry takes one; every process must start.
+    if (single && files.size() > 1) {
+        for (const std::string& one : files)
+            commands.push_back(expandCommand(*words, file, path, {one}));
+    } else {
+        commands.push_back(expandCommand(*words, file, path, files));
+    }
+    if (std::any_of(commands.begin(), commands.end(), [](const auto& command) { return command.empty(); }))
+        return {};
+    return commands;
 }
 
 } // namespace tabulo

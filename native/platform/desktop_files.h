@@ -58,5 +58,11 @@ std::string findDesktopEntry(const std::string& id, const std::vector<std::strin
 // The command that starts the entry with no files: Exec split as a shell would, its field codes
 // expanded (%i, %c, %k) or dropped. Empty when Exec cannot be parsed.
 std::vector<std::string> launchArguments(const DesktopFile& file, const std::string& path);
+// Whether Exec takes files or URLs (%f, %F, %u, %U standing alone).
+bool takesFiles(const DesktopFile& file);
+// The commands that open `files` (local paths): one for each file where Exec takes a single one
+// (%f, %u), else one with all of them. Empty when Exec cannot be parsed.
+std::vector<std::vector<std::string>> launchCommands(const DesktopFile& file, const std::string& path,
+                                                     const std::vector<std::string>& files);
 
 } // namespace tabulo

@@ -36,12 +36,37 @@ public:
     // The processes whose windows the running application with this process identifier counts;
     // just that one when this workspace cannot tell.
     virtual std::vector<int32_t> processesOf(int32_t processIdentifier) { return {processIdentifier}; }
+    // Brings the running application's top window forward; false when it has none.
+    virtual bool activate(int32_t processIdentifier)
+    {
+        (void)processIdentifier;
+        return false;
+    }
+
+    // Whether a window of the application asks for attention and has not been activated since.
+    virtual bool wantsAttention(int32_t processIdentifier)
+    {
+        (void)processIdentifier;
+        return false;
+    }
+
+    // Whether the application at `path` opens files handed to it: its desktop entry's Exec names
+    // them; a program without an entry is handed them as arguments.
+    virtual bool takesFiles(const std::string& path)
+    {
+        (void)path;
+        return false;
+    }
 
     // The location of the application registered under `identifier`; empty when none is.
     virtual std::string pathForIdentifier(const std::string& identifier) = 0;
     // Starts the application at `path` or brings its running instance to the front. `done` runs
     // later on the main thread with an empty text on success, otherwise the failure's description.
     virtual void openApplication(const std::string& path, std::function<void(base::Result<> opened)> done) = 0;
+    // Starts another instance of the application at `path` whether or not one runs, handing it
+    // `files` (local paths) as its desktop entry asks for them. `done` as for openApplication.
+    virtual void startApplication(const std::string& path, const std::vector<std::string>& files,
+                                  std::function<void(base::Result<> started)> done) = 0;
     // Never null: a generic application icon stands in when the file has none.
     virtual QIcon iconForFile(const std::string& path) = 0;
     virtual void selectFile(const std::string& path) = 0;

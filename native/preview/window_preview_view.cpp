@@ -228,8 +228,11 @@ void WindowPreview::updateCaption(const ServerWindow& window, const QString& mar
                                                : QString::fromStdString(window.title);
     const QString suffix = mark.isEmpty() ? QString() : QStringLiteral(" · ") + mark;
     const int room = 200 - (suffix.isEmpty() ? 0 : caption_->fontMetrics().horizontalAdvance(suffix));
-    caption_->setText(QStringLiteral("%1/%2 · ").arg(index() + 1).arg(windows_.size())
-                      + caption_->fontMetrics().elidedText(title, Qt::ElideMiddle, std::max(room, 60)) + suffix);
+    const QString position = QStringLiteral("%1/%2 · ").arg(index() + 1).arg(windows_.size());
+    caption_->setText(position + caption_->fontMetrics().elidedText(title, Qt::ElideMiddle, std::max(room, 60))
+                      + suffix);
+    // A screen reader reads the whole title, not what fits.
+    caption_->setAccessibleName(position + title + suffix);
 }
 
 void WindowPreview::presentHidden(const ServerWindow& window, const QImage& windowIcon)

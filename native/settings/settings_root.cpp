@@ -125,6 +125,10 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent)
     footerColumn->addWidget(shortcut);
     footerColumn->addWidget(
         styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开完整应用列表")), TextStyle::Caption, Tone::Secondary));
+    footerColumn->addSpacing(6);
+    footerColumn->addWidget(styledLabel("Ctrl+Alt+,", TextStyle::Body, Tone::Secondary));
+    footerColumn->addWidget(
+        styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用键盘操作应用栏")), TextStyle::Caption, Tone::Secondary));
     footerColumn->addSpacing(12);
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(9);

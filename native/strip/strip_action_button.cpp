@@ -20,6 +20,7 @@ void StripActionButton::clearActions()
     enter = nullptr;
     leave = nullptr;
     context = nullptr;
+    middle = nullptr;
     muteToolTip = nullptr;
     wheel = nullptr;
 }
@@ -29,6 +30,15 @@ void StripActionButton::invokeAction()
 {
     if (auto run = tap)
         run();
+}
+
+void StripActionButton::showContextMenu()
+{
+    const QPointF centre = QRectF(rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, mapToGlobal(centre), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    if (auto run = context)
+        run(&press);
 }
 
 bool StripActionButton::event(QEvent* event)
@@ -58,6 +68,11 @@ void StripActionButton::leaveEvent(QEvent*)
 
 void StripActionButton::mousePressEvent(QMouseEvent* event)
 {
+    if (event->button() == Qt::MiddleButton) {
+        // Taken here so the release comes back to this button.
+        event->setAccepted(middle != nullptr);
+        return;
+    }
     if (event->button() != Qt::RightButton) {
         QAbstractButton::mousePressEvent(event);
         return;
@@ -66,6 +81,18 @@ void StripActionButton::mousePressEvent(QMouseEvent* event)
     event->accept();
     if (auto run = context)
         run(event);
+}
+
+void StripActionButton::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::MiddleButton) {
+        QAbstractButton::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    if (rect().contains(event->position().toPoint()))
+        if (auto run = middle)
+            run();
 }
 
 void StripActionButton::wheelEvent(QWheelEvent* event)

@@ -19,6 +19,8 @@ public:
     std::function<void()> enter;
     std::function<void()> leave;
     std::function<void(QMouseEvent*)> context;
+    // A middle-click released over the button.
+    std::function<void()> middle;
     // True while the tool tip would cover something better (the icon's open card).
     std::function<bool()> muteToolTip;
     // Over a button the wheel still scrolls the strip.
@@ -28,6 +30,8 @@ public:
     void clearActions();
 
     void invokeAction();
+    // The context menu as a right-click at the button's centre would open it (keyboard, screen readers).
+    void showContextMenu();
 
 protected:
     bool event(QEvent* event) override;
@@ -35,6 +39,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
 };
 

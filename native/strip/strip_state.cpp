@@ -9,7 +9,7 @@ bool StripState::drawsLike(const StripState& other) const
 {
     const auto sameItem = [](const StripItem& a, const StripItem& b) {
         return a.entry == b.entry && a.icon.cacheKey() == b.icon.cacheKey() && a.running == b.running
-            && a.active == b.active;
+            && a.active == b.active && a.badge == b.badge && a.windowAttention == b.windowAttention;
     };
     return maxIcons == other.maxIcons && centered == other.centered && inCenterPanel == other.inCenterPanel
         && statusBarThickness == other.statusBarThickness

@@ -11,6 +11,7 @@
 
 #include "native/model/app_entry.h"
 #include "native/model/geometry.h"
+#include "native/model/launcher_entry.h"
 #include "native/model/screen.h"
 
 namespace tabulo {
@@ -20,6 +21,12 @@ struct StripItem {
     QIcon icon;
     bool running = false;
     bool active = false; // the frontmost application
+    // The count, progress and urgency the application published.
+    LauncherBadge badge;
+    // One of its windows asks for attention.
+    bool windowAttention = false;
+
+    bool wantsAttention() const { return badge.urgent || windowAttention; }
 };
 
 struct StripState {
@@ -47,6 +54,11 @@ public:
     virtual ~StripActions() = default;
 
     virtual void launch(const AppEntry& entry) = 0;
+    // Another instance of a running application (a middle-click).
+    virtual void launchNew(const AppEntry& entry) = 0;
+    // Whether files dropped on the entry's icon can be opened with it, and opening them (local paths).
+    virtual bool acceptsFiles(const AppEntry& entry) = 0;
+    virtual void openFiles(const AppEntry& entry, const std::vector<std::string>& files) = 0;
     // slot: the entry's slot in strip coordinates (model, lower-left).
     virtual void beginHover(const AppEntry& entry, const Rect& slot) = 0;
     virtual void leaveHover() = 0;
@@ -54,6 +66,8 @@ public:
     // The icon context menu (open/switch, pin/unpin, reveal) at a global position.
     virtual void contextMenu(const AppEntry& entry, const QPoint& globalPosition) = 0;
     virtual void allMenu() = 0;
+    // The keyboard left the strip with Escape: the window that had it gets it back.
+    virtual void returnFocus() = 0;
     // The refresh held back while the pointer was over the strip.
     virtual void refresh() = 0;
 

@@ -6,20 +6,29 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <set>
+#include <utility>
 
 #include <QEasingCurve>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QParallelAnimationGroup>
 #include <QPropertyAnimation>
+#include <QStaticText>
+#include <QUrl>
+#include <QVariantAnimation>
 #include <QWheelEvent>
+#include <QWindow>
 #include <QtMath>
 
 #include "native/platform/geometry.h"
 #include "native/platform/theme.h"
 #include "native/strip/brand.h"
+#include "native/strip/strip_accessibility.h"
 #include "native/strip/strip_action_button.h"
 
 namespace tabulo {
@@ -55,6 +64,8 @@ void removeTransition(ScrollTransitionView* transition, bool stopAnimations)
 
 } // namespace
 
+const QColor StripView::countColor(0xe0, 0x33, 0x2e);
+
 std::string signatureNumber(double value)
 {
     char buffer[64];
@@ -70,6 +81,8 @@ StripView::StripView(StripActions& actions, QWidget* parent)
     , actions_(actions)
 {
     setGeometry(0, 0, 40, 24);
+    setAcceptDrops(true);
+    installStripAccessibility();
     setAccessibleName(base::qtr(Brand::name.data())
                       + base::qtr(QT_TRANSLATE_NOOP("Tolvane", " 应用栏，滚动查看更多应用")));
 }
@@ -79,7 +92,9 @@ StripView::~StripView() = default;
 void StripView::setState(StripState state)
 {
     const bool same = state.drawsLike(state_);
-    state_ = std::move(state);
+    StripState previous = std::exchange(state_, std::move(state));
+    if (!same)
+        startAttentionPulse(previous);
     if (same)
         return;
     resize();
@@ -179,6 +194,9 @@ void StripView::rebuildControls()
                 button->setToolTip(text);
                 button->setAccessibleName(text);
             }
+            const QString description = stripItemDescription(items[static_cast<size_t>(k)]);
+            if (button->accessibleDescription() != description)
+                button->setAccessibleDescription(description);
         }
         return;
     }
@@ -203,6 +221,7 @@ void StripView::rebuildControls()
         const AppEntry& entry = items[static_cast<size_t>(k)].entry;
         const Rect slot = layout.app(i);
         StripActionButton* button = addButton(slot, label(items[static_cast<size_t>(k)]));
+        button->setAccessibleDescription(stripItemDescription(items[static_cast<size_t>(k)]));
         button->tap = [self, entry] {
             if (self)
                 self->actions_.launch(entry);
@@ -220,6 +239,18 @@ void StripView::rebuildControls()
             self->hovered_ = -1;
             self->update();
             self->actions_.leaveHover();
+        };
+        // A middle-click starts another instance of a running application; on any other it is a click.
+        button->middle = [self, entry] {
+            if (!self)
+                return;
+            const auto& now = self->state_.items;
+            const auto it =
+                std::find_if(now.begin(), now.end(), [&](const StripItem& item) { return item.entry.id == entry.id; });
+            if (it != now.end() && it->running)
+                self->actions_.launchNew(entry);
+            else
+                self->actions_.launch(entry);
         };
         button->muteToolTip = [self, id = entry.id] { return self && self->state_.openCard == id; };
         button->context = [self, entry](QMouseEvent* event) {
@@ -257,6 +288,8 @@ void StripView::rebuildControls()
     };
     manager->enter = closeCard;
 
+    if (keyFocus_ >= 0)
+        keyFocus_ = std::min<int64_t>(keyFocus_, static_cast<int64_t>(controls_.size()) - 1);
     if (scrollTransition_)
         scrollTransition_->raise();
 }
@@ -421,6 +454,147 @@ void StripView::paintChevrons(QPainter& painter, const StripLayout& layout, cons
     stroke({{x0, m + 4}, {x0 + 5, m}, {x0, m - 4}}, offset_ + layout.capacity() < layout.count());
 }
 
+void StripView::startAttentionPulse(const StripState& previous)
+{
+    std::set<std::string> before;
+    for (const StripItem& item : previous.items)
+        if (item.wantsAttention())
+            before.insert(item.entry.id);
+    const bool newly = std::any_of(state_.items.begin(), state_.items.end(), [&](const StripItem& item) {
+        return item.wantsAttention() && !before.contains(item.entry.id);
+    });
+    if (!newly || state_.reduceMotion)
+        return;
+    if (attentionAnimation_)
+        attentionAnimation_->stop();
+    auto* animation = new QVariantAnimation(this);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setDuration(attentionPulseMs);
+    connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        // Two soft swells, ending at rest.
+        const double s = std::sin(value.toDouble() * 2 * M_PI);
+        attentionPulse_ = s * s;
+        update();
+    });
+    connect(animation, &QAbstractAnimation::finished, this, [this] {
+        attentionAnimation_ = nullptr;
+        attentionPulse_ = 0;
+        update();
+    });
+    attentionAnimation_ = animation;
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+// Around the hit target that has the keyboard: the accent, drawn over everything but the brand mark.
+void StripView::paintFocusRing(QPainter& painter, const Theme& theme)
+{
+    const QRectF target = QRectF(controls_[static_cast<size_t>(keyFocus_)]->geometry()).adjusted(1.5, 1.5, -1.5, -1.5);
+    painter.setPen(QPen(theme.accent, 2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(target, 5, 5);
+    painter.setPen(Qt::NoPen);
+}
+
+// Beneath the icon: the accent's ring where the files would open, a grey tint where they would not.
+void StripView::paintDropTarget(QPainter& painter, const Theme& theme, const Rect& slot)
+{
+    const QRectF ring = toView(slot.insetBy(1, 1));
+    if (!dropRefused_) {
+        painter.setPen(QPen(theme.accent, 1.5));
+        painter.setBrush(withAlpha(theme.accent, 0.22));
+        painter.drawRoundedRect(ring.adjusted(0.75, 0.75, -0.75, -0.75), 5, 5);
+        painter.setPen(Qt::NoPen);
+        return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(withAlpha(palette().color(QPalette::WindowText), 0.09));
+    painter.drawRoundedRect(ring, 5, 5);
+}
+
+void StripView::paintRefusal(QPainter& painter, const Rect& icon)
+{
+    const QRectF sign = toView(Rect {icon.maxX() - 5, icon.y - 3, 9, 9});
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(countColor, 1.5));
+    painter.drawEllipse(sign.adjusted(0.75, 0.75, -0.75, -0.75));
+    painter.drawLine(sign.topRight() + QPointF(-2.2, 2.2), sign.bottomLeft() + QPointF(2.2, -2.2));
+    painter.setPen(Qt::NoPen);
+}
+
+// Beneath the icon: a tint of the slot (swelling while it pulses) and a dot at the icon's corner.
+void StripView::paintAttention(QPainter& painter, const Theme& theme, const Rect& slot, const Rect& icon)
+{
+    // Filling a translucent rounded path costs ten times a whole strip's drawing: the shape is
+    // drawn once, opaque, and laid down with the opacity.
+    const QRectF area = toView(slot.insetBy(1, 1));
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    const QSize pixels = (area.size() * ratio).toSize();
+    if (attentionTint_.size() != pixels || attentionTint_.devicePixelRatio() != ratio
+        || attentionTintColor_ != theme.orange) {
+        attentionTint_ = QPixmap(pixels);
+        attentionTint_.setDevicePixelRatio(ratio);
+        attentionTint_.fill(Qt::transparent);
+        QPainter tint(&attentionTint_);
+        tint.setRenderHint(QPainter::Antialiasing);
+        tint.setPen(Qt::NoPen);
+        tint.setBrush(theme.orange);
+        tint.drawRoundedRect(QRectF(QPointF(0, 0), area.size()), 5, 5);
+        attentionTintColor_ = theme.orange;
+    }
+    const qreal opacity = painter.opacity();
+    painter.setOpacity(opacity * (0.22 + 0.28 * attentionPulse_));
+    painter.drawPixmap(area.topLeft(), attentionTint_);
+    painter.setOpacity(opacity);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(theme.orange);
+    painter.drawEllipse(toView(Rect {icon.x - 3, icon.maxY() - 2, 4, 4}));
+}
+
+// Above the icon: the progress bar beneath it and the count at its top right corner.
+void StripView::paintBadge(QPainter& painter, const Theme& theme, const LauncherBadge& badge, const Rect& slot,
+                           const Rect& icon)
+{
+    const QColor label = palette().color(QPalette::WindowText);
+    painter.setPen(Qt::NoPen);
+    if (badge.progress) {
+        const Rect track {icon.x, 2, icon.width, 2};
+        painter.setBrush(withAlpha(label, 0.25));
+        painter.drawRoundedRect(toView(track), 1, 1);
+        painter.setBrush(theme.accent);
+        painter.drawRoundedRect(toView(Rect {track.x, track.y, track.width * *badge.progress, track.height}), 1, 1);
+    }
+    if (badge.count) {
+        const QString text = QString::fromStdString(launcherCountText(*badge.count));
+        // Made once: a font's metrics cost more than the badge's drawing.
+        if (!countFont_) {
+            QFont font = this->font();
+            font.setPixelSize(8);
+            font.setBold(true);
+            countFont_.emplace(font);
+        }
+        painter.setFont(*countFont_);
+        // Laid out once per text: shaping costs more than the rest of the strip's drawing.
+        auto [shaped, fresh] = countTexts_.try_emplace(text, text);
+        if (fresh) {
+            shaped->second.setTextFormat(Qt::PlainText);
+            shaped->second.prepare(QTransform(), *countFont_);
+        }
+        const QSizeF textSize = shaped->second.size();
+        const double textWidth = textSize.width();
+        const double height = 10;
+        const double width = std::max(height, textWidth + 4);
+        // Over the icon's top right corner, kept inside the slot.
+        const double x = std::min(icon.maxX() + 4 - width, slot.maxX() - width);
+        const QRectF pill = toView(Rect {x, slot.maxY() - height, width, height});
+        painter.setBrush(countColor);
+        painter.drawRoundedRect(pill, height / 2, height / 2);
+        painter.setPen(Qt::white);
+        painter.drawStaticText(pill.center() - QPointF(textSize.width() / 2, textSize.height() / 2), shaped->second);
+        painter.setPen(Qt::NoPen);
+    }
+}
+
 void StripView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
@@ -429,6 +603,7 @@ void StripView::paintEvent(QPaintEvent*)
     const StripLayout layout = this->layout();
     const QPalette& palette = this->palette();
     const QColor label = palette.color(QPalette::WindowText);
+    const Theme theme = themeFor(palette);
     const Rect bounds {0, 0, static_cast<double>(width()), static_cast<double>(height())};
 
     if (state_.centered) {
@@ -453,6 +628,10 @@ void StripView::paintEvent(QPaintEvent*)
                 painter.setBrush(withAlpha(label, 0.09));
                 painter.drawRoundedRect(toView(slot.insetBy(1, 1)), 5, 5);
             }
+            if (item.wantsAttention())
+                paintAttention(painter, theme, slot, layout.icon(i));
+            if (dropTarget_ == k)
+                paintDropTarget(painter, theme, slot);
             if (!item.icon.isNull()) {
                 const QPixmap pixmap = item.icon.pixmap(QSize(int(StripLayout::iconSide), int(StripLayout::iconSide)),
                                                         painter.device()->devicePixelRatioF());
@@ -460,17 +639,200 @@ void StripView::paintEvent(QPaintEvent*)
             }
             if (item.running) {
                 painter.setPen(Qt::NoPen);
-                painter.setBrush(item.active ? themeFor(palette).accent : withAlpha(label, 0.6));
+                painter.setBrush(item.active ? theme.accent : withAlpha(label, 0.6));
                 painter.drawEllipse(toView(Rect {slot.midX() - 1, 0.5, 2, 2}));
             }
+            if (item.badge.progress || item.badge.count)
+                paintBadge(painter, theme, item.badge, slot, layout.icon(i));
+            if (dropTarget_ == k && dropRefused_)
+                paintRefusal(painter, layout.icon(i));
         }
     }
 
     if (layout.overflowing())
         paintChevrons(painter, layout, label);
 
+    if (keyFocus_ >= 0 && hasFocus())
+        paintFocusRing(painter, theme);
+
     const Rect manager = layout.manager();
     Brand::drawMark(painter, toView(Rect {manager.midX() - 9, bounds.midY() - 9, 18, 18}), withAlpha(label, 0.85));
+}
+
+namespace {
+
+std::vector<std::string> localFiles(const QMimeData* data)
+{
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+} // namespace
+
+bool StripView::trackDrag(QDropEvent* event)
+{
+    int64_t target = -1;
+    const StripLayout layout = this->layout();
+    if (!scrollTransition_ && !localFiles(event->mimeData()).empty()) {
+        for (int64_t i = 0; i < layout.capacity(); ++i) {
+            const int64_t k = offset_ + i;
+            if (k < static_cast<int64_t>(state_.items.size()) && toView(layout.app(i)).contains(event->position()))
+                target = k;
+        }
+    }
+    const bool refused = target >= 0 && !actions_.acceptsFiles(state_.items[static_cast<size_t>(target)].entry);
+    if (target != dropTarget_ || refused != dropRefused_) {
+        dropTarget_ = target;
+        dropRefused_ = refused;
+        update();
+    }
+    return target >= 0 && !refused;
+}
+
+void StripView::dragEnterEvent(QDragEnterEvent* event)
+{
+    // Taken for the whole strip, so moving from icon to icon is followed; each position answers for itself.
+    if (localFiles(event->mimeData()).empty()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    dragMoveEvent(event);
+}
+
+void StripView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (trackDrag(event))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void StripView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropTarget_ = -1;
+    dropRefused_ = false;
+    update();
+}
+
+void StripView::dropEvent(QDropEvent* event)
+{
+    const bool takes = trackDrag(event);
+    const int64_t target = dropTarget_;
+    dropTarget_ = -1;
+    dropRefused_ = false;
+    update();
+    if (!takes) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    actions_.openFiles(state_.items[static_cast<size_t>(target)].entry, localFiles(event->mimeData()));
+}
+
+void StripView::focusFromKeyboard()
+{
+    setFocusPolicy(Qt::StrongFocus);
+    // The strip's window never takes the keyboard from a click; asked for it, it does until it loses it.
+    if (QWindow* handle = window()->windowHandle()) {
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, false);
+        handle->requestActivate();
+    }
+    window()->activateWindow();
+    setFocus(Qt::ShortcutFocusReason);
+    keyFocus_ = controls_.empty() ? -1 : 0;
+    update();
+}
+
+void StripView::moveKeyboardFocus(int64_t to)
+{
+    const int64_t last = static_cast<int64_t>(controls_.size()) - 1;
+    if (last < 0)
+        return;
+    to = std::clamp<int64_t>(to, 0, last);
+    // Past the visible icons the strip scrolls when it can, and the ring stays at the edge.
+    const StripLayout layout = this->layout();
+    const int64_t icons = std::min<int64_t>(layout.capacity(), layout.count() - offset_);
+    if (keyFocus_ >= 0 && keyFocus_ < icons) {
+        if (to < keyFocus_ && keyFocus_ == 0 && offset_ > 0) {
+            scrollBy(-1);
+            to = 0;
+        } else if (to > keyFocus_ && keyFocus_ == icons - 1 && offset_ + layout.capacity() < layout.count()) {
+            scrollBy(1);
+            to = keyFocus_;
+        }
+    }
+    keyFocus_ = std::clamp<int64_t>(to, 0, static_cast<int64_t>(controls_.size()) - 1);
+    update();
+}
+
+void StripView::keyPressEvent(QKeyEvent* event)
+{
+    if (keyFocus_ < 0 || controls_.empty()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    StripActionButton* button = controls_[static_cast<size_t>(keyFocus_)];
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        moveKeyboardFocus(keyFocus_ - 1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        moveKeyboardFocus(keyFocus_ + 1);
+        break;
+    case Qt::Key_Home:
+        if (offset_ > 0)
+            scrollBy(-offset_);
+        moveKeyboardFocus(0);
+        break;
+    case Qt::Key_End:
+        scrollBy(layout().count());
+        moveKeyboardFocus(static_cast<int64_t>(controls_.size()) - 1);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (button->isEnabled())
+            button->invokeAction();
+        break;
+    case Qt::Key_Menu:
+        button->showContextMenu();
+        break;
+    case Qt::Key_F10:
+        if (event->modifiers() & Qt::ShiftModifier)
+            button->showContextMenu();
+        else
+            QWidget::keyPressEvent(event);
+        break;
+    case Qt::Key_Escape:
+        keyFocus_ = -1;
+        clearFocus();
+        setFocusPolicy(Qt::NoFocus);
+        if (QWindow* handle = window()->windowHandle())
+            handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+        update();
+        actions_.returnFocus();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void StripView::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (QWindow* handle = window()->windowHandle(); handle && !window()->isActiveWindow())
+        handle->setFlag(Qt::WindowDoesNotAcceptFocus, true);
+    update();
 }
 
 void StripView::enterEvent(QEnterEvent*) { pointerInside_ = true; }
@@ -495,6 +857,10 @@ void StripView::wheelEvent(QWheelEvent* event)
 bool StripView::event(QEvent* event)
 {
     const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::FontChange) {
+        countFont_.reset();
+        countTexts_.clear();
+    }
     // Moved into the status window or the centred panel: rebuild the hit targets there.
     if (event->type() == QEvent::ParentChange && parentWidget()) {
         controlSignature_.clear();

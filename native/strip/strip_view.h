@@ -2,11 +2,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <QFont>
 #include <QPixmap>
 #include <QPointer>
+#include <QStaticText>
+#include <QVariantAnimation>
 #include <QWidget>
 
 #include "native/model/geometry.h"
@@ -16,8 +21,14 @@
 
 class QAbstractAnimation;
 class QWheelEvent;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 
 namespace tabulo {
+
+struct Theme;
 
 class StripView : public QWidget {
     Q_OBJECT
@@ -31,6 +42,10 @@ public:
     static constexpr double reducedScrollDuration = 0.08;
     static constexpr double preciseThreshold = 14;
     static constexpr double lineThreshold = 1;
+    // An icon newly asking for attention pulses this long, then stays marked, still.
+    static constexpr int attentionPulseMs = 1200;
+    // The count badge's fill: the red every desktop uses for unread counts.
+    static const QColor countColor;
 
     // What the strip shows from now on; lays out and draws again when that changed.
     void setState(StripState state);
@@ -68,6 +83,15 @@ public:
     ScrollTransitionView* scrollTransition() const { return scrollTransition_; }
     // The running scroll animation, if any (tests drive it to its end).
     QAbstractAnimation* scrollAnimation() const;
+    // Takes the keyboard with the focus ring on the first icon (the global shortcut's way in).
+    void focusFromKeyboard();
+    // The hit target that has the focus ring: an index into controls(), -1 for none.
+    int64_t keyboardFocus() const { return keyFocus_; }
+    // The entry index files are dragged over (-1 for none), and whether it refuses them.
+    int64_t dropTarget() const { return dropTarget_; }
+    bool dropRefused() const { return dropRefused_; }
+    // The attention pulse while it runs (tests drive it to its end).
+    QVariantAnimation* attentionAnimation() const { return attentionAnimation_; }
     // The hit targets in order: icons by slot, previous, next, manager.
     const std::vector<StripActionButton*>& controls() const { return controls_; }
 
@@ -80,11 +104,28 @@ protected:
     void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     StripActionButton* addButton(const Rect& frame, const QString& text);
     void finishScroll(int64_t epoch);
     void paintChevrons(QPainter& painter, const StripLayout& layout, const QColor& label);
+    void paintAttention(QPainter& painter, const Theme& theme, const Rect& slot, const Rect& icon);
+    void paintBadge(QPainter& painter, const Theme& theme, const LauncherBadge& badge, const Rect& slot,
+                    const Rect& icon);
+    void startAttentionPulse(const StripState& previous);
+    // Follows a drag of files over the icons; true when the entry under it takes them.
+    bool trackDrag(QDropEvent* event);
+    void paintDropTarget(QPainter& painter, const Theme& theme, const Rect& slot);
+    void paintFocusRing(QPainter& painter, const Theme& theme);
+    void moveKeyboardFocus(int64_t to);
+    // Above the icon: a struck circle at its corner.
+    void paintRefusal(QPainter& painter, const Rect& icon);
 
     StripActions& actions_;
     StripState state_;
@@ -97,6 +138,16 @@ private:
     int64_t scrollAnimationCount_ = 0;
     double accumulated_ = 0;
     std::vector<StripActionButton*> controls_;
+    QPointer<QVariantAnimation> attentionAnimation_;
+    double attentionPulse_ = 0; // 0...1, 0 when still
+    int64_t keyFocus_ = -1;
+    std::optional<QFont> countFont_;
+    QPixmap attentionTint_;
+    QColor attentionTintColor_;
+    std::map<QString, QStaticText> countTexts_; // "1"..."99", "99+": at most 100
+
+    int64_t dropTarget_ = -1;
+    bool dropRefused_ = false;
 };
 
 // "180.0", "24.0", "119.5": a double as the signature writes it, always with a decimal point.

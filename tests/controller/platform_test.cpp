@@ -220,6 +220,35 @@ TEST(DesktopFiles, LaunchArgumentsExpandOrDropTheFieldCodes)
     }
 }
 
+TEST(DesktopFiles, LaunchCommandsHandFilesOverAsArgumentsAsExecAsks)
+{
+    const std::string hostile = "/tmp/; touch \"$HOME/x\" '`id`'";
+    const std::vector<std::string> two = {"/d/a b.txt", hostile};
+    const struct {
+        const char* exec;
+        std::vector<std::string> files;
+        bool takes;
+        std::vector<std::vector<std::string>> expected;
+    } cases[] = {
+        {"viewer %F", two, true, {{"viewer", "/d/a b.txt", hostile}}},
+        {"viewer --open %U --new", two, true, {{"viewer", "--open", "/d/a b.txt", hostile, "--new"}}},
+        {"viewer %f", two, true, {{"viewer", "/d/a b.txt"}, {"viewer", hostile}}},
+        {"viewer %u", {hostile}, true, {{"viewer", hostile}}},
+        {"viewer %f", {}, true, {{"viewer"}}},
+        // Only a code standing alone takes files; inside a word it is dropped.
+        {"viewer --file=%f", two, false, {{"viewer", "--file="}}},
+        {"viewer", two, false, {{"viewer"}}},
+        {"\"unclosed %F", two, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.exec);
+        DesktopFile file;
+        file.exec = c.exec;
+        EXPECT_EQ(takesFiles(file), c.takes);
+        EXPECT_EQ(launchCommands(file, "/apps/viewer.desktop", c.files), c.expected);
+    }
+}
+
 TEST(GioLibrary, OpensOnceWhicheverThreadsAskFirstAndTellsIconKindsApart)
 {
     std::vector<std::future<const gio::Library*>> asked;

@@ -74,6 +74,17 @@ TEST_F(WindowPreviewTest, TheApplicationsWindowsAreThoseTheStripCountsWhateverTh
     EXPECT_EQ(preview.captionLabel()->text(), QStringLiteral("1/3 · second xterm"));
 }
 
+TEST_F(WindowPreviewTest, ScreenReadersHearTheWholeTitleThatTheCaptionElides)
+{
+    const std::string title = "a report with a title far too long for the card's caption line.txt - Editor";
+    server->add(2, appPid, 800, 600, title);
+    auto preview = make();
+    preview->start();
+    run();
+    EXPECT_NE(preview->captionLabel()->text().toStdString(), "1/1 · " + title);
+    EXPECT_EQ(preview->captionLabel()->accessibleName().toStdString(), "1/1 · " + title);
+}
+
 TEST_F(WindowPreviewTest, OrdersOnScreenWindowsFrontToBackThenHiddenOnesByIdAndStepsAtOnce)
 {
     server->add(3, appPid, 800, 600, "C");
@@ -93,6 +104,7 @@ TEST_F(WindowPreviewTest, OrdersOnScreenWindowsFrontToBackThenHiddenOnesByIdAndS
     EXPECT_EQ(server->captures, (std::vector<uint32_t> {2}));
     EXPECT_EQ(preview->previewState(), "live");
     EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/4 · B"));
+    EXPECT_EQ(preview->captionLabel()->accessibleName(), QStringLiteral("1/4 · B"));
 
     preview->select(1); // A, captured without waiting for the next pass
     run();

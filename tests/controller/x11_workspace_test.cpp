@@ -346,3 +346,80 @@ TEST(X11Workspace, WithoutADisplayTheListIsEmpty)
 
 } // namespace
 } // namespace tabulo
+
+namespace tabulo {
+namespace {
+
+TEST(X11Workspace, AWindowAsksForAttentionUntilItIsActivated)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    std::vector<WorkspaceEvent> seen;
+    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    Child app({"sleep", "303"});
+    const xcb_window_t w = x.window();
+    x.pid(w, app.pid());
+    x.show(w);
+    ASSERT_TRUE(eventually(workspace, [&](const auto& apps) { return find(apps, app.pid()).has_value(); }));
+    const int32_t pid = find(workspace.runningApplications(), app.pid())->processIdentifier;
+    EXPECT_FALSE(workspace.wantsAttention(pid));
+
+    const auto state = [&](std::vector<xcb_atom_t> atoms) {
+        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, atoms.size(),
+                            atoms.data());
+        x.xcb_aux_sync();
+    };
+    const auto urgency = [&](bool urgent) {
+        const uint32_t hints[9] = {urgent ? 1u << 8 : 0u};
+        xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        x.xcb_aux_sync();
+    };
+    const auto asks = [&] { return eventually(workspace, [&](const auto&) { return workspace.wantsAttention(pid); }); };
+    const auto quiet = [&] {
+        return eventually(workspace, [&](const auto&) { return !workspace.wantsAttention(pid); });
+    };
+
+    seen.clear();
+    state({x.atom("_NET_WM_STATE_DEMANDS_ATTENTION")});
+    EXPECT_TRUE(announced(seen, WorkspaceEvent::Attention));
+    EXPECT_TRUE(workspace.wantsAttention(pid));
+    state({});
+    EXPECT_TRUE(quiet());
+
+    urgency(true);
+    EXPECT_TRUE(asks()) << "the urgency hint asks too";
+    // Activated while asking: quiet, though the hint stays set, until it is set anew. Without a
+    // window manager no event follows a change of focus: a title's change makes the reader look.
+    const auto activate = [&](int32_t process, xcb_window_t window) {
+        EXPECT_TRUE(workspace.activate(process));
+        x.text(window, XCB_ATOM_WM_NAME, "activated");
+        x.xcb_aux_sync();
+    };
+    activate(pid, w);
+    EXPECT_TRUE(quiet());
+    Child other({"sleep", "304"});
+    const xcb_window_t w2 = x.window();
+    x.pid(w2, other.pid());
+    x.show(w2);
+    ASSERT_TRUE(eventually(workspace, [&](const auto& apps) { return find(apps, other.pid()).has_value(); }));
+    activate(find(workspace.runningApplications(), other.pid())->processIdentifier, w2);
+    urgency(false);
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        workspace.runningApplications();
+    }
+    EXPECT_FALSE(workspace.wantsAttention(pid));
+    urgency(true);
+    EXPECT_TRUE(asks());
+    xcb_destroy_window(x.c, w2);
+    xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
+} // namespace
+} // namespace tabulo

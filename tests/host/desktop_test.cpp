@@ -62,7 +62,7 @@ TEST_F(DesktopTest, FirstStartOpensTheSettingsWindowAndStartsPolling)
               (Commands {"start", "configure", "snapshot", "settingsUpdate", "settingsUpdate", "settingsShow"}));
     EXPECT_EQ(native.lastArgs("start"), json({{"qaMode", false}}));
     EXPECT_EQ(shell.menuInstalls, 1);
-    EXPECT_EQ(shell.shortcuts, Commands {"CommandOrControl+Alt+Space"});
+    EXPECT_EQ(shell.shortcuts, (Commands {"CommandOrControl+Alt+Space", "CommandOrControl+Alt+,"}));
     EXPECT_EQ(shell.tickerPeriod, 250) << "polling started";
     EXPECT_TRUE(shell.background.empty()) << "no acceptance run";
     EXPECT_FALSE(std::filesystem::exists(desktop.configPath)) << "starting writes no preferences";
@@ -70,7 +70,8 @@ TEST_F(DesktopTest, FirstStartOpensTheSettingsWindowAndStartsPolling)
 
     native.clear();
     shell.shortcutAction();
-    EXPECT_EQ(native.commands(), Commands {"all"});
+    shell.shortcutActions["CommandOrControl+Alt+,"]();
+    EXPECT_EQ(native.commands(), (Commands {"all", "focusStrip"}));
 }
 
 TEST_F(DesktopTest, StartWithPinnedAppsKeepsTheSettingsWindowClosed)

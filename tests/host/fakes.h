@@ -32,7 +32,8 @@ public:
     int menuInstalls = 0;
     bool refuseShortcut = false;
     std::vector<std::string> shortcuts;
-    std::function<void()> shortcutAction;
+    std::function<void()> shortcutAction; // the first registered
+    std::map<std::string, std::function<void()>> shortcutActions;
     // Open at login
     bool login = false;
     std::string loginError; // non-empty: setOpenAtLogin fails with it
@@ -77,7 +78,9 @@ public:
         shortcuts.push_back(accelerator);
         if (refuseShortcut)
             return false;
-        shortcutAction = std::move(action);
+        if (!shortcutAction)
+            shortcutAction = action;
+        shortcutActions[accelerator] = std::move(action);
         return true;
     }
     bool openAtLogin() override { return login; }

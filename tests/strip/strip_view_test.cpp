@@ -191,6 +191,21 @@ TEST_F(StripViewTest, ButtonsRouteClicksHoverAndRightClicksToTheOwner)
     EXPECT_TRUE(owner.calls.empty());
 }
 
+TEST_F(StripViewTest, MiddleClickStartsAnotherInstanceOnlyOfARunningApplication)
+{
+    owner.list = testing::entries(3);
+    owner.running = {"b"};
+    StripView& view = make();
+    QTest::mouseClick(view.controls()[0], Qt::MiddleButton);
+    QTest::mouseClick(view.controls()[1], Qt::MiddleButton);
+    QTest::mouseClick(view.controls().back(), Qt::MiddleButton); // a control: nothing
+    // Running state is read at the click, not at the last rebuild.
+    owner.running = {"a"};
+    owner.push(view);
+    QTest::mouseClick(view.controls()[0], Qt::MiddleButton);
+    EXPECT_EQ(owner.calls, (std::vector<std::string> {"launch a", "launchNew b", "launchNew a"}));
+}
+
 TEST_F(StripViewTest, RebuiltButtonsLeaveNoSlotHighlighted)
 {
     owner.list = testing::entries(5);

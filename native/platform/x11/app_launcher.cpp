@@ -35,7 +35,7 @@ std::string bundleExecutable(const std::string& bundle)
 
 } // namespace
 
-base::Result<> launchApplication(const std::string& path)
+base::Result<> launchApplication(const std::string& path, const std::vector<std::string>& files)
 {
     std::error_code ec;
     const fs::path file(path);
@@ -43,16 +43,19 @@ base::Result<> launchApplication(const std::string& path)
         // Read directly: GIO's launcher first indexes every application folder, without end on
         // a folder link loop.
         auto entry = readDesktopFile(path);
-        const std::vector<std::string> args = entry ? launchArguments(*entry, path) : std::vector<std::string> {};
-        if (args.empty())
+        const std::vector<std::vector<std::string>> commands =
+            entry ? launchCommands(*entry, path, files) : std::vector<std::vector<std::string>> {};
+        if (commands.empty())
             return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + path);
-        QStringList rest;
-        for (size_t i = 1; i < args.size(); ++i)
-            rest << QString::fromStdString(args[i]);
-        const QString program = QString::fromStdString(args.front());
         const QString folder = QString::fromStdString(entry->workingDirectory);
-        if (!QProcess::startDetached(program, rest, folder))
-            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + path);
+        for (const std::vector<std::string>& args : commands) {
+            QStringList rest;
+            for (size_t i = 1; i < args.size(); ++i)
+                rest << QString::fromStdString(args[i]);
+            // Arguments go to the program as they are: no shell sees a file's name.
+            if (!QProcess::startDetached(QString::fromStdString(args.front()), rest, folder))
+                return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + path);
+        }
         return {};
     }
     std::string program;
@@ -62,7 +65,10 @@ base::Result<> launchApplication(const std::string& path)
         program = path;
     if (program.empty())
         return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + path);
-    if (!QProcess::startDetached(QString::fromStdString(program), {},
+    QStringList arguments;
+    for (const std::string& name : files)
+        arguments << QString::fromStdString(name);
+    if (!QProcess::startDetached(QString::fromStdString(program), arguments,
                                  QString::fromStdString(file.parent_path().string())))
         return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + program);
     return {};

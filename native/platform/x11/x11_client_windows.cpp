@@ -30,6 +30,7 @@ enum Atom {
     Utf8String,
     GtkApplicationId,
     KdeDesktopFile,
+    StateDemandsAttention,
     AtomCount
 };
 constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKING",
@@ -45,7 +46,8 @@ constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKI
                                                         "_NET_WM_NAME",
                                                         "UTF8_STRING",
                                                         "_GTK_APPLICATION_ID",
-                                                        "_KDE_NET_WM_DESKTOP_FILE"};
+                                                        "_KDE_NET_WM_DESKTOP_FILE",
+                                                        "_NET_WM_STATE_DEMANDS_ATTENTION"};
 
 struct FreeReply {
     void operator()(void* p) const { std::free(p); }
@@ -226,12 +228,14 @@ private:
         FName = 1024,
         FAttributes = 2048,
         FDesktop = 4096,
-        FAll = 8191
+        FHints = 8192,
+        FAll = 16383
     };
 
     struct Entry {
         ClientWindow window;
         bool typed = false, typeNormal = false, transient = false;
+        bool demandsAttention = false, urgent = false;
         bool viewable = true, overrideRedirect = false, inputOnly = false;
         std::string netName, name;
     };
@@ -262,6 +266,8 @@ private:
             return FName;
         if (atom == atoms_[WmDesktop])
             return FDesktop;
+        if (atom == XCB_ATOM_WM_HINTS)
+            return FHints;
         return 0;
     }
 
@@ -288,6 +294,10 @@ private:
             }
             break;
         }
+        case XCB_FOCUS_IN:
+            if (!managed_)
+                activeDirty_ = true;
+            break;
         case XCB_CREATE_NOTIFY:
         case XCB_DESTROY_NOTIFY:
         case XCB_REPARENT_NOTIFY:
@@ -348,7 +358,9 @@ private:
                 if (cache_.count(w))
                     continue;
                 // Asked for changes before reading, so none falls between the two.
-                const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                // Without a window manager no property says where the keyboard went: its focus does.
+                const uint32_t mask =
+                    XCB_EVENT_MASK_PROPERTY_CHANGE | (managed_ ? 0u : uint32_t(XCB_EVENT_MASK_FOCUS_CHANGE));
                 xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
                 Entry e;
                 e.window.window = w;
@@ -416,6 +428,7 @@ private:
                     : f == FTransient                   ? xcb_atom_t(XCB_ATOM_WM_TRANSIENT_FOR)
                     : f == FNetName                     ? atoms_[NetName]
                     : f == FDesktop                     ? atoms_[WmDesktop]
+                    : f == FHints                       ? xcb_atom_t(XCB_ATOM_WM_HINTS)
                                                         : xcb_atom_t(XCB_ATOM_WM_NAME);
                 sent.push_back({w, f, ask(w, property).sequence, false});
             }
@@ -504,6 +517,16 @@ private:
             const std::vector<xcb_atom_t> states = atomList(r);
             changes_.state = set(w.hidden, std::find(states.begin(), states.end(), atoms_[StateHidden]) != states.end())
                 || changes_.state;
+            e.demandsAttention = std::find(states.begin(), states.end(), atoms_[StateDemandsAttention]) != states.end();
+            changes_.state = set(w.attention, e.demandsAttention || e.urgent) || changes_.state;
+            return false;
+        }
+        case FHints: {
+            // ICCCM's UrgencyHint, bit 8 of the flags, the first of WM_HINTS' nine longs.
+            constexpr uint32_t urgencyHint = 1u << 8;
+            e.urgent = r && r->format == 32 && xcb_get_property_value_length(r) >= 4
+                && (static_cast<const uint32_t*>(xcb_get_property_value(r))[0] & urgencyHint) != 0;
+            changes_.state = set(w.attention, e.demandsAttention || e.urgent) || changes_.state;
             return false;
         }
         case FTransient:

@@ -1,5 +1,6 @@
 // X11 realisation of the workspace: client windows to desktop entries to applications, and their notifications.
 #include "native/platform/x11/x11_workspace.h"
+#include "native/platform/desktop_files.h"
 
 #include <algorithm>
 #include <chrono>
@@ -345,6 +346,19 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
     }
     auto it = owner.find(reader_->activeWindow());
     active_ = it != owner.end() ? it->second : 0;
+    attention_.clear();
+    for (const ClientWindow& w : windows) {
+        if (!w.attention) {
+            attentionSeen_.erase(w.window);
+            continue;
+        }
+        if (w.window == reader_->activeWindow())
+            attentionSeen_.insert(w.window);
+        if (!attentionSeen_.contains(w.window))
+            if (auto o = owner.find(w.window); o != owner.end())
+                attention_.insert(o->second);
+    }
+    std::erase_if(attentionSeen_, [&](uint32_t w) { return !owner.contains(w); });
     desktop_ = reader_->desktop();
     std::unordered_map<int32_t, bool> live;
     for (const auto& [window, p] : placements_)
@@ -358,6 +372,12 @@ void X11Workspace::announce(bool notify)
     // A read between the server's events and the batch (a repaint asking for the list) must not
     // swallow the batch's notifications: compare against what was last announced, not last read.
     WorkspaceSnapshot now {apps_, hiddenByPid_, active_, desktop_};
+    const bool attentionChanged = announced_ && notify && attention_ != announcedAttention_;
+    if (attentionChanged || !announced_)
+        announcedAttention_ = attention_;
+    if (attentionChanged)
+        if (auto observer = observer_)
+            observer(WorkspaceEvent::Attention);
     if (!announced_) {
         announced_ = std::move(now);
         return;
@@ -371,6 +391,21 @@ void X11Workspace::announce(bool notify)
         if (auto observer = observer_)
             observer(event);
     }
+}
+
+bool X11Workspace::takesFiles(const std::string& path)
+{
+    if (!path.ends_with(".desktop"))
+        return !path.empty();
+    const std::optional<DesktopFile> file = readDesktopFile(path);
+    return file && tabulo::takesFiles(*file);
+}
+
+bool X11Workspace::wantsAttention(int32_t processIdentifier)
+{
+    if (dirty_)
+        rescan(false);
+    return attention_.contains(processIdentifier);
 }
 
 bool X11Workspace::activate(int32_t processIdentifier)
@@ -428,6 +463,16 @@ void X11Workspace::openApplication(const std::string& path, std::function<void(b
             return finish({});
     }
     finish(launchApplication(path));
+}
+
+void X11Workspace::startApplication(const std::string& path, const std::vector<std::string>& files,
+                                    std::function<void(base::Result<>)> done)
+{
+    base::Result<> started = launchApplication(path, files);
+    QTimer::singleShot(0, this, [done = std::move(done), started] {
+        if (done)
+            done(started);
+    });
 }
 
 QIcon X11Workspace::iconForFile(const std::string& path) { return applicationIcon(path); }

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -39,15 +40,19 @@ public:
     void setObserver(std::function<void(WorkspaceEvent)> observer) override;
     std::optional<std::vector<uint32_t>> windowsOf(int32_t processIdentifier) override;
     std::vector<int32_t> processesOf(int32_t processIdentifier) override;
+    bool wantsAttention(int32_t processIdentifier) override;
+    bool takesFiles(const std::string& path) override;
     std::string pathForIdentifier(const std::string& identifier) override;
     void openApplication(const std::string& path, std::function<void(base::Result<>)> done) override;
+    void startApplication(const std::string& path, const std::vector<std::string>& files,
+                          std::function<void(base::Result<>)> done) override;
     QIcon iconForFile(const std::string& path) override;
     void selectFile(const std::string& path) override;
 
     // The shown client windows, bottom to top, as the reader keeps them.
     std::vector<ClientWindow> clientWindows();
     // Brings the application's top window forward (through the window manager when one runs).
-    bool activate(int32_t processIdentifier);
+    bool activate(int32_t processIdentifier) override;
 
 private:
     // What a window was matched to, for the identity it had then.
@@ -92,6 +97,11 @@ private:
     int32_t active_ = 0;
     uint32_t desktop_ = 0;
     std::optional<WorkspaceSnapshot> announced_;
+    // Applications with a window asking for attention, and the windows that were activated while
+    // asking: they count again only once they stop asking and ask anew.
+    std::set<int32_t> attention_;
+    std::set<int32_t> announcedAttention_;
+    std::set<uint32_t> attentionSeen_;
     uint64_t sequence_ = 0;
     int32_t nextStandIn_ = 0;
 

@@ -118,12 +118,15 @@ ControllerPlatform fakePlatform(FakePlatform& handles, const std::string& screen
     auto trusted = std::make_shared<bool>(false);
     auto motion = std::make_unique<FakeMotion>();
     auto passes = std::make_shared<std::vector<bool>>();
-    handles = {workspace.get(), fakeScreens.get(), scheduler.get(), trusted.get(), motion.get(), passes.get()};
+    auto launcherEntries = std::make_unique<FakeLauncherEntries>();
+    handles = {workspace.get(), fakeScreens.get(), scheduler.get(),      trusted.get(),
+               motion.get(),    passes.get(),      launcherEntries.get()};
     ControllerPlatform p;
     p.workspace = std::move(workspace);
     p.screens = std::move(fakeScreens);
     p.scheduler = std::move(scheduler);
     p.motion = std::move(motion);
+    p.launcherEntries = std::move(launcherEntries);
     p.keepDock = [passes](bool persistent, bool, std::string&, const std::function<void(const std::string&)>&) {
         passes->push_back(persistent);
     };

@@ -19,6 +19,8 @@ public:
     std::map<std::string, std::string> registered; // identifier -> path
     std::string openError; // the next opens fail with this
     std::vector<std::string> opened;
+    // "path file..." for each new instance started.
+    std::vector<std::string> started;
     std::vector<std::string> selected;
     int reads = 0;
     int activeReads = 0;
@@ -50,6 +52,15 @@ public:
     void openApplication(const std::string& path, std::function<void(base::Result<>)> done) override
     {
         opened.push_back(path);
+        done(openError.empty() ? base::Result<>() : base::fail(openError));
+    }
+    void startApplication(const std::string& path, const std::vector<std::string>& files,
+                          std::function<void(base::Result<>)> done) override
+    {
+        std::string line = path;
+        for (const std::string& file : files)
+            line += " " + file;
+        started.push_back(line);
         done(openError.empty() ? base::Result<>() : base::fail(openError));
     }
     QIcon iconForFile(const std::string& path) override;
@@ -101,6 +112,18 @@ public:
     std::function<void()> observer;
 };
 
+class FakeLauncherEntries final : public LauncherEntrySource {
+public:
+    void setObserver(std::function<void(const std::string&, const LauncherUpdate&)> u,
+                     std::function<void(const std::string&)> g) override
+    {
+        update = std::move(u);
+        gone = std::move(g);
+    }
+    std::function<void(const std::string&, const LauncherUpdate&)> update;
+    std::function<void(const std::string&)> gone;
+};
+
 struct FakePlatform {
     FakeWorkspace* workspace;
     FakeScreens* screens;
@@ -109,6 +132,7 @@ struct FakePlatform {
     FakeMotion* motion;
     // Each keeper pass as the dockPersistent it was handed.
     std::vector<bool>* keeperPasses;
+    FakeLauncherEntries* launcherEntries;
 };
 
 inline constexpr int32_t ownPid = 4242;

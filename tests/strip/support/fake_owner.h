@@ -55,6 +55,8 @@ public:
     std::set<std::string> running;
     std::string active;
     std::string openCard;
+    std::map<std::string, LauncherBadge> badges;
+    std::set<std::string> attention;
 
     bool centerPanel = false;
     std::optional<ScreenInfo> main;
@@ -70,8 +72,17 @@ public:
     StripState state() const
     {
         StripState s;
-        for (const AppEntry& e : list)
-            s.items.push_back({e, tileIcon(e.id), running.count(e.id) > 0, running.count(e.id) > 0 && e.id == active});
+        for (const AppEntry& e : list) {
+            StripItem item;
+            item.entry = e;
+            item.icon = tileIcon(e.id);
+            item.running = running.count(e.id) > 0;
+            item.active = item.running && e.id == active;
+            if (auto it = badges.find(e.id); it != badges.end())
+                item.badge = it->second;
+            item.windowAttention = attention.count(e.id) > 0;
+            s.items.push_back(std::move(item));
+        }
         s.maxIcons = maximum;
         s.centered = isCentered;
         s.inCenterPanel = isCentered && centerPanel;
@@ -90,6 +101,16 @@ public:
     }
 
     void launch(const AppEntry& e) override { calls.push_back("launch " + e.id); }
+    void launchNew(const AppEntry& e) override { calls.push_back("launchNew " + e.id); }
+    std::set<std::string> takesFiles;
+    bool acceptsFiles(const AppEntry& e) override { return takesFiles.count(e.id) > 0; }
+    void openFiles(const AppEntry& e, const std::vector<std::string>& files) override
+    {
+        std::string line = "open " + e.id;
+        for (const auto& f : files)
+            line += " [" + f + "]";
+        calls.push_back(line);
+    }
     void beginHover(const AppEntry& e, const Rect& slot) override
     {
         calls.push_back("hover " + e.id + " " + std::to_string(int(slot.x)));
@@ -97,6 +118,7 @@ public:
     void leaveHover() override { calls.push_back("leaveHover"); }
     void closeCard() override { calls.push_back("closeCard"); }
     void allMenu() override { calls.push_back("allMenu"); }
+    void returnFocus() override { calls.push_back("returnFocus"); }
     void refresh() override { calls.push_back("refresh"); }
     void contextMenu(const AppEntry& e, const QPoint&) override { calls.push_back("menu " + e.id); }
 

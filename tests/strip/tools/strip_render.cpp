@@ -1,6 +1,7 @@
 // Renders the application icons from the mark, and pictures of the strip at 1x and 2x to look at.
 //   strip_render icons <dir>   tolvane-<side>.png for 16...512 and tolvane.svg
 //   strip_render strip <dir>   strip-<light|dark>-<1x|2x>.png and strip-centred-2x.png
+//   strip_render marks <dir>   strip-marks-<light|dark>-<1x|2x>.png: counts, progress, attention, focus ring
 #include <cstdio>
 #include <fstream>
 
@@ -9,6 +10,7 @@
 #include <QDir>
 #include <QEnterEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include "native/strip/brand.h"
@@ -87,6 +89,47 @@ bool writeStrips(const QString& dir)
     return image.save(dir + "/strip-centred-2x.png");
 }
 
+// Counts 3 and 120, a progress bar at 60 %, an application asking for attention and the focus ring.
+bool writeMarks(const QString& dir)
+{
+    testing::FakeOwner owner;
+    owner.list = testing::entries(5);
+    owner.running = {"a", "b", "c", "d"};
+    owner.active = "a";
+    owner.badges["a"] = {3, {}, false};
+    owner.badges["b"] = {120, {}, false};
+    owner.badges["c"] = {{}, 0.6, false};
+    owner.attention = {"d"};
+    owner.reduce = true;
+    for (bool dark : {false, true}) {
+        StripView view(owner);
+        QPalette palette = view.palette();
+        palette.setColor(QPalette::Window, dark ? QColor(0x2a, 0x2a, 0x2c) : QColor(0xec, 0xec, 0xec));
+        palette.setColor(QPalette::WindowText, dark ? QColor(0xf2, 0xf2, 0xf2) : QColor(0x1d, 0x1d, 0x1f));
+        view.setPalette(palette);
+        owner.push(view);
+        // The keyboard on the second icon, as after the shortcut and Right.
+        view.show();
+        view.focusFromKeyboard();
+        for (int i = 0; i < 50 && !view.hasFocus(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        QApplication::sendEvent(&view, &right);
+        view.resetHover();
+        for (int scale : {1, 2}) {
+            QImage image(view.size() * scale, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(scale);
+            image.fill(palette.color(QPalette::Window));
+            view.render(&image);
+            const QString path =
+                dir + QStringLiteral("/strip-marks-%1-%2x.png").arg(dark ? "dark" : "light").arg(scale);
+            if (!image.save(path))
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -94,8 +137,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    if (argc != 3 || (QString(argv[1]) != "icons" && QString(argv[1]) != "strip")) {
-        std::fprintf(stderr, "usage: strip_render icons|strip <dir>\n");
+    const QString mode = argc == 3 ? QString(argv[1]) : QString();
+    if (mode != "icons" && mode != "strip" && mode != "marks") {
+        std::fprintf(stderr, "usage: strip_render icons|strip|marks <dir>\n");
         return 2;
     }
     const QString dir = QString::fromLocal8Bit(argv[2]);
@@ -103,7 +147,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "strip_render: cannot create %s\n", argv[2]);
         return 1;
     }
-    const bool ok = QString(argv[1]) == "icons" ? writeIcons(dir) : writeStrips(dir);
+    const bool ok = mode == "icons" ? writeIcons(dir) : mode == "strip" ? writeStrips(dir) : writeMarks(dir);
     if (!ok) {
         std::fprintf(stderr, "strip_render: cannot write into %s\n", argv[2]);
         return 1;
