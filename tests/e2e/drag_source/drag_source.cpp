@@ -22,9 +22,9 @@ protected:
     void mousePressEvent(QMouseEvent*) override
     {
         auto* drag = new QDrag(this);
-        auto* data = new QMimeData;
-        data->setUrls(files_);
-        drag->setMimeData(data);
+        auto* mime = new QMimeData;
+        mime->setUrls(files_);
+        drag->setMimeData(mime);
         drag->exec(Qt::CopyAction);
     }
 
