@@ -1,6 +1,7 @@
 // Launching through desktop entries, an imported bundle's program, or an executable.
 #include "native/platform/x11/app_launcher.h"
 #include "base/i18n.h"
+#include "base/utf8.h"
 
 #include <filesystem>
 #include <vector>
@@ -35,8 +36,10 @@ std::string bundleExecutable(const std::string& bundle)
 
 } // namespace
 
-base::Result<> launchApplication(const std::string& path)
+base::Result<> launchApplication(const std::string& shownPath)
 {
+    // The path came as text; its file is named by the bytes it stands for.
+    const std::string path = base::pathBytes(shownPath);
     std::error_code ec;
     const fs::path file(path);
     if (file.extension() == ".desktop" && fs::is_regular_file(file, ec)) {
@@ -45,14 +48,14 @@ base::Result<> launchApplication(const std::string& path)
         auto entry = readDesktopFile(path);
         const std::vector<std::string> args = entry ? launchArguments(*entry, path) : std::vector<std::string> {};
         if (args.empty())
-            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + path);
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + shownPath);
         QStringList rest;
         for (size_t i = 1; i < args.size(); ++i)
             rest << QString::fromStdString(args[i]);
         const QString program = QString::fromStdString(args.front());
         const QString folder = QString::fromStdString(entry->workingDirectory);
         if (!QProcess::startDetached(program, rest, folder))
-            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + path);
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + shownPath);
         return {};
     }
     std::string program;
@@ -61,16 +64,16 @@ base::Result<> launchApplication(const std::string& path)
     else if (fs::is_regular_file(file, ec) && access(path.c_str(), X_OK) == 0)
         program = path;
     if (program.empty())
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + path);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + shownPath);
     if (!QProcess::startDetached(QString::fromStdString(program), {},
                                  QString::fromStdString(file.parent_path().string())))
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + program);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + base::validUtf8(program));
     return {};
 }
 
 std::string desktopEntryPath(const std::string& identifier)
 {
-    return findDesktopEntry(identifier, applicationFolders());
+    return base::pathText(findDesktopEntry(base::pathBytes(identifier), applicationFolders()));
 }
 
 } // namespace tabulo
