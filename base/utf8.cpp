@@ -46,7 +46,8 @@ size_t sequenceLength(std::string_view s, size_t i)
 bool isByteCharacter(std::string_view s, size_t i)
 {
     return i + 2 < s.size() && static_cast<unsigned char>(s[i]) == 0xEE
-        && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0xBE && (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80;
+        && (static_cast<unsigned char>(s[i + 1]) & 0xFE) == 0xBE
+        && (static_cast<unsigned char>(s[i + 2]) & 0xC0) == 0x80;
 }
 
 void appendByteCharacter(std::string& out, unsigned char b)

@@ -59,7 +59,8 @@ int main(int argc, char** argv)
     char text[64];
     snprintf(text, sizeof text, "soak %u", me);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, name, utf8, 8, (uint32_t)strlen(text), text);
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, (uint32_t)strlen(text), text);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, (uint32_t)strlen(text),
+                        text);
     xcb_map_window(c, w);
     xcb_flush(c);
 

@@ -87,10 +87,8 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
             identifier = *path;
         if (!seen.insert(identifier).second)
             continue;
-        apps.push_back({{"id", base::pathText(identifier)},
-                        {"name", label},
-                        {"path", base::pathText(*path)},
-                        {"policy", "auto"}});
+        apps.push_back(
+            {{"id", base::pathText(identifier)}, {"name", label}, {"path", base::pathText(*path)}, {"policy", "auto"}});
     }
 
     return importAnswer(std::move(apps), seen, locator, readable, std::move(skipped), items.size());

@@ -1,7 +1,7 @@
 // Dock import from desktop-entry launchers, with the property-list Dock's skip and duplicate rules.
 #include "native/dock/launcher_import.h"
-#include "base/utf8.h"
 #include "base/i18n.h"
+#include "base/utf8.h"
 
 #include <cctype>
 #include <set>

@@ -63,11 +63,10 @@ void revealInFileViewer(const std::string& shownPath, FileManager& manager,
     if (bytes.empty() || !std::filesystem::exists(bytes, ec))
         return;
     const std::string folder = std::filesystem::path(bytes).parent_path().string();
-    manager.showItems(fileUrl(bytes),
-                      [folder, openFolder](bool shown) {
-                          if (!shown)
-                              openFolder(folder);
-                      });
+    manager.showItems(fileUrl(bytes), [folder, openFolder](bool shown) {
+        if (!shown)
+            openFolder(folder);
+    });
 }
 
 void revealInFileViewer(const std::string& path)

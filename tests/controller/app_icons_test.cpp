@@ -87,8 +87,9 @@ TEST(AppIcons, ImagesTooLargeToBeIconsGiveTheFallback)
     QImage plain(300, 200, QImage::Format_ARGB32);
     plain.fill(svgFill);
     ASSERT_TRUE(plain.save(dir.filePath("plain.png")));
-    EXPECT_EQ(centre(applicationIcon(writeEntry(dir, QStringLiteral("plain"), dir.filePath("plain.png")).toStdString())),
-              svgFill);
+    EXPECT_EQ(
+        centre(applicationIcon(writeEntry(dir, QStringLiteral("plain"), dir.filePath("plain.png")).toStdString())),
+        svgFill);
     QIcon::setThemeSearchPaths(searched);
 }
 

@@ -458,7 +458,9 @@ private:
         switch (field) {
         case FClass: {
             const std::vector<std::string> parts = splitNul(rawText(r));
-            const auto part = [&](size_t i) { return i < parts.size() ? x11::textOf(parts[i], r->type) : std::string(); };
+            const auto part = [&](size_t i) {
+                return i < parts.size() ? x11::textOf(parts[i], r->type) : std::string();
+            };
             const bool a = set(w.identity.instance, part(0));
             const bool b = set(w.identity.windowClass, part(1));
             return a || b;
