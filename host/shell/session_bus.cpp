@@ -1,11 +1,13 @@
-// A bounded check of the session bus: connect, authenticate, and nothing more.
+// A bounded check of the session bus: the whole connection a client makes, up to the answer to Hello.
 #include "host/shell/session_bus.h"
 #include "base/i18n.h"
 
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <future>
 #include <memory>
 #include <poll.h>
@@ -51,7 +53,51 @@ std::string addressValue(const std::string& entry, const std::string& key)
     return {};
 }
 
-// One Unix-socket entry: true when the server says "OK" to our credentials in time.
+// The bus's Hello call, marshalled little-endian: no body, serial 1, and the header fields
+// path, interface, member and destination.
+std::string helloMessage()
+{
+    std::string m {'l', 1, 0, 1};
+    const auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            m += char((v >> (8 * i)) & 0xFF);
+    };
+    const auto align = [&](size_t n) {
+        while (m.size() % n)
+            m += '\0';
+    };
+    u32(0); // body length
+    u32(1); // serial
+    u32(0); // header fields' length, set below
+    const size_t fieldsStart = m.size();
+    const struct {
+        char code;
+        char type;
+        const char* value;
+    } fields[] = {{1, 'o', "/org/freedesktop/DBus"},
+                  {2, 's', "org.freedesktop.DBus"},
+                  {3, 's', "Hello"},
+                  {6, 's', "org.freedesktop.DBus"}};
+    for (const auto& f : fields) {
+        align(8);
+        m += f.code;
+        m += '\1';
+        m += f.type;
+        m += '\0';
+        align(4);
+        u32(uint32_t(std::strlen(f.value)));
+        m += f.value;
+        m += '\0';
+    }
+    const uint32_t fieldsLength = uint32_t(m.size() - fieldsStart);
+    for (int i = 0; i < 4; ++i)
+        m[12 + i] = char((fieldsLength >> (8 * i)) & 0xFF);
+    align(8);
+    return m;
+}
+
+// One Unix-socket entry: true when the server authenticates us and answers Hello in time.
+// libdbus does the same steps on the first connection, with a 25-second wait for Hello.
 bool unixEntryAnswers(const std::string& entry, Clock::time_point deadline)
 {
     sockaddr_un address {};
@@ -92,10 +138,14 @@ bool unixEntryAnswers(const std::string& entry, Clock::time_point deadline)
             hex += digits[c >> 4];
             hex += digits[c & 15];
         }
-        const std::string hello = std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n";
+        const auto send = [&](const std::string& text) {
+            return ::send(fd, text.data(), text.size(), MSG_NOSIGNAL) == ssize_t(text.size());
+        };
+        // Reads until `enough` says the reply is whole, the deadline passes or the peer closes.
         std::string reply;
-        if (::send(fd, hello.data(), hello.size(), MSG_NOSIGNAL) == ssize_t(hello.size())) {
-            while (reply.find("\r\n") == std::string::npos && reply.size() < 512 && wait(POLLIN)) {
+        const auto receive = [&](const std::function<bool()>& enough) {
+            reply.clear();
+            while (!enough() && reply.size() < 4096 && wait(POLLIN)) {
                 char chunk[256];
                 const ssize_t n = ::recv(fd, chunk, sizeof chunk, 0);
                 if (n <= 0 && !(n < 0 && (errno == EINTR || errno == EAGAIN)))
@@ -103,8 +153,15 @@ bool unixEntryAnswers(const std::string& entry, Clock::time_point deadline)
                 if (n > 0)
                     reply.append(chunk, size_t(n));
             }
-        }
-        ok = reply.starts_with("OK ");
+            return enough();
+        };
+        const auto line = [&] { return reply.find("\r\n") != std::string::npos; };
+        // The first message is Hello's answer: a method return (2) or an error (3). Either
+        // means the bus serves; a bus that refuses our name is not ours to judge.
+        const auto header = [&] { return reply.size() >= 16; };
+        ok = send(std::string(1, '\0') + "AUTH EXTERNAL " + hex + "\r\n") && receive(line) && reply.starts_with("OK ")
+            && send("NEGOTIATE_UNIX_FD\r\n") && receive(line) && send("BEGIN\r\n") && send(helloMessage())
+            && receive(header) && (reply[0] == 'l' || reply[0] == 'B') && (reply[1] == 2 || reply[1] == 3);
     }
     ::close(fd);
     return ok;

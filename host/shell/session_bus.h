@@ -12,7 +12,8 @@ namespace host {
 enum class SessionBusState { answered, none, silent };
 
 // Whether a server at `address` (D-Bus address syntax; Unix sockets are checked, other
-// transports are taken as they are) completes the authentication handshake within `limit`.
+// transports are taken as they are) completes the whole connection within `limit`: the
+// authentication handshake, and the answer to Hello that a client waits for next.
 bool sessionBusAnswers(const std::string& address, std::chrono::milliseconds limit);
 
 // Starts the check on a thread of its own. Call first thing in main, before other threads run:

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "base/i18n.h"
+#include "base/utf8.h"
 #include "native/controller/controller_platform.h"
 
 namespace tabulo {
@@ -19,7 +20,7 @@ std::string Launcher::target(const AppEntry& entry)
     Workspace* workspace = platform_.workspace.get();
     std::error_code ec;
     std::string target;
-    if (!entry.path.empty() && std::filesystem::exists(entry.path, ec))
+    if (!entry.path.empty() && std::filesystem::exists(base::pathBytes(entry.path), ec))
         target = entry.path;
     else if (workspace)
         target = workspace->pathForIdentifier(entry.id);

@@ -108,8 +108,7 @@ std::string Dispatcher::call(const char* request)
     try {
         const Result<nlohmann::json> parsed = parseRequest(request);
         Result<nlohmann::json> result = parsed ? dispatchRequest(*parsed) : std::unexpected(parsed.error());
-        std::optional<std::string> text =
-            result ? encodeSuccess(*result) : encodeFailure(validUtf8(result.error().description));
+        std::optional<std::string> text = result ? encodeSuccess(*result) : encodeFailure(result.error().description);
         if (text)
             return std::move(*text);
     } catch (...) {

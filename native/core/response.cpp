@@ -8,6 +8,8 @@ namespace tabulo {
 namespace {
 
 // nlohmann writes NaN and infinity as null without complaint, so they are looked for first.
+// Invalid UTF-8 is not among them: it is mended where it enters, and any that slips past is
+// written as U+FFFD rather than costing the whole reply (a drained event queue with it).
 // Iterative: a deep value must not exhaust the stack.
 bool representable(const nlohmann::json& root)
 {
@@ -48,7 +50,7 @@ bool appendEncoded(std::string& out, const nlohmann::json& value)
     std::string compact;
     try {
         // Object keys are already ascending: nlohmann keeps them in an ordered map.
-        compact = value.dump();
+        compact = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
     } catch (const nlohmann::json::exception&) {
         return false;
     }
@@ -104,12 +106,6 @@ std::optional<std::string> encodeFailure(const std::string& description)
         return std::nullopt;
     text += R"(,"ok":false})";
     return text;
-}
-
-std::string validUtf8(const std::string& text)
-{
-    const std::string quoted = nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return nlohmann::json::parse(quoted).get<std::string>();
 }
 
 } // namespace tabulo

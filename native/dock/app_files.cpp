@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/file_io.h"
+#include "base/utf8.h"
 #include "native/dock/plist_json.h"
 #include "native/platform/desktop_files.h"
 
@@ -41,7 +42,7 @@ std::optional<std::string> bundleIdentifierAt(const std::string& path)
         return std::nullopt;
     char* text = nullptr;
     plist_get_string_val(value, &text);
-    std::string identifier = text ? text : "";
+    std::string identifier = base::validUtf8(text ? text : "");
     std::free(text);
     if (identifier.empty())
         return std::nullopt;

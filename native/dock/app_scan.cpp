@@ -1,5 +1,6 @@
 // The folder walk shared by the installed-application scan and lookups by identifier.
 #include "native/dock/app_scan.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -48,9 +49,10 @@ private:
         depends(path);
         depends(path + "/Contents");
         FoundApp app;
-        app.identifier = bundleIdentifierAt(path).value_or(path);
-        app.name = deletingPathExtension(lastPathComponent(path));
-        app.path = path;
+        // The path is opened again when launched; the name is only shown.
+        app.identifier = bundleIdentifierAt(path).value_or(base::pathText(path));
+        app.name = base::validUtf8(deletingPathExtension(lastPathComponent(path)));
+        app.path = base::pathText(path);
         visit_(app);
     }
 
@@ -61,7 +63,7 @@ private:
         if (!entry)
             return;
         std::replace(id.begin(), id.end(), '/', '-');
-        visit_(FoundApp {std::move(id), entry->name, path, entry->concealed});
+        visit_(FoundApp {base::pathText(id), entry->name, base::pathText(path), entry->concealed});
     }
 
     void depends(const std::string& path)

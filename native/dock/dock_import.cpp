@@ -1,5 +1,6 @@
 // Dock import: the applications pinned in the Dock, as app objects in Dock order.
 #include "base/i18n.h"
+#include "base/utf8.h"
 #include <set>
 
 #include "native/dock/app_files.h"
@@ -71,10 +72,11 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
         }
         const auto* recorded = textMember(*tileData, "bundle-identifier");
         std::string recordedIdentifier = recorded ? recorded->get<std::string>() : "";
-        // An application that was moved is still found by its identifier.
+        // An application that was moved is still found by its identifier. Paths here are bytes;
+        // the locator's are texts.
         if (!fileExists(*path) && recorded)
             if (auto moved = locator.locate(recordedIdentifier))
-                path = moved;
+                path = base::pathBytes(*moved);
         if (!fileExists(*path)) {
             skipped.push_back(label + base::translated(QT_TRANSLATE_NOOP("Tolvane", "（已不存在）")));
             continue;
@@ -85,7 +87,8 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
             identifier = *path;
         if (!seen.insert(identifier).second)
             continue;
-        apps.push_back({{"id", identifier}, {"name", label}, {"path", *path}, {"policy", "auto"}});
+        apps.push_back(
+            {{"id", base::pathText(identifier)}, {"name", label}, {"path", base::pathText(*path)}, {"policy", "auto"}});
     }
 
     return importAnswer(std::move(apps), seen, locator, readable, std::move(skipped), items.size());

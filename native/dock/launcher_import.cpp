@@ -1,6 +1,7 @@
 // Dock import from desktop-entry launchers, with the property-list Dock's skip and duplicate rules.
 #include "native/dock/launcher_import.h"
 #include "base/i18n.h"
+#include "base/utf8.h"
 
 #include <cctype>
 #include <set>
@@ -80,32 +81,37 @@ nlohmann::json launcherImport(DockLaunchers& source, AppLocator& locator, const 
                 continue;
             }
             if (lowercaseAscii(pathExtension(*path)) != "desktop") {
-                skipped.push_back(lastPathComponent(*path));
+                skipped.push_back(base::validUtf8(lastPathComponent(*path)));
                 continue;
             }
             id = desktopFileId(*path, roots);
             // An entry that moved (a package now installing it elsewhere) is still found by its id.
+            // Paths here are bytes; the locator's identifiers and paths are texts.
             if (!fileExists(*path))
-                if (auto moved = locator.locate(id))
-                    path = moved;
+                if (auto moved = locator.locate(base::pathText(id)))
+                    path = base::pathBytes(*moved);
         } else {
             id = launcher;
-            path = locator.locate(id);
+            if (auto found = locator.locate(id))
+                path = base::pathBytes(*found);
         }
         if (!path || !fileExists(*path)) {
-            skipped.push_back(stemOf(path.value_or(id))
+            skipped.push_back(base::validUtf8(stemOf(path.value_or(id)))
                               + base::translated(QT_TRANSLATE_NOOP("Tolvane", "（已不存在）")));
             continue;
         }
         auto entry = entries.read(*path);
         if (!entry) {
-            skipped.push_back(stemOf(*path));
+            skipped.push_back(base::validUtf8(stemOf(*path)));
             continue;
         }
         std::string identifier = desktopFileId(*path, roots);
         if (!seen.insert(identifier).second)
             continue;
-        apps.push_back({{"id", identifier}, {"name", entry->name}, {"path", *path}, {"policy", "auto"}});
+        apps.push_back({{"id", base::pathText(identifier)},
+                        {"name", entry->name},
+                        {"path", base::pathText(*path)},
+                        {"policy", "auto"}});
     }
 
     return importAnswer(std::move(apps), seen, locator, readable, std::move(skipped), launchers.size());

@@ -1,5 +1,6 @@
 // Desktop entry index over the XDG application folders, with each entry's folder in XDG order.
 #include "native/platform/desktop_index.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <set>
@@ -64,8 +65,9 @@ DesktopIndex DesktopIndex::load()
                 || !desktopFileRunnable(*file))
                 return;
             DesktopEntryFacts e;
-            e.id = id;
-            e.path = path;
+            // Both are sent out as texts and come back to be opened.
+            e.id = base::pathText(id);
+            e.path = base::pathText(path);
             e.name = file->name;
             e.startupWMClass = file->startupWMClass;
             e.program = execProgram(file->exec);

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/utf8.h"
+
 namespace tabulo {
 namespace fs = std::filesystem;
 
@@ -160,7 +162,7 @@ ProcessFacts processFacts(int32_t pid, const std::string& procRoot)
     facts.executable = executablePath(pid, procRoot);
     for (const std::string& item : splitNul(fileText(dir + "/environ", 1 << 20)))
         if (item.starts_with("BAMF_DESKTOP_FILE_HINT="))
-            facts.desktopFileHint = item.substr(23);
+            facts.desktopFileHint = base::pathText(item.substr(23)); // named as the index names its paths
     facts.flatpakId = flatpakInfoName(fileText(dir + "/root/.flatpak-info"));
     const std::string cgroup = fileText(dir + "/cgroup");
     if (facts.flatpakId.empty())

@@ -10,12 +10,20 @@
 #include <QDesktopServices>
 #include <QUrl>
 
+#include "base/utf8.h"
+
 namespace tabulo {
 namespace {
 
 // A manager started by the bus for this call answers within a few seconds; past this the folder
 // opens instead, so a bus that never answers still leaves the user something.
 constexpr int answerLimitMs = 5000;
+
+// A file URL from the path's bytes: a QString would turn bytes that are not UTF-8 into U+FFFD.
+std::string fileUrl(const std::string& path)
+{
+    return "file://" + QByteArray::fromStdString(path).toPercentEncoding("/").toStdString();
+}
 
 class SessionFileManager final : public FileManager {
 public:
@@ -47,25 +55,25 @@ public:
 
 std::unique_ptr<FileManager> makeSessionFileManager() { return std::make_unique<SessionFileManager>(); }
 
-void revealInFileViewer(const std::string& path, FileManager& manager,
+void revealInFileViewer(const std::string& shownPath, FileManager& manager,
                         const std::function<void(const std::string& folder)>& openFolder)
 {
+    const std::string bytes = base::pathBytes(shownPath);
     std::error_code ec;
-    if (path.empty() || !std::filesystem::exists(path, ec))
+    if (bytes.empty() || !std::filesystem::exists(bytes, ec))
         return;
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    manager.showItems(QUrl::fromLocalFile(QString::fromStdString(path)).toString().toStdString(),
-                      [folder, openFolder](bool shown) {
-                          if (!shown)
-                              openFolder(folder);
-                      });
+    const std::string folder = std::filesystem::path(bytes).parent_path().string();
+    manager.showItems(fileUrl(bytes), [folder, openFolder](bool shown) {
+        if (!shown)
+            openFolder(folder);
+    });
 }
 
 void revealInFileViewer(const std::string& path)
 {
     SessionFileManager manager;
     revealInFileViewer(path, manager, [](const std::string& folder) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder)));
+        QDesktopServices::openUrl(QUrl::fromEncoded(QByteArray::fromStdString(fileUrl(folder))));
     });
 }
 

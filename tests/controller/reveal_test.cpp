@@ -9,6 +9,7 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 
+#include "base/utf8.h"
 #include "native/platform/reveal.h"
 #include "native/platform/tray_items.h"
 #include "native/platform/worker.h"
@@ -81,6 +82,24 @@ TEST(Reveal, TheFolderOpensOnlyWhenTheManagerCouldNotShowTheFile)
     revealInFileViewer((scratch.path / "gone").string(), manager, [&](const std::string&) { opened = true; });
     EXPECT_TRUE(manager.urls.empty()) << "a missing file is not asked for";
     EXPECT_FALSE(opened);
+}
+
+// A file whose name is not UTF-8 reaches the manager by its bytes, percent-encoded, whether the
+// path came as bytes or as the text it is sent out as.
+TEST(Reveal, ANameThatIsNotUtf8IsAskedForByItsBytes)
+{
+    Scratch scratch;
+    const std::string file = (scratch.path / "caf\xe9.desktop").string();
+    std::ofstream(file) << "x";
+    for (const std::string& given : {file, base::pathText(file)}) {
+        HeldFileManager manager;
+        std::vector<std::string> opened;
+        revealInFileViewer(given, manager, [&](const std::string& folder) { opened.push_back(folder); });
+        ASSERT_EQ(manager.urls.size(), 1u);
+        EXPECT_EQ(manager.urls.front().substr(manager.urls.front().rfind('/')), "/caf%E9.desktop");
+        manager.answers.front()(false);
+        EXPECT_EQ(opened, std::vector<std::string> {scratch.path.string()});
+    }
 }
 
 // A private session bus that the test can freeze, as a hung bus daemon would be.

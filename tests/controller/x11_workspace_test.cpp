@@ -13,6 +13,9 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "base/utf8.h"
+#include "native/model/app_entry.h"
+#include "native/platform/client_windows.h"
 #include "native/platform/x11/x11_workspace.h"
 #include "support/private_display.h"
 
@@ -74,9 +77,9 @@ public:
         free(r);
         return a;
     }
-    void text(xcb_window_t w, xcb_atom_t property, const std::string& value)
+    void text(xcb_window_t w, xcb_atom_t property, const std::string& value, xcb_atom_t type = XCB_ATOM_STRING)
     {
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, XCB_ATOM_STRING, 8, value.size(), value.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, property, type, 8, value.size(), value.data());
     }
     xcb_window_t window()
     {
@@ -332,6 +335,66 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
     const auto probeWindows = workspace.windowsOf(probe->processIdentifier).value_or(std::vector<uint32_t> {});
     EXPECT_NE(std::find(probeWindows.begin(), probeWindows.end(), changing), probeWindows.end());
     for (xcb_window_t w : {first, second, logo, otherLogo, changing})
+        xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
+// Window properties are whatever bytes a client wrote. Such a window is listed beside a normal
+// one with texts that are valid UTF-8: STRING values that are not UTF-8 read as the ICCCM's
+// Latin-1, other invalid bytes as U+FFFD. Once, one such class made every snapshot fail.
+TEST(X11Workspace, WindowTextsThatAreNotUtf8AreMendedWhereTheyAreRead)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    auto reader = makeX11ClientWindows();
+    X11Workspace workspace;
+    ASSERT_TRUE(reader->connected());
+    ASSERT_TRUE(workspace.connected());
+    workspace.runningApplications();
+
+    const xcb_atom_t utf8 = x.atom("UTF8_STRING");
+    const xcb_window_t utf8Bytes = x.window(), latin1 = x.window(), normal = x.window();
+    x.text(utf8Bytes, XCB_ATOM_WM_CLASS, std::string("bad\xff\0Bad\xfe\xff\0", 11), utf8);
+    x.text(utf8Bytes, x.atom("_NET_WM_NAME"), "title \xc3(", utf8);
+    x.text(utf8Bytes, XCB_ATOM_WM_NAME, "old \xff");
+    x.text(latin1, XCB_ATOM_WM_CLASS, std::string("caf\xe9\0Caf\xe9\0", 10));
+    x.text(latin1, XCB_ATOM_WM_NAME, "na\xefve");
+    x.text(normal, XCB_ATOM_WM_CLASS, std::string("xlogo\0XLogo\0", 12));
+    for (xcb_window_t w : {utf8Bytes, latin1, normal})
+        x.show(w);
+
+    const auto byId = [&](xcb_window_t id) -> const ClientWindow* {
+        for (const ClientWindow& w : reader->windows())
+            if (w.window == id)
+                return &w;
+        return nullptr;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000 && !(byId(utf8Bytes) && byId(latin1) && byId(normal))) {
+        reader->drain();
+        usleep(20000);
+    }
+    ASSERT_TRUE(byId(utf8Bytes) && byId(latin1) && byId(normal));
+    EXPECT_EQ(byId(utf8Bytes)->identity.instance, "bad\uFFFD");
+    EXPECT_EQ(byId(utf8Bytes)->identity.windowClass, "Bad\uFFFD\uFFFD");
+    EXPECT_EQ(byId(utf8Bytes)->identity.title, "title \uFFFD(");
+    EXPECT_EQ(byId(latin1)->identity.windowClass, "Caf\u00e9");
+    EXPECT_EQ(byId(latin1)->identity.title, "na\u00efve");
+    EXPECT_EQ(byId(normal)->identity.windowClass, "XLogo");
+
+    ASSERT_TRUE(eventually(workspace, [](const std::vector<RunningApp>& apps) {
+        return named(apps, "Bad\uFFFD\uFFFD") && named(apps, "Caf\u00e9") && named(apps, "XLogo");
+    }));
+    // What the snapshot sends of them encodes.
+    for (const RunningApp& app : workspace.runningApplications()) {
+        EXPECT_TRUE(base::isValidUtf8(app.localizedName) && base::isValidUtf8(app.bundlePath)
+                    && base::isValidUtf8(app.bundleIdentifier))
+            << app.processIdentifier;
+        EXPECT_NO_THROW(AppEntry::fromRunning(app).toJson().dump());
+    }
+    for (xcb_window_t w : {utf8Bytes, latin1, normal})
         xcb_destroy_window(x.c, w);
     x.xcb_aux_sync();
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/utf8.h"
 #include "native/dock/app_locator.h"
 #include "native/dock/app_scan.h"
 #include "native/dock/dock.h"
@@ -163,6 +164,37 @@ TEST(InstalledApps, SymlinkLoopsDanglingLinksAndMissingRootsAreSkipped)
     EXPECT_EQ(apps,
               json({app("real.desktop", "Real", root + "/real.desktop"),
                     app("sub-linked.desktop", "Real", root + "/sub/linked.desktop")}));
+}
+
+// Names from the file system are bytes: one that is not UTF-8 neither hides the others nor loses
+// the bytes its file is opened by.
+TEST(InstalledApps, NamesThatAreNotUtf8AreListedBesideTheOthersAndStillOpen)
+{
+    ScratchDir dir;
+    const std::string root = dir / "applications";
+    const std::string bad = root + "/caf\xe9.desktop";
+    writeEntry(bad, "Cafe");
+    writeEntry(root + "/ok.desktop", "Okay");
+    std::filesystem::create_directories(dir / "Apps/Caf\xe9.app");
+    MapLocator nothing;
+
+    const json apps = installedApps({root, dir / "Apps"}, nothing, "en_US");
+
+    ASSERT_EQ(apps.size(), 3u) << apps.dump(-1, ' ', false, json::error_handler_t::replace);
+    EXPECT_NO_THROW(apps.dump()) << "every text is valid UTF-8";
+    const auto named = [&](const std::string& name) {
+        for (const auto& entry : apps)
+            if (entry["name"] == name)
+                return entry;
+        return json();
+    };
+    EXPECT_EQ(named("Okay"), app("ok.desktop", "Okay", root + "/ok.desktop"));
+    const json entry = named("Cafe");
+    EXPECT_EQ(base::pathBytes(entry.value("id", "")), "caf\xe9.desktop");
+    EXPECT_EQ(base::pathBytes(entry.value("path", "")), bad);
+    EXPECT_TRUE(std::filesystem::is_regular_file(base::pathBytes(entry.value("path", ""))));
+    // A bundle's name comes from its path: shown with the byte replaced, opened by the bytes.
+    EXPECT_EQ(base::pathBytes(named("Caf\uFFFD").value("path", "")), dir / "Apps/Caf\xe9.app");
 }
 
 TEST(InstalledApps, AnInfoPlistThatExpandsPastTheLimitLeavesTheBundleNamedByItsPath)

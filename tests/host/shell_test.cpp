@@ -34,6 +34,7 @@
 #include "host/shell/session_bus.h"
 #include "host/shell/single_instance.h"
 #include "tests/config/support/temp_dir.h"
+#include "tests/support/private_bus.h"
 
 namespace {
 
@@ -236,10 +237,13 @@ TEST(Autostart, EnableWritesTheEntryAndDisableRemovesIt)
     EXPECT_FALSE(blocked.setEnabled(true));
 }
 
-// A Unix socket that accepts and then either answers the handshake or stays silent.
+// A Unix socket that accepts and then answers as far as `answers` goes: nothing, the
+// authentication lines only (a bus that hangs before Hello), or Hello too.
+enum class Answers { nothing, authentication, hello };
+
 class BusStandIn {
 public:
-    BusStandIn(const std::string& path, bool answers)
+    BusStandIn(const std::string& path, Answers answers)
         : path_(path)
     {
         fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -252,10 +256,26 @@ public:
             const int client = ::accept(fd_, nullptr, nullptr);
             if (client < 0)
                 return;
-            if (answers) {
+            std::string got;
+            const auto receive = [&] {
                 char buffer[256];
-                if (::recv(client, buffer, sizeof buffer, 0) > 0)
-                    ::send(client, "OK 0123456789abcdef\r\n", 21, MSG_NOSIGNAL);
+                const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    got.append(buffer, size_t(n));
+                return n > 0;
+            };
+            const auto reply = [&](const std::string& text) { ::send(client, text.data(), text.size(), MSG_NOSIGNAL); };
+            if (answers != Answers::nothing) {
+                // Line by line, as libdbus talks: AUTH, NEGOTIATE_UNIX_FD, BEGIN, then Hello.
+                while (got.find("AUTH") == std::string::npos && receive()) { }
+                reply("OK 0123456789abcdef0123456789abcdef\r\n");
+                while (got.find("NEGOTIATE_UNIX_FD\r\n") == std::string::npos && receive()) { }
+                reply("AGREE_UNIX_FD\r\n");
+                while (got.find("Hello") == std::string::npos && receive()) { }
+                if (answers == Answers::hello) {
+                    // A method return whose header is all a client reads first.
+                    reply(std::string {'l', 2, 1, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0});
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(600));
             ::close(client);
@@ -279,8 +299,8 @@ TEST(SessionBus, OnlyABusThatAnswersInTimeCounts)
 {
     using namespace std::chrono;
     TempDir dir;
-    {
-        BusStandIn silent(dir.file("silent"), false);
+    for (const Answers answers : {Answers::nothing, Answers::authentication}) {
+        BusStandIn silent(dir.file("silent"), answers);
         const auto start = steady_clock::now();
         EXPECT_FALSE(host::sessionBusAnswers("unix:path=" + dir.file("silent"), milliseconds(300)));
         const auto took = duration_cast<milliseconds>(steady_clock::now() - start).count();
@@ -288,7 +308,7 @@ TEST(SessionBus, OnlyABusThatAnswersInTimeCounts)
         EXPECT_LT(took, 2000);
     }
     {
-        BusStandIn answering(dir.file("bus"), true);
+        BusStandIn answering(dir.file("bus"), Answers::hello);
         EXPECT_TRUE(host::sessionBusAnswers("unix:path=" + dir.file("nothing-here") + ";unix:path=" + dir.file("bus"),
                                             milliseconds(2000)));
     }
@@ -296,6 +316,19 @@ TEST(SessionBus, OnlyABusThatAnswersInTimeCounts)
     EXPECT_FALSE(host::sessionBusAnswers(host::noSessionBusAddress, milliseconds(300)));
     EXPECT_FALSE(host::sessionBusAnswers("", milliseconds(300)));
     EXPECT_TRUE(host::sessionBusAnswers("tcp:host=localhost,port=1", milliseconds(300))) << "not ours to judge";
+}
+
+// The Hello the check sends is one a real bus daemon accepts and answers.
+TEST(SessionBus, ARealBusDaemonAnswersTheWholeConnection)
+{
+    if (!tabulo::testing::PrivateBus::installed())
+        GTEST_SKIP() << "dbus-daemon is not installed";
+    tabulo::testing::PrivateBus bus;
+    const QByteArray address = bus.start();
+    ASSERT_FALSE(address.isEmpty());
+    EXPECT_TRUE(host::sessionBusAnswers(address.toStdString(), std::chrono::seconds(5)));
+    ASSERT_TRUE(bus.freeze());
+    EXPECT_FALSE(host::sessionBusAnswers(address.toStdString(), std::chrono::milliseconds(300)));
 }
 
 TEST(SessionBus, WithNoBusAnywhereTheAddressFailsAtOnceInsteadOfStartingADaemon)

@@ -111,6 +111,25 @@ TEST_F(CommandsTest, InstalledFollowsTheApplicationFoldersBetweenCalls)
     EXPECT_EQ(names(), before);
 }
 
+// One file name that is not UTF-8 once made the whole answer "编码失败".
+TEST_F(CommandsTest, InstalledAnswersBesideAFileNameThatIsNotUtf8)
+{
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path bad = folder / "caf\xe9.desktop", good = folder / "tabulo-probe-good.desktop";
+    std::ofstream(bad) << "[Desktop Entry]\nType=Application\nExec=true\nName=Tabulo Cafe\n";
+    std::ofstream(good) << "[Desktop Entry]\nType=Application\nExec=true\nName=Tabulo Good\n";
+    const json response = send("installed");
+    std::filesystem::remove(bad);
+    std::filesystem::remove(good);
+    ASSERT_EQ(response.at("ok"), true) << response.dump();
+    std::vector<std::string> names;
+    for (const auto& app : response.at("data"))
+        names.push_back(app.value("name", ""));
+    EXPECT_NE(std::find(names.begin(), names.end(), "Tabulo Cafe"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "Tabulo Good"), names.end());
+}
+
 TEST_F(CommandsTest, SnapshotReportsThePermissionHolderTheCommandsUse)
 {
     data("start");
@@ -144,6 +163,22 @@ TEST_F(CommandsTest, EventsLeaveTheQueueOnceAndInOrder)
     EXPECT_EQ(data("events"), json::array({screenResult(notGrantedMessage), screenResult(grantedMessage)}));
     EXPECT_EQ(data("events"), json::array());
     EXPECT_EQ(screen.lastError(), "");
+}
+
+// The queue is emptied before the answer is written: a text that cannot be written as it is
+// must not take the batch with it.
+TEST_F(CommandsTest, EventsWithTextsThatAreNotUtf8AreDeliveredMended)
+{
+    data("start");
+    ASSERT_NE(dispatcher.controller(), nullptr);
+    dispatcher.controller()->emitError("before");
+    dispatcher.controller()->emit({{"kind", "pin"}, {"app", {{"id", "caf\xe9"}, {"name", "x"}, {"path", "/a"}}}});
+    dispatcher.controller()->emitError("after");
+    const json events = data("events");
+    ASSERT_EQ(events.size(), 3u) << events.dump();
+    EXPECT_EQ(events[0]["message"], "before");
+    EXPECT_EQ(events[1]["app"]["id"], "caf\uFFFD");
+    EXPECT_EQ(events[2]["message"], "after");
 }
 
 TEST_F(CommandsTest, ScreenRetryWhileAProbeRunsAnswersAtOnce)

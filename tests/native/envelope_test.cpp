@@ -64,7 +64,7 @@ TEST(TabuloCall, RefusesCallsFromAnyThreadButTheMainOne)
     char* answer = nullptr;
     std::thread([&] { answer = tabuloCall(R"({"command":"events"})"); }).join();
     ASSERT_NE(answer, nullptr);
-    EXPECT_STREQ(answer, R"({"ok":false,"error":"主线程要求"})");
+    EXPECT_STREQ(answer, R"({"error":"主线程要求","ok":false})");
     std::free(answer);
 
     answer = tabuloCall(R"({"command":"events"})");
@@ -112,19 +112,30 @@ TEST(ResponseEncoding, RefusesWhatJsonCannotRepresent)
         {"NaN deep inside", json {{"data", json::array({1, json {{"w", std::nan("")}}})}}},
         {"infinity", json {{"width", HUGE_VAL}}},
         {"negative infinity", json::array({-HUGE_VAL})},
-        {"invalid UTF-8", json {{"name", "\xc3\x28"}}},
         {"binary", json {{"icon", json::binary({1, 2, 3})}}},
         {"discarded", json {{"x", json(json::value_t::discarded)}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(encodeResponse(c.value), std::nullopt) << c.name;
-    EXPECT_STREQ(encodingFailedResponse, R"({"ok":false,"error":"编码失败"})");
 }
 
-TEST(ResponseEncoding, ErrorTextsAreMadeValidUtf8)
+// The fixed answers are written by hand; each must read as the encoder would write it.
+TEST(ResponseEncoding, FixedAnswersKeepTheEnvelopesForm)
 {
-    EXPECT_EQ(validUtf8("ok \xff here"), "ok \xEF\xBF\xBD here");
-    EXPECT_EQ(validUtf8("砚舟"), "砚舟");
+    for (const char* fixed : {encodingFailedResponse, mainThreadRequiredResponse}) {
+        const json parsed = json::parse(fixed);
+        EXPECT_EQ(encodeResponse(parsed), fixed);
+        EXPECT_EQ(parsed.at("ok"), false);
+        EXPECT_FALSE(parsed.contains("data"));
+    }
+}
+
+// A text that slipped past the mending at its entry costs one character, not the reply.
+TEST(ResponseEncoding, InvalidUtf8IsWrittenAsReplacementCharacters)
+{
+    EXPECT_EQ(encodeResponse(json {{"name", "caf\xe9 \xc3\x28"}}), "{\"name\":\"caf\uFFFD \uFFFD(\"}");
+    const json failed = json::parse(*encodeFailure("bad \xff"));
+    EXPECT_EQ(failed.at("error"), "bad \uFFFD");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Launching through desktop entries, an imported bundle's program, or an executable.
 #include "native/platform/x11/app_launcher.h"
 #include "base/i18n.h"
+#include "base/utf8.h"
 
 #include <filesystem>
 #include <vector>
@@ -35,8 +36,10 @@ std::string bundleExecutable(const std::string& bundle)
 
 } // namespace
 
-base::Result<> launchApplication(const std::string& path, const std::vector<std::string>& files)
+base::Result<> launchApplication(const std::string& shownPath, const std::vector<std::string>& files)
 {
+    // The path came as text; its file is named by the bytes it stands for.
+    const std::string path = base::pathBytes(shownPath);
     std::error_code ec;
     const fs::path file(path);
     if (file.extension() == ".desktop" && fs::is_regular_file(file, ec)) {
@@ -46,7 +49,7 @@ base::Result<> launchApplication(const std::string& path, const std::vector<std:
         const std::vector<std::vector<std::string>> commands =
             entry ? launchCommands(*entry, path, files) : std::vector<std::vector<std::string>> {};
         if (commands.empty())
-            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + path);
+            return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法读取应用描述 ")) + shownPath);
         const QString folder = QString::fromStdString(entry->workingDirectory);
         for (const std::vector<std::string>& args : commands) {
             QStringList rest;
@@ -54,7 +57,7 @@ base::Result<> launchApplication(const std::string& path, const std::vector<std:
                 rest << QString::fromStdString(args[i]);
             // Arguments go to the program as they are: no shell sees a file's name.
             if (!QProcess::startDetached(QString::fromStdString(args.front()), rest, folder))
-                return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + path);
+                return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + shownPath);
         }
         return {};
     }
@@ -64,19 +67,19 @@ base::Result<> launchApplication(const std::string& path, const std::vector<std:
     else if (fs::is_regular_file(file, ec) && access(path.c_str(), X_OK) == 0)
         program = path;
     if (program.empty())
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + path);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法作为应用打开 ")) + shownPath);
     QStringList arguments;
     for (const std::string& name : files)
         arguments << QString::fromStdString(name);
     if (!QProcess::startDetached(QString::fromStdString(program), arguments,
                                  QString::fromStdString(file.parent_path().string())))
-        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + program);
+        return base::fail(base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法启动 ")) + base::validUtf8(program));
     return {};
 }
 
 std::string desktopEntryPath(const std::string& identifier)
 {
-    return findDesktopEntry(identifier, applicationFolders());
+    return base::pathText(findDesktopEntry(base::pathBytes(identifier), applicationFolders()));
 }
 
 } // namespace tabulo

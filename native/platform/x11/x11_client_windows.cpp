@@ -493,8 +493,11 @@ private:
         switch (field) {
         case FClass: {
             const std::vector<std::string> parts = splitNul(rawText(r));
-            const bool a = set(w.identity.instance, parts.size() > 0 ? parts[0] : std::string());
-            const bool b = set(w.identity.windowClass, parts.size() > 1 ? parts[1] : std::string());
+            const auto part = [&](size_t i) {
+                return i < parts.size() ? x11::textOf(parts[i], r->type) : std::string();
+            };
+            const bool a = set(w.identity.instance, part(0));
+            const bool b = set(w.identity.windowClass, part(1));
             return a || b;
         }
         case FPid:
@@ -504,9 +507,9 @@ private:
         case FCommand:
             return set(w.command, splitNul(rawText(r)));
         case FGtkId:
-            return set(w.identity.applicationId, x11::propertyText(r));
+            return set(w.identity.applicationId, x11::propertyString(r));
         case FKdeFile:
-            return set(w.identity.desktopFile, x11::propertyText(r));
+            return set(w.identity.desktopFile, x11::propertyString(r));
         case FType: {
             const std::vector<xcb_atom_t> types = atomList(r);
             e.typed = !types.empty();
@@ -540,7 +543,7 @@ private:
             return false;
         case FNetName:
         case FName: {
-            (field == FNetName ? e.netName : e.name) = x11::propertyText(r);
+            (field == FNetName ? e.netName : e.name) = x11::propertyString(r);
             // The matching reads no title: a new one changes what the window shows, not what it is.
             changes_.title = set(w.identity.title, e.netName.empty() ? e.name : e.netName) || changes_.title;
             return false;

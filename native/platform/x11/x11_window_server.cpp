@@ -16,6 +16,7 @@
 #include <xcb/xfixes.h>
 
 #include "native/platform/window_server.h"
+#include "native/platform/x11/x11_properties.h"
 
 namespace tabulo {
 namespace {
@@ -335,8 +336,7 @@ private:
         if (!name || !name->value_len)
             name = property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
         if (name && name->format == 8)
-            w.title.assign(static_cast<const char*>(xcb_get_property_value(name.get())),
-                           xcb_get_property_value_length(name.get()));
+            w.title = x11::propertyString(name.get());
         return w;
     }
 

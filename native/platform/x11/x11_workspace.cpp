@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include "base/utf8.h"
+
 #include "native/model/window_activation.h"
 #include "native/platform/app_icons.h"
 #include "native/platform/process_table.h"
@@ -247,8 +249,8 @@ RunningApp X11Workspace::describe(std::optional<size_t> entry, int32_t process, 
         return app;
     }
     const std::string executable = process > 0 ? facts(process).executable : std::string();
-    app.bundlePath = executable;
-    app.localizedName = !executable.empty()   ? baseName(executable)
+    app.bundlePath = base::pathText(executable);
+    app.localizedName = !executable.empty()   ? base::validUtf8(baseName(executable))
         : !first.identity.windowClass.empty() ? first.identity.windowClass
                                               : first.identity.instance;
     return app;
