@@ -18,11 +18,21 @@ void Launcher::launch(const AppEntry& entry)
 {
     Workspace* workspace = platform_.workspace.get();
     std::error_code ec;
-    std::string target;
-    if (!entry.path.empty() && std::filesystem::exists(entry.path, ec))
-        target = entry.path;
-    else if (workspace)
-        target = workspace->pathForIdentifier(entry.id);
+    if (workspace && (entry.path.empty() || !std::filesystem::exists(entry.path, ec))) {
+        // An identifier is looked up once the installed applications are known, never in an
+        // index not yet read. The workspace drops this with the controller that owns both.
+        workspace->whenApplicationsKnown([this, entry, alive = std::weak_ptr<int>(alive_)] {
+            if (alive.lock())
+                open(entry, platform_.workspace ? platform_.workspace->pathForIdentifier(entry.id) : std::string());
+        });
+        return;
+    }
+    open(entry, std::filesystem::exists(entry.path, ec) ? entry.path : std::string());
+}
+
+void Launcher::open(const AppEntry& entry, const std::string& target)
+{
+    Workspace* workspace = platform_.workspace.get();
     if (target.empty()) {
         emit_(errorEvent(base::translated(QT_TRANSLATE_NOOP("Tolvane", "找不到 ")) + entry.name
                          + base::translated(QT_TRANSLATE_NOOP("Tolvane", "，请在设置中移除或重新导入。"))));
@@ -37,6 +47,8 @@ void Launcher::launch(const AppEntry& entry)
             emit(errorEvent(base::translated(QT_TRANSLATE_NOOP("Tolvane", "打开失败：")) + opened.error().description));
     });
 }
+
+void Launcher::forgetIcons() { icons_.clear(); }
 
 QIcon Launcher::icon(const AppEntry& entry)
 {

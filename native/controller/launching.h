@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 
 #include <QIcon>
@@ -19,13 +20,18 @@ public:
 
     // Opens the entry's location, else what its id is registered under; reports what cannot be found or opened.
     void launch(const AppEntry& entry);
-    // Asked of the system once per location.
+    // Asked of the system once per location, until forgotten.
     QIcon icon(const AppEntry& entry);
+    // After the installed applications (or their icons) changed.
+    void forgetIcons();
 
 private:
+    void open(const AppEntry& entry, const std::string& target);
+
     const ControllerPlatform& platform_;
     EventSink emit_;
     std::map<std::string, QIcon> icons_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace tabulo

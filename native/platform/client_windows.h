@@ -46,8 +46,10 @@ public:
     virtual int fileDescriptor() const = 0;
     // Applies every waiting change to the cache and says what kind of change it was.
     virtual WindowChanges drain() = 0;
-    // Shown client windows, bottom to top.
+    // Shown client windows, bottom to top. Reading titles here may take events off the socket,
+    // where its notifier no longer sees them: `waiting` then says drain() has work.
     virtual const std::vector<ClientWindow>& windows() = 0;
+    virtual bool waiting() const { return false; }
     // 0 when none is known.
     virtual uint32_t activeWindow() const = 0;
     virtual uint32_t desktop() const = 0;

@@ -332,6 +332,50 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
     x.xcb_aux_sync();
 }
 
+// Reading titles (for a card) brings along events that were waiting on the socket; the window
+// that mapped meanwhile is announced without waiting for some other event of the server.
+TEST(X11Workspace, AWindowThatMapsWhileTitlesAreReadIsAnnounced)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    std::vector<WorkspaceEvent> seen;
+    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    workspace.runningApplications();
+
+    Child first({"sleep", "302"});
+    const xcb_window_t titled = x.window();
+    x.pid(titled, first.pid());
+    x.show(titled);
+    ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
+    // A new title waits to be read when the windows are next asked for.
+    x.text(titled, XCB_ATOM_WM_NAME, "renamed");
+    x.xcb_aux_sync();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    seen.clear();
+
+    Child second({"sleep", "303"});
+    const xcb_window_t late = x.window();
+    x.pid(late, second.pid());
+    x.show(late);
+    // The map's events are on the socket ahead of the title's reply.
+    const std::vector<ClientWindow> windows = workspace.clientWindows();
+    const auto it =
+        std::find_if(windows.begin(), windows.end(), [&](const ClientWindow& w) { return w.window == titled; });
+    ASSERT_NE(it, windows.end());
+    EXPECT_EQ(it->identity.title, "renamed");
+    EXPECT_TRUE(announced(seen, WorkspaceEvent::Launch));
+    EXPECT_TRUE(find(workspace.runningApplications(), second.pid()));
+    for (xcb_window_t w : {titled, late})
+        xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
 TEST(X11Workspace, WithoutADisplayTheListIsEmpty)
 {
     X11Workspace workspace(":4711");

@@ -68,9 +68,4 @@ base::Result<> launchApplication(const std::string& path)
     return {};
 }
 
-std::string desktopEntryPath(const std::string& identifier)
-{
-    return findDesktopEntry(identifier, applicationFolders());
-}
-
 } // namespace tabulo

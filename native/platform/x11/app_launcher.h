@@ -1,4 +1,4 @@
-// Starting an application from its desktop entry, bundle or executable; desktop entries by id.
+// Starting an application from its desktop entry, bundle or executable.
 #pragma once
 
 #include <string>
@@ -9,7 +9,5 @@ namespace tabulo {
 
 // Starts the application at `path` detached.
 base::Result<> launchApplication(const std::string& path);
-// The desktop entry registered under `identifier`; empty when none is.
-std::string desktopEntryPath(const std::string& identifier);
 
 } // namespace tabulo

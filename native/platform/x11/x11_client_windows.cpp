@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include <xcb/xcb.h>
 
@@ -131,6 +132,12 @@ public:
             const WindowChanges kept = changes_;
             readPending();
             changes_ = kept;
+            // Events that came with the replies wait in xcb's queue, out of the notifier's sight.
+            while (xcb_generic_event_t* ev = xcb_poll_for_queued_event(c_)) {
+                take(ev);
+                std::free(ev);
+                waiting_ = true;
+            }
         }
         if (viewDirty_) {
             view_.clear();
@@ -144,11 +151,15 @@ public:
         return view_;
     }
 
+    bool waiting() const override { return waiting_; }
+
     WindowChanges drain() override
     {
         changes_ = {};
         if (!c_)
             return changes_;
+        if (std::exchange(waiting_, false))
+            refresh();
         // Reading replies may bring more events along: take those too, a bounded number of times.
         for (int round = 0; round < 8; ++round) {
             bool any = false;
@@ -536,6 +547,7 @@ private:
     uint32_t active_ = 0;
     uint32_t desktop_ = 0;
     uint64_t identityVersions_ = 0;
+    bool waiting_ = false;
     WindowChanges changes_;
 };
 

@@ -19,22 +19,8 @@
 
 namespace tabulo {
 
-namespace {
-
-// Installed applications rarely change; re-reading them on every new window would be wasteful.
-constexpr int64_t indexLifetimeSeconds = 30;
-
-int64_t nowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
-
 X11Workspace::X11Workspace(const char* display, Worker* worker)
     : reader_(makeX11ClientWindows(display))
-    , worker_(worker)
 {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
@@ -49,6 +35,9 @@ X11Workspace::X11Workspace(const char* display, Worker* worker)
         if (observer_)
             observer_(WorkspaceEvent::Wake);
     });
+    catalog_ = makeAppCatalog(worker);
+    catalog_->setObserver([this] { catalogChanged(); });
+    index_ = catalog_->index();
     if (!reader_->connected())
         return;
     notifier_ = new QSocketNotifier(reader_->fileDescriptor(), QSocketNotifier::Read, this);
@@ -87,46 +76,20 @@ void X11Workspace::scheduleRescan()
         batch_.start();
 }
 
-void X11Workspace::loadIndexIfStale()
+void X11Workspace::catalogChanged()
 {
-    const int64_t now = nowSeconds();
-    if (index_ && now - indexLoadedAt_ < indexLifetimeSeconds)
-        return;
-    if (!worker_) {
-        index_ = DesktopIndex::load();
-        indexLoadedAt_ = now;
-        ++indexGeneration_;
-        return;
-    }
-    if (!index_)
-        index_.emplace(std::vector<DesktopEntryFacts> {});
-    if (indexLoading_)
-        return;
-    // Walking the application folders is slow: until the fresh index arrives the old one (or an
-    // empty one) answers, and the windows are matched again once it is in, if it changed.
-    indexLoading_ = true;
-    QPointer<X11Workspace> self(this);
-    worker_->submit(
-        [self]() -> Worker::Completion {
-            auto loaded = std::make_shared<DesktopIndex>(DesktopIndex::load());
-            return [self, loaded] {
-                if (!self)
-                    return;
-                self->indexLoading_ = false;
-                self->indexLoadedAt_ = nowSeconds();
-                if (self->index_ && self->index_->entries() == loaded->entries())
-                    return;
-                self->index_ = std::move(*loaded);
-                ++self->indexGeneration_;
-                self->regroup_ = true;
-                self->scheduleRescan();
-            };
-        },
-        [self](const std::string&) {
-            // The old index keeps answering; the next question tries again.
-            if (self)
-                self->indexLoading_ = false;
-        });
+    index_ = catalog_->index();
+    regroup_ = true;
+    scheduleRescan();
+    if (auto observer = applicationsObserver_)
+        observer();
+}
+
+void X11Workspace::whenApplicationsKnown(std::function<void()> ready) { catalog_->whenLoaded(std::move(ready)); }
+
+void X11Workspace::setApplicationsObserver(std::function<void()> changed)
+{
+    applicationsObserver_ = std::move(changed);
 }
 
 const ProcessFacts& X11Workspace::facts(int32_t pid)
@@ -141,7 +104,16 @@ std::vector<ClientWindow> X11Workspace::clientWindows()
 {
     if (dirty_)
         rescan(false);
-    return reader_->windows();
+    std::vector<ClientWindow> windows = reader_->windows();
+    drainIfWaiting();
+    return windows;
+}
+
+void X11Workspace::drainIfWaiting()
+{
+    // Reading titles took events off the socket: its notifier will not tell of them again.
+    if (reader_->waiting())
+        QTimer::singleShot(0, this, &X11Workspace::drainEvents);
 }
 
 std::vector<RunningApp> X11Workspace::runningApplications()
@@ -173,20 +145,15 @@ std::optional<std::vector<uint32_t>> X11Workspace::windowsOf(int32_t processIden
 bool X11Workspace::place(const std::vector<ClientWindow>& windows)
 {
     bool moved = false;
-    bool listed = false;
     std::optional<std::vector<ProcessInfo>> everyone;
+    static const DesktopCatalog unknown;
+    const DesktopCatalog& catalog = index_ ? index_->matching() : unknown;
+    const uint64_t generation = index_ ? index_->generation() : 0;
     for (const ClientWindow& w : windows) {
         auto it = placements_.find(w.window);
         if (it != placements_.end() && it->second.identityVersion == w.identityVersion
-            && it->second.indexGeneration == indexGeneration_)
+            && it->second.indexGeneration == generation)
             continue;
-        if (!listed && it == placements_.end()) {
-            // A new window: the installed applications may have changed since the last look.
-            loadIndexIfStale();
-            listed = true;
-        }
-        if (!index_)
-            index_.emplace(std::vector<DesktopEntryFacts> {});
         // A process id means nothing on another machine.
         const bool here = w.machine.empty() || w.machine == host_;
         int32_t pid = 0;
@@ -199,9 +166,9 @@ bool X11Workspace::place(const std::vector<ClientWindow>& windows)
         }
         static const ProcessFacts none;
         const ProcessFacts& p = pid > 0 ? facts(pid) : none;
-        const WindowMatch match = index_->catalog().match(w.identity, p);
-        Placement next {w.identityVersion, indexGeneration_, p.local ? pid : 0,
-                        applicationKey(match, index_->catalog(), w.identity, p, pid, w.window), match.entry};
+        const WindowMatch match = catalog.match(w.identity, p);
+        Placement next {w.identityVersion, generation, p.local ? pid : 0,
+                        applicationKey(match, catalog, w.identity, p, pid, w.window), match.entry};
         if (it == placements_.end() || it->second.key != next.key || it->second.process != next.process)
             moved = true;
         placements_[w.window] = std::move(next);
@@ -215,6 +182,7 @@ void X11Workspace::rescan(bool notify)
     if (!reader_->connected())
         return;
     const std::vector<ClientWindow>& windows = reader_->windows();
+    drainIfWaiting();
     if (place(windows))
         regroup_ = true;
     if (regroup_) {
@@ -234,11 +202,11 @@ RunningApp X11Workspace::describe(std::optional<size_t> entry, int32_t process, 
         app.localizedName = e.name;
         return app;
     }
-    const std::string executable = process > 0 ? facts(process).executable : std::string();
-    app.bundlePath = executable;
-    app.localizedName = !executable.empty()   ? baseName(executable)
-        : !first.identity.windowClass.empty() ? first.identity.windowClass
-                                              : first.identity.instance;
+    static const ProcessFacts none;
+    const OwnIdentity own = ownIdentity(first.identity, process > 0 ? facts(process) : none);
+    app.bundleIdentifier = own.identifier;
+    app.bundlePath = own.location;
+    app.localizedName = own.name;
     return app;
 }
 
@@ -383,14 +351,9 @@ bool X11Workspace::activate(int32_t processIdentifier)
 
 std::string X11Workspace::pathForIdentifier(const std::string& identifier)
 {
-    // The index is walked on the worker; the main thread walks no folders of its own.
-    if (!worker_)
-        return desktopEntryPath(identifier);
-    loadIndexIfStale();
-    for (const auto& entry : index_->entries())
-        if (entry.id == identifier)
-            return entry.path;
-    return {};
+    // Before the first reading nothing is known: callers wait with whenApplicationsKnown.
+    const DesktopEntryFacts* entry = index_ ? index_->byId(identifier) : nullptr;
+    return entry ? entry->path : std::string();
 }
 
 void X11Workspace::openApplication(const std::string& path, std::function<void(base::Result<>)> done)

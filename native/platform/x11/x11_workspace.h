@@ -11,8 +11,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "native/platform/app_catalog.h"
 #include "native/platform/client_windows.h"
-#include "native/platform/desktop_index.h"
 #include "native/platform/workspace.h"
 
 class QSocketNotifier;
@@ -28,7 +28,7 @@ class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
 public:
     // `display` null means $DISPLAY; without a display the list stays empty.
-    // With a worker the installed applications' index is reloaded there; without one, in place.
+    // With a worker the installed applications are read there; without one, in place.
     explicit X11Workspace(const char* display = nullptr, Worker* worker = nullptr);
     ~X11Workspace() override;
 
@@ -39,6 +39,8 @@ public:
     void setObserver(std::function<void(WorkspaceEvent)> observer) override;
     std::optional<std::vector<uint32_t>> windowsOf(int32_t processIdentifier) override;
     std::string pathForIdentifier(const std::string& identifier) override;
+    void whenApplicationsKnown(std::function<void()> ready) override;
+    void setApplicationsObserver(std::function<void()> changed) override;
     void openApplication(const std::string& path, std::function<void(base::Result<>)> done) override;
     QIcon iconForFile(const std::string& path) override;
     void selectFile(const std::string& path) override;
@@ -52,7 +54,7 @@ private:
     // What a window was matched to, for the identity it had then.
     struct Placement {
         uint64_t identityVersion = 0;
-        uint64_t indexGeneration = 0;
+        uint64_t indexGeneration = 0; // 0: matched before the applications were known
         int32_t process = 0; // a process of this user on this machine; 0 for none
         std::string key;
         std::optional<size_t> entry;
@@ -63,13 +65,14 @@ private:
     };
 
     void drainEvents();
+    void drainIfWaiting();
     void scheduleRescan();
     void rescan(bool notify);
     bool place(const std::vector<ClientWindow>& windows);
     void group(const std::vector<ClientWindow>& windows);
     RunningApp describe(std::optional<size_t> entry, int32_t process, const ClientWindow& first);
     void announce(bool notify);
-    void loadIndexIfStale();
+    void catalogChanged();
     const ProcessFacts& facts(int32_t pid);
 
     std::unique_ptr<ClientWindows> reader_;
@@ -93,11 +96,9 @@ private:
     uint64_t sequence_ = 0;
     int32_t nextStandIn_ = 0;
 
-    std::optional<DesktopIndex> index_;
-    uint64_t indexGeneration_ = 1;
-    int64_t indexLoadedAt_ = 0;
-    Worker* worker_ = nullptr;
-    bool indexLoading_ = false;
+    std::unique_ptr<AppCatalog> catalog_;
+    std::shared_ptr<const AppIndex> index_; // what the placements were matched against
+    std::function<void()> applicationsObserver_;
 };
 
 } // namespace tabulo
