@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -42,8 +43,10 @@ class ClientWindows {
 public:
     virtual ~ClientWindows() = default;
     virtual bool connected() const = 0;
-    // The socket to watch for changes; -1 without one.
+    // The socket to watch for changes; -1 without one, when `setNotify` tells instead.
     virtual int fileDescriptor() const = 0;
+    // Called when changes arrived that drain() would apply (for a reader without a socket).
+    virtual void setNotify(std::function<void()> arrived) { (void)arrived; }
     // Applies every waiting change to the cache and says what kind of change it was.
     virtual WindowChanges drain() = 0;
     // Shown client windows, bottom to top. Reading titles here may take events off the socket,

@@ -40,8 +40,13 @@ X11Workspace::X11Workspace(const char* display, Worker* worker)
     index_ = catalog_->index();
     if (!reader_->connected())
         return;
-    notifier_ = new QSocketNotifier(reader_->fileDescriptor(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::drainEvents);
+    if (reader_->fileDescriptor() >= 0) {
+        notifier_ = new QSocketNotifier(reader_->fileDescriptor(), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::drainEvents);
+    } else {
+        // Events come through Qt's connection: drained once per turn of the loop.
+        reader_->setNotify([this] { QTimer::singleShot(0, this, &X11Workspace::drainEvents); });
+    }
     // The first reading may have taken events off the socket that it will not announce again.
     QTimer::singleShot(0, this, &X11Workspace::drainEvents);
 }
