@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include "native/platform/worker.h"
 #include "native/platform/x11/x11_workspace.h"
 
 extern char** environ;
@@ -373,6 +374,44 @@ TEST(X11Workspace, AWindowThatMapsWhileTitlesAreReadIsAnnounced)
     EXPECT_TRUE(find(workspace.runningApplications(), second.pid()));
     for (xcb_window_t w : {titled, late})
         xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
+// With a worker, /proc is read there: a window known only by its command joins once its process
+// is found, in one announcement.
+TEST(X11Workspace, ProcessesAreReadOnTheWorker)
+{
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    std::unique_ptr<Worker> worker = makeThreadWorker("test-worker");
+    X11Workspace workspace(nullptr, worker.get());
+    ASSERT_TRUE(workspace.connected());
+    std::vector<WorkspaceEvent> seen;
+    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    workspace.runningApplications();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    seen.clear();
+
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    Child commanded({"sleep", "304"});
+    const xcb_window_t w = x.window();
+    x.text(w, XCB_ATOM_WM_COMMAND,
+           std::string("sleep\0"
+                       "304\0",
+                       10));
+    x.text(w, XCB_ATOM_WM_CLIENT_MACHINE, host);
+    x.show(w);
+    ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
+    const auto app = find(workspace.runningApplications(), commanded.pid());
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(app->bundlePath.ends_with("/sleep"));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), WorkspaceEvent::Launch), 1);
+    xcb_destroy_window(x.c, w);
     x.xcb_aux_sync();
 }
 

@@ -21,6 +21,7 @@ namespace tabulo {
 
 X11Workspace::X11Workspace(const char* display, Worker* worker)
     : reader_(makeX11ClientWindows(display))
+    , worker_(worker)
 {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
@@ -150,10 +151,10 @@ std::optional<std::vector<uint32_t>> X11Workspace::windowsOf(int32_t processIden
 bool X11Workspace::place(const std::vector<ClientWindow>& windows)
 {
     bool moved = false;
-    std::optional<std::vector<ProcessInfo>> everyone;
     static const DesktopCatalog unknown;
     const DesktopCatalog& catalog = index_ ? index_->matching() : unknown;
     const uint64_t generation = index_ ? index_->generation() : 0;
+    ProcessLookup lookup;
     for (const ClientWindow& w : windows) {
         auto it = placements_.find(w.window);
         if (it != placements_.end() && it->second.identityVersion == w.identityVersion
@@ -162,13 +163,27 @@ bool X11Workspace::place(const std::vector<ClientWindow>& windows)
         // A process id means nothing on another machine.
         const bool here = w.machine.empty() || w.machine == host_;
         int32_t pid = 0;
+        bool waiting = false;
         if (w.pid > 0 && here) {
             pid = w.pid;
         } else if (w.pid == 0 && !w.command.empty() && w.machine == host_) {
-            if (!everyone)
-                everyone = currentUserProcesses();
-            pid = processForCommand(*everyone, w.command);
+            if (auto found = commandPids_.find(w.window);
+                found != commandPids_.end() && found->second.command == w.command)
+                pid = found->second.pid;
+            else {
+                lookup.commands.emplace_back(w.window, w.command);
+                waiting = true;
+            }
         }
+        if (pid > 0 && !processes_.count(pid)) {
+            lookup.pids.push_back(pid);
+            waiting = true;
+        }
+        // Its process is being read: the window joins (or moves) once it is, in one refresh.
+        if (waiting && worker_)
+            continue;
+        if (waiting)
+            pid = lookUpInPlace(w, pid);
         static const ProcessFacts none;
         const ProcessFacts& p = pid > 0 ? facts(pid) : none;
         const WindowMatch match = catalog.match(w.identity, p);
@@ -178,7 +193,66 @@ bool X11Workspace::place(const std::vector<ClientWindow>& windows)
             moved = true;
         placements_[w.window] = std::move(next);
     }
+    if (worker_ && (!lookup.pids.empty() || !lookup.commands.empty()))
+        lookUp(std::move(lookup));
     return moved;
+}
+
+int32_t X11Workspace::lookUpInPlace(const ClientWindow& w, int32_t pid)
+{
+    if (pid == 0) {
+        pid = processForCommand(currentUserProcesses(), w.command);
+        commandPids_[w.window] = {w.command, pid};
+    }
+    return pid;
+}
+
+// The /proc reads for new windows, on the worker: a walk of every process for a window that
+// names only its command, and each new process's facts.
+void X11Workspace::lookUp(ProcessLookup lookup)
+{
+    if (lookingUp_) {
+        lookUpAgain_ = true;
+        return;
+    }
+    lookingUp_ = true;
+    QPointer<X11Workspace> self(this);
+    worker_->submit(
+        [self, lookup = std::move(lookup)]() mutable -> Worker::Completion {
+            auto found = std::make_shared<ProcessLookup>(std::move(lookup));
+            if (!found->commands.empty()) {
+                const std::vector<ProcessInfo> everyone = currentUserProcesses();
+                for (auto& [window, command] : found->commands)
+                    found->commandPids.emplace_back(window, CommandPid {command, processForCommand(everyone, command)});
+            }
+            for (const auto& [window, known] : found->commandPids)
+                if (known.pid > 0)
+                    found->pids.push_back(known.pid);
+            for (int32_t pid : found->pids)
+                found->facts.emplace_back(pid, processFacts(pid));
+            return [self, found] {
+                if (!self)
+                    return;
+                for (auto& [window, known] : found->commandPids)
+                    self->commandPids_[window] = std::move(known);
+                for (auto& [pid, facts] : found->facts)
+                    self->processes_.try_emplace(pid, std::move(facts));
+                self->finishLookUp();
+            };
+        },
+        [self](const std::string&) {
+            if (self)
+                self->finishLookUp();
+        });
+}
+
+void X11Workspace::finishLookUp()
+{
+    lookingUp_ = false;
+    lookUpAgain_ = false;
+    // The windows that waited are placed now; any that still miss something ask again.
+    regroup_ = true;
+    scheduleRescan();
 }
 
 void X11Workspace::rescan(bool notify)
@@ -231,7 +305,10 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
     };
     std::map<std::string, Gathered> gathered;
     for (const ClientWindow& w : windows) {
-        const Placement& p = placements_[w.window];
+        auto placed = placements_.find(w.window);
+        if (placed == placements_.end())
+            continue; // its process is still being read
+        const Placement& p = placed->second;
         Gathered& g = gathered[p.key];
         if (!g.first) {
             g.first = &w;
@@ -304,8 +381,12 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
     std::unordered_map<int32_t, bool> live;
     for (const auto& [window, p] : placements_)
         live[p.process] = true;
-    for (auto p = processes_.begin(); p != processes_.end();)
-        p = live.count(p->first) ? std::next(p) : processes_.erase(p);
+    // A lookup on the worker is for windows not placed yet: what it brings is kept for them.
+    if (!lookingUp_)
+        for (auto p = processes_.begin(); p != processes_.end();)
+            p = live.count(p->first) ? std::next(p) : processes_.erase(p);
+    for (auto c = commandPids_.begin(); c != commandPids_.end();)
+        c = shown.count(c->first) ? std::next(c) : commandPids_.erase(c);
 }
 
 void X11Workspace::announce(bool notify)

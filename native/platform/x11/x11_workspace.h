@@ -73,6 +73,19 @@ private:
     RunningApp describe(std::optional<size_t> entry, int32_t process, const ClientWindow& first);
     void announce(bool notify);
     void catalogChanged();
+    struct CommandPid {
+        std::vector<std::string> command;
+        int32_t pid = 0; // 0: no single process of this user runs it
+    };
+    struct ProcessLookup {
+        std::vector<int32_t> pids;
+        std::vector<std::pair<uint32_t, std::vector<std::string>>> commands;
+        std::vector<std::pair<uint32_t, CommandPid>> commandPids;
+        std::vector<std::pair<int32_t, ProcessFacts>> facts;
+    };
+    void lookUp(ProcessLookup lookup);
+    int32_t lookUpInPlace(const ClientWindow& w, int32_t pid);
+    void finishLookUp();
     const ProcessFacts& facts(int32_t pid);
 
     std::unique_ptr<ClientWindows> reader_;
@@ -86,6 +99,10 @@ private:
     bool regroup_ = true;
     std::unordered_map<uint32_t, Placement> placements_;
     std::unordered_map<int32_t, ProcessFacts> processes_;
+    std::unordered_map<uint32_t, CommandPid> commandPids_; // windows known by WM_COMMAND alone
+    Worker* worker_ = nullptr;
+    bool lookingUp_ = false;
+    bool lookUpAgain_ = false;
     std::map<std::string, Group> groups_;
     std::map<int32_t, std::vector<uint32_t>> windowsByApp_; // bottom to top
     std::vector<RunningApp> apps_;
