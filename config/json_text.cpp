@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/ascii.h"
+
 namespace config {
 namespace {
 
@@ -131,18 +133,7 @@ void dumpValue(std::string& out, const Json& v, int indent, int depth)
     }
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalFold(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    }
-    return true;
-}
+bool equalFold(std::string_view a, std::string_view b) { return base::asciiEqualFolded(a, b); }
 
 // Appends the multi-byte sequence starting at `i`, or U+FFFD for a byte that starts none;
 // returns the index after what was consumed.

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "base/ascii.h"
+
 namespace config {
 namespace {
 
@@ -12,14 +14,7 @@ using DomParser = nlohmann::detail::json_sax_dom_parser<json>;
 
 const char* listName(const std::string& key)
 {
-    const auto equals = [&](std::string_view name) {
-        if (key.size() != name.size())
-            return false;
-        for (size_t i = 0; i < key.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(key[i])) != name[i])
-                return false;
-        return true;
-    };
+    const auto equals = [&](std::string_view name) { return base::asciiEqualFolded(key, name); };
     if (equals("pinned"))
         return "pinned";
     if (equals("undo"))

@@ -1,7 +1,9 @@
 // Opening or activating an entry's application, and the entries' icons.
 #pragma once
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,16 +24,22 @@ public:
     void launch(const AppEntry& entry);
     // Starts another instance of the entry's application, with `files` where it takes them.
     void launchNew(const AppEntry& entry, const std::vector<std::string>& files = {});
-    // Asked of the system once per location.
+    // Asked of the system once per location, until forgotten.
     QIcon icon(const AppEntry& entry);
+    // After the installed applications (or their icons) changed.
+    void forgetIcons();
 
 private:
-    // The entry's location, else what its id is registered under; empty (and reported) when neither is found.
-    std::string target(const AppEntry& entry);
+    // Runs `then` with the entry's location, else what its id is registered under once the
+    // installed applications are known; reports it when neither is found.
+    void resolve(const AppEntry& entry, std::function<void(const std::string& target)> then);
+    void found(const AppEntry& entry, const std::string& target,
+               const std::function<void(const std::string& target)>& then);
 
     const ControllerPlatform& platform_;
     EventSink emit_;
     std::map<std::string, QIcon> icons_;
+    std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 } // namespace tabulo

@@ -7,7 +7,9 @@
 
 #include <unistd.h>
 
+#include <QGuiApplication>
 #include <QMenu>
+#include <QScreen>
 
 #include "base/i18n.h"
 #include "native/controller/capture.h"
@@ -23,6 +25,7 @@
 #include "native/model/json_number.h"
 #include "native/model/running_match.h"
 #include "native/model/visible_entries.h"
+#include "native/platform/app_icons.h"
 #include "native/platform/appearance.h"
 #include "native/platform/status_item.h"
 #include "native/preview/screen_capture_access.h"
@@ -86,7 +89,8 @@ ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
     p.tray = std::move(tray);
     p.ownProcess = static_cast<int32_t>(getpid());
     p.openDock = dock::openSystemDock;
-    p.windowServer = makeX11WindowServer();
+    QScreen* primary = QGuiApplication::primaryScreen();
+    p.windowServer = makeX11WindowServer(primary ? primary->devicePixelRatio() : 1);
     p.motion = makeMotionSetting();
     p.launcherEntries = makeLauncherEntrySource();
     return p;
@@ -105,6 +109,7 @@ struct NativeController::Impl final : StripActions {
     void stop();
     void configure(const nlohmann::json& preferences);
     void workspaceChanged(WorkspaceEvent event);
+    void applicationsChanged();
     void screensChanged();
     void tick();
     void refreshEntries(bool force);
@@ -247,8 +252,10 @@ void NativeController::Impl::start()
         platform = std::move(system);
     }
 
-    if (platform.workspace)
+    if (platform.workspace) {
         platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });
+        platform.workspace->setApplicationsObserver([this] { applicationsChanged(); });
+    }
     if (platform.screens)
         platform.screens->setObserver([this] { screensChanged(); });
     if (platform.launcherEntries)
@@ -279,8 +286,10 @@ void NativeController::Impl::stop()
         strip->cancelScrollTransition();
     windows.close();
     if (observing) {
-        if (platform.workspace)
+        if (platform.workspace) {
             platform.workspace->setObserver(nullptr);
+            platform.workspace->setApplicationsObserver(nullptr);
+        }
         if (platform.screens)
             platform.screens->setObserver(nullptr);
         if (platform.launcherEntries)
@@ -308,6 +317,14 @@ void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
     extras.scan();
     if (event == WorkspaceEvent::Wake || event == WorkspaceEvent::Launch)
         keeper.maintain();
+}
+
+void NativeController::Impl::applicationsChanged()
+{
+    // A reinstalled application or another icon theme shows now, not after a restart.
+    forgetThemeLookups();
+    launcher.forgetIcons();
+    refreshEntries(true);
 }
 
 void NativeController::Impl::screensChanged()

@@ -3,18 +3,14 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <tuple>
+
+#include "base/ascii.h"
 
 namespace tabulo {
 namespace {
 
-std::string folded(std::string_view s)
-{
-    std::string out(s);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
+std::string folded(std::string_view s) { return base::asciiFolded(s); }
 
 std::string_view baseOf(std::string_view path)
 {
@@ -29,22 +25,49 @@ std::string stem(std::string_view id)
     return std::string(id);
 }
 
-// Interpreters run a script named by their first argument that is not an option.
+} // namespace
+
 bool isInterpreter(std::string_view name)
 {
-    static constexpr std::array<std::string_view, 10> names {"python", "perl", "sh",  "bash", "dash",
-                                                             "ruby",   "node", "gjs", "lua",  "php"};
-    for (std::string_view n : names) {
+    // Families that install under a versioned name (python3.11, ruby3.1, lua5.4) and single names.
+    static constexpr std::array<std::string_view, 5> versioned {"python", "perl", "ruby", "lua", "php"};
+    static constexpr std::array<std::string_view, 7> plain {"node", "nodejs", "gjs", "sh", "bash", "dash", "zsh"};
+    if (std::find(plain.begin(), plain.end(), name) != plain.end())
+        return true;
+    for (std::string_view n : versioned) {
         if (!name.starts_with(n))
             continue;
         const std::string_view rest = name.substr(n.size());
-        if (std::all_of(rest.begin(), rest.end(), [](unsigned char c) { return std::isdigit(c) || c == '.'; }))
+        if (std::all_of(rest.begin(), rest.end(), [](char c) { return (c >= '0' && c <= '9') || c == '.'; }))
             return true;
     }
     return false;
 }
 
+namespace {
+
+// The word of a command line that names what it runs: past "env" with its assignments and
+// options, and an interpreter's script (a desktop entry's field codes, %U or %f, are none).
+std::string_view commandWord(const std::vector<std::string>& argv, bool* script = nullptr)
+{
+    size_t i = 0;
+    if (!argv.empty() && baseOf(argv[0]) == "env")
+        for (i = 1; i < argv.size() && (argv[i].find('=') != std::string::npos || argv[i].starts_with('-')); ++i) { }
+    if (i >= argv.size())
+        return {};
+    if (isInterpreter(baseOf(argv[i])))
+        for (size_t j = i + 1; j < argv.size(); ++j)
+            if (!argv[j].empty() && !argv[j].starts_with('-') && !argv[j].starts_with('%')) {
+                if (script)
+                    *script = true;
+                return argv[j];
+            }
+    return argv[i];
+}
+
 } // namespace
+
+std::string commandProgram(const std::vector<std::string>& argv) { return std::string(baseOf(commandWord(argv))); }
 
 bool isSharedLauncher(std::string_view program)
 {
@@ -192,14 +215,8 @@ WindowMatch DesktopCatalog::match(const WindowIdentity& w, const ProcessFacts& p
         if (!p.executable.empty())
             programs.emplace_back(baseOf(p.executable));
         if (!p.argv.empty()) {
-            const std::string first(baseOf(p.argv[0]));
-            programs.push_back(first);
-            if (isInterpreter(first))
-                for (size_t i = 1; i < p.argv.size(); ++i)
-                    if (!p.argv[i].starts_with('-')) {
-                        programs.emplace_back(baseOf(p.argv[i]));
-                        break;
-                    }
+            programs.emplace_back(baseOf(p.argv[0]));
+            programs.push_back(commandProgram(p.argv));
         }
         for (const std::string& program : programs)
             if (!isSharedLauncher(program))
@@ -218,9 +235,36 @@ std::string applicationKey(const WindowMatch& match, const DesktopCatalog& catal
         return "class:" + window.windowClass;
     if (!window.instance.empty())
         return "instance:" + window.instance;
+    bool script = false;
+    if (const std::string_view word = commandWord(process.argv, &script); process.local && script)
+        return "script:" + std::string(word);
     if (process.local && pid > 0)
         return "process:" + std::to_string(pid);
     return "window:" + std::to_string(windowId);
+}
+
+OwnIdentity ownIdentity(const WindowIdentity& window, const ProcessFacts& process)
+{
+    OwnIdentity own;
+    std::string script;
+    if (process.local) {
+        bool isScript = false;
+        const std::string_view word = commandWord(process.argv, &isScript);
+        if (isScript)
+            script = word;
+        if (!script.empty())
+            own.location = script.starts_with('/') ? script : std::string();
+        else if (!process.executable.empty() && !isSharedLauncher(baseOf(process.executable)))
+            own.location = process.executable;
+    }
+    own.identifier = !window.windowClass.empty() ? window.windowClass
+        : !window.instance.empty()               ? window.instance
+                                                 : script;
+    own.name = !script.empty()        ? std::string(baseOf(script))
+        : !own.location.empty()       ? std::string(baseOf(own.location))
+        : !window.windowClass.empty() ? window.windowClass
+                                      : window.instance;
+    return own;
 }
 
 } // namespace tabulo

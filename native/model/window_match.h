@@ -56,6 +56,13 @@ struct WindowMatch {
 
 // Programs that run many different applications: they never decide which one a window is.
 bool isSharedLauncher(std::string_view program);
+// Interpreters run the script named by their first argument that is not an option: python*, perl*,
+// ruby*, lua*, php* (versioned or not), node, gjs, sh, bash, dash and zsh. One rule for what a
+// window's process runs and what an entry's Exec runs.
+bool isInterpreter(std::string_view program);
+// Base name of the program a command line runs: past "env" with its assignments and options, and
+// the script when an interpreter runs one. Empty when the line names none.
+std::string commandProgram(const std::vector<std::string>& argv);
 
 // The entries, indexed once for matching many windows.
 class DesktopCatalog {
@@ -92,5 +99,17 @@ private:
 // with nothing to go by stands alone.
 std::string applicationKey(const WindowMatch& match, const DesktopCatalog& catalog, const WindowIdentity& window,
                            const ProcessFacts& process, int32_t pid, uint32_t windowId);
+
+// An application with no entry, as the strip knows it: by its own identity (class, else instance,
+// else an interpreter's script, else its program), found at its program, or its script when an
+// interpreter runs one. A shared launcher (/usr/bin/python3.11, java) is no location: every
+// application it runs would share it.
+struct OwnIdentity {
+    std::string identifier;
+    std::string location; // empty when nothing names this application alone
+    std::string name;
+    bool operator==(const OwnIdentity&) const = default;
+};
+OwnIdentity ownIdentity(const WindowIdentity& window, const ProcessFacts& process);
 
 } // namespace tabulo

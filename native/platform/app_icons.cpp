@@ -179,6 +179,13 @@ void prepareIconTheme()
     QIcon::setThemeName(QIcon::themeName().isEmpty() ? QStringLiteral("hicolor") : QIcon::themeName());
 }
 
+void forgetThemeLookups()
+{
+    // Setting the search path and theme again makes Qt look every name up afresh.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths());
+    QIcon::setThemeName(QIcon::themeName());
+}
+
 QIcon applicationIcon(const std::string& path)
 {
     QIcon icon = desktopEntryIcon(path);

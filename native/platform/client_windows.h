@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -45,12 +46,16 @@ class ClientWindows {
 public:
     virtual ~ClientWindows() = default;
     virtual bool connected() const = 0;
-    // The socket to watch for changes; -1 without one.
+    // The socket to watch for changes; -1 without one, when `setNotify` tells instead.
     virtual int fileDescriptor() const = 0;
+    // Called when changes arrived that drain() would apply (for a reader without a socket).
+    virtual void setNotify(std::function<void()> arrived) { (void)arrived; }
     // Applies every waiting change to the cache and says what kind of change it was.
     virtual WindowChanges drain() = 0;
-    // Shown client windows, bottom to top.
+    // Shown client windows, bottom to top. Reading titles here may take events off the socket,
+    // where its notifier no longer sees them: `waiting` then says drain() has work.
     virtual const std::vector<ClientWindow>& windows() = 0;
+    virtual bool waiting() const { return false; }
     // 0 when none is known.
     virtual uint32_t activeWindow() const = 0;
     virtual uint32_t desktop() const = 0;

@@ -168,9 +168,11 @@ std::vector<std::string> applicationFolders()
 }
 
 void walkDesktopEntries(const std::vector<std::string>& folders,
-                        const std::function<void(const std::string& id, const std::string& path)>& visit)
+                        const std::function<void(const std::string& id, const std::string& path)>& visit,
+                        const std::function<void(const std::string& folder)>& reading)
 {
     FolderWalk::Visitor visitor;
+    visitor.reading = reading;
     visitor.file = [&](const std::string& path, const std::string& relative) {
         const std::string name = path.substr(path.rfind('/') + 1);
         if (name.size() <= 8 || !name.ends_with(".desktop"))

@@ -46,8 +46,10 @@ std::vector<std::string> applicationFolders();
 // folder with "/" turned into "-"), folders in order and each folder's items sorted by name.
 // Hidden files are skipped; each folder is entered once (by device and inode) and at most 64
 // deep, so symbolic-link loops end.
+// `reading`, when given, is told each folder before it is read.
 void walkDesktopEntries(const std::vector<std::string>& folders,
-                        const std::function<void(const std::string& id, const std::string& path)>& visit);
+                        const std::function<void(const std::string& id, const std::string& path)>& visit,
+                        const std::function<void(const std::string& folder)>& reading = {});
 
 // Each usable application entry by its desktop-file id: the first file of an id in the folders
 // claims it, and counts only when it is an application, not marked Hidden, and runnable.

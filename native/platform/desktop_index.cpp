@@ -17,26 +17,9 @@ std::string execProgram(const std::string& exec)
     gchar** argv = nullptr;
     if (!g_shell_parse_argv(exec.c_str(), &argc, &argv, nullptr))
         return {};
-    std::string program;
-    int i = 0;
-    if (argc > 0 && baseName(argv[0]) == "env") {
-        for (i = 1; i < argc && (std::string(argv[i]).find('=') != std::string::npos || argv[i][0] == '-'); ++i) { }
-    }
-    if (i < argc)
-        program = baseName(argv[i]);
-    // A script's program is the script, not the interpreter that runs it.
-    if (isSharedLauncher(program) && program != "env") {
-        for (int j = i + 1; j < argc; ++j)
-            if (argv[j][0] != '-' && argv[j][0] != '%') {
-                const std::string script = baseName(argv[j]);
-                if (program.starts_with("python") || program.starts_with("perl") || program == "sh" || program == "bash"
-                    || program == "ruby" || program == "node" || program == "gjs")
-                    program = script;
-                break;
-            }
-    }
+    const std::vector<std::string> words(argv, argv + argc);
     g_strfreev(argv);
-    return program;
+    return commandProgram(words);
 }
 
 int folderOf(const std::string& path, const std::vector<std::string>& folders)
@@ -49,33 +32,37 @@ int folderOf(const std::string& path, const std::vector<std::string>& folders)
     return static_cast<int>(folders.size());
 }
 
-DesktopIndex DesktopIndex::load()
+std::vector<DesktopEntryFacts> readDesktopEntries(const std::vector<std::string>& folders,
+                                                  const std::function<bool(const std::string&)>& installed,
+                                                  const std::function<void(const std::string&)>& reading)
 {
     // GIO's own index would follow a folder link loop without end, so the folders are walked here.
     std::vector<DesktopEntryFacts> entries;
     std::set<std::string> claimed;
-    const std::vector<std::string> folders = applicationFolders();
     for (size_t folder = 0; folder < folders.size(); ++folder)
-        walkDesktopEntries({folders[folder]}, [&](const std::string& id, const std::string& path) {
-            // The first file of an id hides the same id in later folders, usable or not.
-            if (!claimed.insert(id).second)
-                return;
-            auto file = readDesktopFile(path);
-            if (!file || file->type != G_KEY_FILE_DESKTOP_TYPE_APPLICATION || file->hidden
-                || !desktopFileRunnable(*file))
-                return;
-            DesktopEntryFacts e;
-            // Both are sent out as texts and come back to be opened.
-            e.id = base::pathText(id);
-            e.path = base::pathText(path);
-            e.name = file->name;
-            e.startupWMClass = file->startupWMClass;
-            e.program = execProgram(file->exec);
-            e.folder = static_cast<int>(folder);
-            e.noDisplay = file->noDisplay;
-            entries.push_back(std::move(e));
-        });
-    return DesktopIndex(std::move(entries));
+        walkDesktopEntries(
+            {folders[folder]},
+            [&](const std::string& id, const std::string& path) {
+                // The first file of an id hides the same id in later folders, usable or not.
+                if (!claimed.insert(id).second)
+                    return;
+                auto file = readDesktopFile(path);
+                if (!file || file->type != G_KEY_FILE_DESKTOP_TYPE_APPLICATION || file->hidden
+                    || !desktopFileRunnable(*file, installed))
+                    return;
+                DesktopEntryFacts e;
+                // Both are sent out as texts and come back to be opened.
+                e.id = base::pathText(id);
+                e.path = base::pathText(path);
+                e.name = file->name;
+                e.startupWMClass = file->startupWMClass;
+                e.program = execProgram(file->exec);
+                e.folder = static_cast<int>(folder);
+                e.noDisplay = file->noDisplay;
+                entries.push_back(std::move(e));
+            },
+            reading);
+    return entries;
 }
 
 } // namespace tabulo

@@ -1,14 +1,20 @@
 // Status item window realisation: frameless, on top, dock-typed, placed from the right edge of the strip's screen.
 #include "native/platform/status_item.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
 #include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
-#include <QSettings>
 #include <QToolButton>
 
+#include "base/file_io.h"
+#include "native/platform/data_folder.h"
 #include "native/platform/screens.h"
 #include "native/platform/x11/window_type.h"
 
@@ -135,13 +141,36 @@ void StatusItem::setAutosaveName(const std::string& name)
     autosaveName_ = name;
     if (name.empty())
         return;
-    QSettings saved(QStringLiteral("Tolvane"), QStringLiteral("StatusItems"));
-    const QString key = QString::fromStdString(name) + QStringLiteral("/rightInset");
-    if (saved.contains(key))
-        inset_ = std::max(0.0, saved.value(key).toDouble());
-    else
-        saved.setValue(key, inset_);
+    inset_ = savedRightInset(dataFolder() + "/StatusItems.conf", name).value_or(0);
     place();
+}
+
+std::optional<double> savedRightInset(const std::string& path, const std::string& name)
+{
+    // A few lines; anything larger, or not a plain file, is not ours to read.
+    const base::Result<std::string> text = base::readRegularFile(path, maxStatusItemsBytes);
+    if (!text)
+        return std::nullopt;
+    std::istringstream lines(*text);
+    bool inGroup = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.starts_with('[')) {
+            inGroup = line == "[" + name + "]";
+            continue;
+        }
+        if (!inGroup || !line.starts_with("rightInset="))
+            continue;
+        const std::string value = line.substr(11);
+        char* end = nullptr;
+        const double inset = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !std::isfinite(inset))
+            return std::nullopt;
+        // Never off the screen's far side: no screen here is that wide.
+        return std::clamp(inset, 0.0, maxRightInset);
+    }
+    return std::nullopt;
 }
 
 Rect StatusItem::frameInScreen() const

@@ -1,7 +1,9 @@
 // The status item: a small always-on-top strip window at the right end of the primary screen's top edge.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <QIcon>
@@ -13,6 +15,13 @@
 class QToolButton;
 
 namespace tabulo {
+
+// The saved distance of the item named `name` from the right edge, from `StatusItems.conf` in the
+// preferences' folder ("[name]" then "rightInset=<points>"); nothing when the file, the group or a
+// readable number is missing. A file over `maxStatusItemsBytes` or not a plain file is not read.
+inline constexpr uint64_t maxStatusItemsBytes = 64 * 1024;
+inline constexpr double maxRightInset = 16384;
+std::optional<double> savedRightInset(const std::string& path, const std::string& name);
 
 class StatusItem final : public QWidget {
     Q_OBJECT
@@ -35,7 +44,7 @@ public:
     void setButtonLabel(const QString& label);
     void setButtonAction(std::function<void()> action);
 
-    // Keys the saved distance from the right edge of the screen.
+    // Keys the saved distance from the right edge of the screen, kept with the preferences.
     void setAutosaveName(const std::string& name);
     const std::string& autosaveName() const { return autosaveName_; }
 

@@ -15,7 +15,7 @@ namespace tabulo {
 
 struct ServerWindow {
     uint32_t id = 0;
-    Rect frame; // points, model coordinates
+    Rect frame; // points (device pixels over the display's scale), model coordinates
     std::string title;
     int32_t layer = 0; // 0 for normal application windows
     std::optional<int32_t> process;
@@ -69,7 +69,8 @@ public:
     virtual void release() = 0;
 };
 
-// X11 through a connection of its own; null when no display can be opened.
-std::unique_ptr<WindowServer> makeX11WindowServer();
+// X11 through a connection of its own; null when no display can be opened. `pixelsPerPoint` is
+// the display's scale (Qt's device pixel ratio): frames are given in points.
+std::unique_ptr<WindowServer> makeX11WindowServer(double pixelsPerPoint = 1);
 
 } // namespace tabulo

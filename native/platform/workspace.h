@@ -58,8 +58,14 @@ public:
         return false;
     }
 
-    // The location of the application registered under `identifier`; empty when none is.
+    // The location of the application registered under `identifier`; empty when none is, or
+    // while the installed applications are still being read (see whenApplicationsKnown).
     virtual std::string pathForIdentifier(const std::string& identifier) = 0;
+    // Runs `ready` on the main thread once the installed applications have been read; at once
+    // when they have.
+    virtual void whenApplicationsKnown(std::function<void()> ready) { ready(); }
+    // Called on the main thread after the installed applications changed (their icons may have too).
+    virtual void setApplicationsObserver(std::function<void()> changed) { (void)changed; }
     // Starts the application at `path` or brings its running instance to the front. `done` runs
     // later on the main thread with an empty text on success, otherwise the failure's description.
     virtual void openApplication(const std::string& path, std::function<void(base::Result<> opened)> done) = 0;
@@ -74,8 +80,8 @@ public:
 
 class Worker;
 
-// The realisation for this desktop (X11 with desktop entries); it reloads the installed
-// applications' index on `worker`, which must outlive it.
+// The realisation for this desktop (X11 with desktop entries); it reads the installed
+// applications on `worker`, which must outlive it.
 std::unique_ptr<Workspace> makeWorkspace(Worker* worker);
 
 } // namespace tabulo

@@ -2,6 +2,7 @@
 // atomic save, and the pinned-list operations.
 #include "config/preferences.h"
 
+#include <clocale>
 #include <csignal>
 #include <ctime>
 #include <fcntl.h>
@@ -168,6 +169,26 @@ TEST(Load, AppliesTheReadingRules)
 }
 
 // What the start-failure dialog shows: the file, the key and what it should have held.
+// The host's Qt application sets the C library's locale from the environment; under Turkish its
+// tolower leaves "I" as it is, and "PINNED" or "ID" must still be found.
+TEST(Load, KeysFoldTheSameUnderATurkishLocale)
+{
+    const std::string before = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "scripts/setup generates tr_TR.UTF-8";
+    TempDir dir;
+    const std::string path =
+        dir.write("config.json", R"({"MAXICONS":7,"PINNED":[{"ID":"x","NAME":"X","PATH":"/x","POLICY":"always"}],
+                                     "UNDO":[{"ID":"u","NAME":"U","PATH":"/u"}]})");
+    const auto loaded = config::Load(path);
+    setlocale(LC_ALL, before.c_str());
+    ASSERT_TRUE(loaded) << errorText(loaded);
+    EXPECT_EQ(loaded->MaxIcons, 7);
+    ASSERT_EQ(loaded->Pinned.size(), 1u);
+    EXPECT_EQ(loaded->Pinned[0], app("x", "X", "/x", "always"));
+    ASSERT_EQ(loaded->Undo.size(), 1u);
+    EXPECT_EQ(loaded->Undo[0].ID, "u");
+}
+
 TEST(Load, DecodeErrorsNameTheFileTheKeyAndWhatWasExpected)
 {
     struct Case {

@@ -62,6 +62,19 @@ TEST_F(LaunchingTest, LaunchOpensThePathOrTheRegisteredAppOrReportsItMissing)
     std::filesystem::remove(existing);
 }
 
+TEST_F(LaunchingTest, AnIdentifierIsLookedUpOnlyOnceTheApplicationsAreKnown)
+{
+    fake.workspace->known = false;
+    fake.workspace->registered["moved.desktop"] = "/usr/share/applications/moved.desktop";
+    controller.launch({"moved.desktop", "Moved", "/gone/moved.desktop", "auto"});
+    // Not "not found" from an index that was never read.
+    EXPECT_TRUE(fake.workspace->opened.empty());
+    EXPECT_EQ(controller.takeEvents(), json::array());
+    fake.workspace->applicationsRead();
+    EXPECT_EQ(fake.workspace->opened, (std::vector<std::string> {"/usr/share/applications/moved.desktop"}));
+    EXPECT_EQ(controller.takeEvents(), json::array());
+}
+
 TEST_F(LaunchingTest, ContextMenuOffersPinOrUnpinAndQueuesThePinEvent)
 {
     controller.start();
@@ -116,14 +129,19 @@ TEST_F(LaunchingTest, AllMenuListsPinnedThenRunningAppsWithMarkers)
     EXPECT_EQ(controller.snapshot()["lastAction"], "all");
 }
 
-TEST_F(LaunchingTest, IconsAreFetchedOncePerPath)
+TEST_F(LaunchingTest, IconsAreFetchedOncePerPathUntilTheApplicationsChange)
 {
+    controller.start();
     controller.configure({{"pinned",
                            {{{"id", "a"}, {"name", "A"}, {"path", "/apps/a"}, {"policy", "always"}},
                             {{"id", "b"}, {"name", "B"}, {"path", "/apps/a"}, {"policy", "always"}}}}});
     controller.allApplicationsMenu();
     controller.allApplicationsMenu();
     EXPECT_EQ(fake.workspace->iconFetches, 1);
+    // A reinstalled application's new icon shows after the change, not after a restart.
+    fake.workspace->applicationsRead();
+    controller.allApplicationsMenu();
+    EXPECT_EQ(fake.workspace->iconFetches, 2);
 }
 
 } // namespace

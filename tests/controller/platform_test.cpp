@@ -116,9 +116,9 @@ TEST(DesktopIndex, FoldersGoInXdgOrderTheUsersFirst)
 
 TEST(DesktopIndex, LoadsOnlyTheSandboxedEntries)
 {
-    const auto index = DesktopIndex::load();
-    ASSERT_EQ(index.entries().size(), 1u);
-    const DesktopEntryFacts& e = index.entries()[0];
+    const auto entries = readDesktopEntries(applicationFolders());
+    ASSERT_EQ(entries.size(), 1u);
+    const DesktopEntryFacts& e = entries[0];
     EXPECT_EQ(e.id, "tolvane-probe.desktop");
     EXPECT_EQ(e.path, TABULO_TEST_DATA "/applications/tolvane-probe.desktop");
     EXPECT_EQ(e.name, "探针");
@@ -176,10 +176,11 @@ TEST(DesktopFiles, AFolderLinkLoopNeitherHangsTheIndexNorTheIconNorTheLookup)
     Env dataHome("XDG_DATA_HOME", home.string());
     Env dataDirs("XDG_DATA_DIRS", (home / "none").string());
 
-    auto index = within10Seconds(std::async(std::launch::async, [] { return DesktopIndex::load(); }), "the index");
-    ASSERT_EQ(index.entries().size(), 1u);
-    EXPECT_EQ(index.entries()[0].id, "sub-loop-app.desktop");
-    EXPECT_EQ(index.entries()[0].program, "true");
+    auto entries = within10Seconds(
+        std::async(std::launch::async, [] { return readDesktopEntries(applicationFolders()); }), "the index");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].id, "sub-loop-app.desktop");
+    EXPECT_EQ(entries[0].program, "true");
     const std::string entry = (apps / "sub" / "loop-app.desktop").string();
     EXPECT_EQ(within10Seconds(std::async(std::launch::async,
                                          [] { return findDesktopEntry("sub-loop-app.desktop", applicationFolders()); }),

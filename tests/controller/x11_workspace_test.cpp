@@ -16,6 +16,7 @@
 #include "base/utf8.h"
 #include "native/model/app_entry.h"
 #include "native/platform/client_windows.h"
+#include "native/platform/worker.h"
 #include "native/platform/x11/x11_workspace.h"
 #include "support/private_display.h"
 
@@ -344,6 +345,7 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
 // Latin-1, other invalid bytes as U+FFFD. Once, one such class made every snapshot fail.
 TEST(X11Workspace, WindowTextsThatAreNotUtf8AreMendedWhereTheyAreRead)
 {
+    testing::PrivateDisplay display;
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Display x;
@@ -399,6 +401,90 @@ TEST(X11Workspace, WindowTextsThatAreNotUtf8AreMendedWhereTheyAreRead)
     x.xcb_aux_sync();
 }
 
+// Reading titles (for a card) brings along events that were waiting on the socket; the window
+// that mapped meanwhile is announced without waiting for some other event of the server.
+TEST(X11Workspace, AWindowThatMapsWhileTitlesAreReadIsAnnounced)
+{
+    testing::PrivateDisplay display;
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    std::vector<WorkspaceEvent> seen;
+    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    workspace.runningApplications();
+
+    Child first({"sleep", "302"});
+    const xcb_window_t titled = x.window();
+    x.pid(titled, first.pid());
+    x.show(titled);
+    ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
+    // A new title waits to be read when the windows are next asked for.
+    x.text(titled, XCB_ATOM_WM_NAME, "renamed");
+    x.xcb_aux_sync();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    seen.clear();
+
+    Child second({"sleep", "303"});
+    const xcb_window_t late = x.window();
+    x.pid(late, second.pid());
+    x.show(late);
+    // The map's events are on the socket ahead of the title's reply.
+    const std::vector<ClientWindow> windows = workspace.clientWindows();
+    const auto it =
+        std::find_if(windows.begin(), windows.end(), [&](const ClientWindow& w) { return w.window == titled; });
+    ASSERT_NE(it, windows.end());
+    EXPECT_EQ(it->identity.title, "renamed");
+    EXPECT_TRUE(announced(seen, WorkspaceEvent::Launch));
+    EXPECT_TRUE(find(workspace.runningApplications(), second.pid()));
+    for (xcb_window_t w : {titled, late})
+        xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
+// With a worker, /proc is read there: a window known only by its command joins once its process
+// is found, in one announcement.
+TEST(X11Workspace, ProcessesAreReadOnTheWorker)
+{
+    testing::PrivateDisplay display;
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    std::unique_ptr<Worker> worker = makeThreadWorker("test-worker");
+    X11Workspace workspace(nullptr, worker.get());
+    ASSERT_TRUE(workspace.connected());
+    std::vector<WorkspaceEvent> seen;
+    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    workspace.runningApplications();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    seen.clear();
+
+    char host[256] = {};
+    gethostname(host, sizeof host - 1);
+    Child commanded({"sleep", "304"});
+    const xcb_window_t w = x.window();
+    x.text(w, XCB_ATOM_WM_COMMAND,
+           std::string("sleep\0"
+                       "304\0",
+                       10));
+    x.text(w, XCB_ATOM_WM_CLIENT_MACHINE, host);
+    x.show(w);
+    ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
+    const auto app = find(workspace.runningApplications(), commanded.pid());
+    ASSERT_TRUE(app);
+    EXPECT_TRUE(app->bundlePath.ends_with("/sleep"));
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), WorkspaceEvent::Launch), 1);
+    xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
 TEST(X11Workspace, WithoutADisplayTheListIsEmpty)
 {
     X11Workspace workspace(":4711");
@@ -415,6 +501,7 @@ namespace {
 
 TEST(X11Workspace, AWindowAsksForAttentionUntilItIsActivated)
 {
+    testing::PrivateDisplay display;
     if (!getenv("DISPLAY"))
         GTEST_SKIP() << "no X display";
     Display x;

@@ -77,9 +77,4 @@ base::Result<> launchApplication(const std::string& shownPath, const std::vector
     return {};
 }
 
-std::string desktopEntryPath(const std::string& identifier)
-{
-    return base::pathText(findDesktopEntry(base::pathBytes(identifier), applicationFolders()));
-}
-
 } // namespace tabulo

@@ -3,8 +3,14 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <xcb/xcb.h>
 
@@ -81,14 +87,16 @@ std::string rawText(const xcb_get_property_reply_t* r)
                        size_t(std::max(0, xcb_get_property_value_length(r))));
 }
 
-class X11ClientWindows final : public ClientWindows {
+class X11ClientWindows final : public ClientWindows, private QAbstractNativeEventFilter {
 public:
-    explicit X11ClientWindows(const char* display)
+    // With `shared` (Qt's own connection) the events come through Qt's event filter; otherwise the
+    // reader connects to `display` itself and reads its socket.
+    X11ClientWindows(const char* display, xcb_connection_t* shared)
     {
         int screen = 0;
-        xcb_connection_t* c = xcb_connect(display, &screen);
+        xcb_connection_t* c = shared ? shared : xcb_connect(display, &screen);
         if (!c || xcb_connection_has_error(c)) {
-            if (c)
+            if (c && !shared)
                 xcb_disconnect(c);
             return;
         }
@@ -96,9 +104,13 @@ public:
         for (int i = 0; i < screen && it.rem; ++i)
             xcb_screen_next(&it);
         if (!it.rem) {
-            xcb_disconnect(c);
+            if (!shared)
+                xcb_disconnect(c);
             return;
         }
+        shared_ = shared != nullptr;
+        ownIdBase_ = xcb_get_setup(c)->resource_id_base;
+        ownIdMask_ = xcb_get_setup(c)->resource_id_mask;
         c_ = c;
         root_ = it.data->root;
         std::array<xcb_intern_atom_cookie_t, AtomCount> cookies;
@@ -108,7 +120,14 @@ public:
             Owned<xcb_intern_atom_reply_t> r(xcb_intern_atom_reply(c_, cookies[i], nullptr));
             atoms_[i] = r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
         }
-        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
+        if (shared_) {
+            // The mask is per client: Qt's own selection on the root stays.
+            Owned<xcb_get_window_attributes_reply_t> a(
+                xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, root_), nullptr));
+            mask |= a ? a->your_event_mask : 0;
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        }
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         listDirty_ = activeDirty_ = desktopDirty_ = true;
         refresh();
@@ -116,12 +135,17 @@ public:
 
     ~X11ClientWindows() override
     {
-        if (c_)
+        if (shared_) {
+            if (QCoreApplication* app = QCoreApplication::instance())
+                app->removeNativeEventFilter(this);
+        } else if (c_) {
             xcb_disconnect(c_);
+        }
     }
 
     bool connected() const override { return c_ != nullptr; }
-    int fileDescriptor() const override { return c_ ? xcb_get_file_descriptor(c_) : -1; }
+    int fileDescriptor() const override { return c_ && !shared_ ? xcb_get_file_descriptor(c_) : -1; }
+    void setNotify(std::function<void()> arrived) override { arrived_ = std::move(arrived); }
     uint32_t activeWindow() const override { return active_; }
     uint32_t desktop() const override { return desktop_; }
 
@@ -135,6 +159,13 @@ public:
             const WindowChanges kept = changes_;
             readPending();
             changes_ = kept;
+            // Events that came with the replies wait in xcb's queue, out of the notifier's sight.
+            // (On Qt's connection they are Qt's to read.)
+            while (xcb_generic_event_t* ev = shared_ ? nullptr : xcb_poll_for_queued_event(c_)) {
+                take(ev);
+                std::free(ev);
+                waiting_ = true;
+            }
         }
         if (viewDirty_) {
             view_.clear();
@@ -148,11 +179,24 @@ public:
         return view_;
     }
 
+    bool waiting() const override { return waiting_; }
+
     WindowChanges drain() override
     {
         changes_ = {};
         if (!c_)
             return changes_;
+        if (shared_) {
+            // Qt reads the events; what came through its filter is waiting here.
+            for (const RawEvent& raw : std::exchange(inbox_, {}))
+                take(reinterpret_cast<xcb_generic_event_t*>(const_cast<uint8_t*>(raw.data())));
+            refresh();
+            if (xcb_connection_has_error(c_))
+                changes_.lost = true;
+            return changes_;
+        }
+        if (std::exchange(waiting_, false))
+            refresh();
         // Reading replies may bring more events along: take those too, a bounded number of times.
         for (int round = 0; round < 8; ++round) {
             bool any = false;
@@ -271,6 +315,55 @@ private:
         return 0;
     }
 
+    using RawEvent = std::array<uint8_t, sizeof(xcb_generic_event_t)>;
+
+    // Qt's event filter, on the main thread: keeps a copy of what the reader follows.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        xcb_window_t about = 0;
+        switch (ev->response_type & ~0x80) {
+        case XCB_PROPERTY_NOTIFY: {
+            const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+            if (p->window != root_ && !cache_.count(p->window))
+                return false;
+            about = root_;
+            break;
+        }
+        case XCB_CREATE_NOTIFY:
+            about = reinterpret_cast<const xcb_create_notify_event_t*>(ev)->parent;
+            break;
+        case XCB_DESTROY_NOTIFY:
+            about = reinterpret_cast<const xcb_destroy_notify_event_t*>(ev)->event;
+            break;
+        case XCB_REPARENT_NOTIFY:
+            about = reinterpret_cast<const xcb_reparent_notify_event_t*>(ev)->event;
+            break;
+        case XCB_CONFIGURE_NOTIFY:
+            about = reinterpret_cast<const xcb_configure_notify_event_t*>(ev)->event;
+            break;
+        case XCB_MAP_NOTIFY:
+            about = reinterpret_cast<const xcb_map_notify_event_t*>(ev)->event;
+            break;
+        case XCB_UNMAP_NOTIFY:
+            about = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->event;
+            break;
+        default:
+            return false;
+        }
+        // Structure events of Qt's own windows reach it directly; the reader follows the root's.
+        if (about != root_)
+            return false;
+        RawEvent raw;
+        std::memcpy(raw.data(), ev, raw.size());
+        inbox_.push_back(raw);
+        if (inbox_.size() == 1 && arrived_)
+            arrived_();
+        return false;
+    }
+
     bool shown(const Entry& e) const { return managed_ || (e.viewable && !e.overrideRedirect && !e.inputOnly); }
 
     void take(xcb_generic_event_t* ev)
@@ -357,11 +450,13 @@ private:
             for (xcb_window_t w : list) {
                 if (cache_.count(w))
                     continue;
-                // Asked for changes before reading, so none falls between the two.
-                // Without a window manager no property says where the keyboard went: its focus does.
+                // Asked for changes before reading, so none falls between the two. On Qt's
+                // connection its own windows keep Qt's mask, which has property changes. Without
+                // a window manager no property says where the keyboard went: its focus does.
                 const uint32_t mask =
                     XCB_EVENT_MASK_PROPERTY_CHANGE | (managed_ ? 0u : uint32_t(XCB_EVENT_MASK_FOCUS_CHANGE));
-                xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+                if (!shared_ || (w & ~ownIdMask_) != ownIdBase_)
+                    xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
                 Entry e;
                 e.window.window = w;
                 cache_.emplace(w, std::move(e));
@@ -590,6 +685,11 @@ private:
     uint32_t active_ = 0;
     uint32_t desktop_ = 0;
     uint64_t identityVersions_ = 0;
+    bool waiting_ = false;
+    bool shared_ = false;
+    uint32_t ownIdBase_ = 0, ownIdMask_ = 0;
+    std::vector<RawEvent> inbox_;
+    std::function<void()> arrived_;
     WindowChanges changes_;
 };
 
@@ -597,7 +697,12 @@ private:
 
 std::unique_ptr<ClientWindows> makeX11ClientWindows(const char* display)
 {
-    return std::make_unique<X11ClientWindows>(display);
+    // On $DISPLAY under Qt's X11 platform, Qt's connection serves: one connection fewer.
+    xcb_connection_t* qt = nullptr;
+    if (!display && qGuiApp && QGuiApplication::platformName() == QStringLiteral("xcb"))
+        if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+            qt = x11->connection();
+    return std::make_unique<X11ClientWindows>(display, qt);
 }
 
 } // namespace tabulo

@@ -32,9 +32,10 @@ Reply<T> own(T* reply)
 
 class X11WindowServer final : public WindowServer {
 public:
-    X11WindowServer(xcb_connection_t* connection, xcb_screen_t* screen)
+    X11WindowServer(xcb_connection_t* connection, xcb_screen_t* screen, double pixelsPerPoint)
         : c_(connection)
         , screen_(screen)
+        , pixelsPerPoint_(pixelsPerPoint > 0 ? pixelsPerPoint : 1)
     {
         stacking_ = atom("_NET_CLIENT_LIST_STACKING");
         netName_ = atom("_NET_WM_NAME");
@@ -312,8 +313,10 @@ private:
         w.id = window;
         const double x = origin ? origin->dst_x : geometry->x;
         const double y = origin ? origin->dst_y : geometry->y;
-        w.frame = {x, double(screen_->height_in_pixels) - y - geometry->height, double(geometry->width),
-                   double(geometry->height)};
+        // The server counts device pixels; the model counts points.
+        const double k = pixelsPerPoint_;
+        w.frame = {x / k, (double(screen_->height_in_pixels) - y - geometry->height) / k, geometry->width / k,
+                   geometry->height / k};
         bool minimised = false;
         if (auto state = property(window, state_, XCB_ATOM_ATOM); state && state->format == 32) {
             auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(state.get()));
@@ -409,13 +412,14 @@ private:
     xcb_shm_seg_t shmSeg_ = 0;
     void* shmAddr_ = nullptr;
     size_t shmSize_ = 0;
+    double pixelsPerPoint_ = 1;
     uint8_t damageEvent_ = 0; // response type of a Damage notice; 0 without the extension
     std::map<xcb_window_t, Tracked> tracked_;
 };
 
 } // namespace
 
-std::unique_ptr<WindowServer> makeX11WindowServer()
+std::unique_ptr<WindowServer> makeX11WindowServer(double pixelsPerPoint)
 {
     int screenNumber = 0;
     xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
@@ -430,7 +434,7 @@ std::unique_ptr<WindowServer> makeX11WindowServer()
         xcb_disconnect(c);
         return nullptr;
     }
-    return std::make_unique<X11WindowServer>(c, it.data);
+    return std::make_unique<X11WindowServer>(c, it.data, pixelsPerPoint);
 }
 
 } // namespace tabulo

@@ -23,19 +23,6 @@
 
 namespace tabulo {
 
-namespace {
-
-// Installed applications rarely change; re-reading them on every new window would be wasteful.
-constexpr int64_t indexLifetimeSeconds = 30;
-
-int64_t nowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-} // namespace
-
 X11Workspace::X11Workspace(const char* display, Worker* worker)
     : reader_(makeX11ClientWindows(display))
     , worker_(worker)
@@ -53,10 +40,18 @@ X11Workspace::X11Workspace(const char* display, Worker* worker)
         if (observer_)
             observer_(WorkspaceEvent::Wake);
     });
+    catalog_ = makeAppCatalog(worker);
+    catalog_->setObserver([this] { catalogChanged(); });
+    index_ = catalog_->index();
     if (!reader_->connected())
         return;
-    notifier_ = new QSocketNotifier(reader_->fileDescriptor(), QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::drainEvents);
+    if (reader_->fileDescriptor() >= 0) {
+        notifier_ = new QSocketNotifier(reader_->fileDescriptor(), QSocketNotifier::Read, this);
+        connect(notifier_, &QSocketNotifier::activated, this, &X11Workspace::drainEvents);
+    } else {
+        // Events come through Qt's connection: drained once per turn of the loop.
+        reader_->setNotify([this] { QTimer::singleShot(0, this, &X11Workspace::drainEvents); });
+    }
     // The first reading may have taken events off the socket that it will not announce again.
     QTimer::singleShot(0, this, &X11Workspace::drainEvents);
 }
@@ -91,46 +86,20 @@ void X11Workspace::scheduleRescan()
         batch_.start();
 }
 
-void X11Workspace::loadIndexIfStale()
+void X11Workspace::catalogChanged()
 {
-    const int64_t now = nowSeconds();
-    if (index_ && now - indexLoadedAt_ < indexLifetimeSeconds)
-        return;
-    if (!worker_) {
-        index_ = DesktopIndex::load();
-        indexLoadedAt_ = now;
-        ++indexGeneration_;
-        return;
-    }
-    if (!index_)
-        index_.emplace(std::vector<DesktopEntryFacts> {});
-    if (indexLoading_)
-        return;
-    // Walking the application folders is slow: until the fresh index arrives the old one (or an
-    // empty one) answers, and the windows are matched again once it is in, if it changed.
-    indexLoading_ = true;
-    QPointer<X11Workspace> self(this);
-    worker_->submit(
-        [self]() -> Worker::Completion {
-            auto loaded = std::make_shared<DesktopIndex>(DesktopIndex::load());
-            return [self, loaded] {
-                if (!self)
-                    return;
-                self->indexLoading_ = false;
-                self->indexLoadedAt_ = nowSeconds();
-                if (self->index_ && self->index_->entries() == loaded->entries())
-                    return;
-                self->index_ = std::move(*loaded);
-                ++self->indexGeneration_;
-                self->regroup_ = true;
-                self->scheduleRescan();
-            };
-        },
-        [self](const std::string&) {
-            // The old index keeps answering; the next question tries again.
-            if (self)
-                self->indexLoading_ = false;
-        });
+    index_ = catalog_->index();
+    regroup_ = true;
+    scheduleRescan();
+    if (auto observer = applicationsObserver_)
+        observer();
+}
+
+void X11Workspace::whenApplicationsKnown(std::function<void()> ready) { catalog_->whenLoaded(std::move(ready)); }
+
+void X11Workspace::setApplicationsObserver(std::function<void()> changed)
+{
+    applicationsObserver_ = std::move(changed);
 }
 
 const ProcessFacts& X11Workspace::facts(int32_t pid)
@@ -145,7 +114,16 @@ std::vector<ClientWindow> X11Workspace::clientWindows()
 {
     if (dirty_)
         rescan(false);
-    return reader_->windows();
+    std::vector<ClientWindow> windows = reader_->windows();
+    drainIfWaiting();
+    return windows;
+}
+
+void X11Workspace::drainIfWaiting()
+{
+    // Reading titles took events off the socket: its notifier will not tell of them again.
+    if (reader_->waiting())
+        QTimer::singleShot(0, this, &X11Workspace::drainEvents);
 }
 
 std::vector<RunningApp> X11Workspace::runningApplications()
@@ -187,40 +165,108 @@ std::vector<int32_t> X11Workspace::processesOf(int32_t processIdentifier)
 bool X11Workspace::place(const std::vector<ClientWindow>& windows)
 {
     bool moved = false;
-    bool listed = false;
-    std::optional<std::vector<ProcessInfo>> everyone;
+    static const DesktopCatalog unknown;
+    const DesktopCatalog& catalog = index_ ? index_->matching() : unknown;
+    const uint64_t generation = index_ ? index_->generation() : 0;
+    ProcessLookup lookup;
     for (const ClientWindow& w : windows) {
         auto it = placements_.find(w.window);
         if (it != placements_.end() && it->second.identityVersion == w.identityVersion
-            && it->second.indexGeneration == indexGeneration_)
+            && it->second.indexGeneration == generation)
             continue;
-        if (!listed && it == placements_.end()) {
-            // A new window: the installed applications may have changed since the last look.
-            loadIndexIfStale();
-            listed = true;
-        }
-        if (!index_)
-            index_.emplace(std::vector<DesktopEntryFacts> {});
         // A process id means nothing on another machine.
         const bool here = w.machine.empty() || w.machine == host_;
         int32_t pid = 0;
+        bool waiting = false;
         if (w.pid > 0 && here) {
             pid = w.pid;
         } else if (w.pid == 0 && !w.command.empty() && w.machine == host_) {
-            if (!everyone)
-                everyone = currentUserProcesses();
-            pid = processForCommand(*everyone, w.command);
+            if (auto found = commandPids_.find(w.window);
+                found != commandPids_.end() && found->second.command == w.command)
+                pid = found->second.pid;
+            else {
+                lookup.commands.emplace_back(w.window, w.command);
+                waiting = true;
+            }
         }
+        if (pid > 0 && !processes_.count(pid)) {
+            lookup.pids.push_back(pid);
+            waiting = true;
+        }
+        // Its process is being read: the window joins (or moves) once it is, in one refresh.
+        if (waiting && worker_)
+            continue;
+        if (waiting)
+            pid = lookUpInPlace(w, pid);
         static const ProcessFacts none;
         const ProcessFacts& p = pid > 0 ? facts(pid) : none;
-        const WindowMatch match = index_->catalog().match(w.identity, p);
-        Placement next {w.identityVersion, indexGeneration_, p.local ? pid : 0,
-                        applicationKey(match, index_->catalog(), w.identity, p, pid, w.window), match.entry};
+        const WindowMatch match = catalog.match(w.identity, p);
+        Placement next {w.identityVersion, generation, p.local ? pid : 0,
+                        applicationKey(match, catalog, w.identity, p, pid, w.window), match.entry};
         if (it == placements_.end() || it->second.key != next.key || it->second.process != next.process)
             moved = true;
         placements_[w.window] = std::move(next);
     }
+    if (worker_ && (!lookup.pids.empty() || !lookup.commands.empty()))
+        lookUp(std::move(lookup));
     return moved;
+}
+
+int32_t X11Workspace::lookUpInPlace(const ClientWindow& w, int32_t pid)
+{
+    if (pid == 0) {
+        pid = processForCommand(currentUserProcesses(), w.command);
+        commandPids_[w.window] = {w.command, pid};
+    }
+    return pid;
+}
+
+// The /proc reads for new windows, on the worker: a walk of every process for a window that
+// names only its command, and each new process's facts.
+void X11Workspace::lookUp(ProcessLookup lookup)
+{
+    if (lookingUp_) {
+        lookUpAgain_ = true;
+        return;
+    }
+    lookingUp_ = true;
+    QPointer<X11Workspace> self(this);
+    worker_->submit(
+        [self, lookup = std::move(lookup)]() mutable -> Worker::Completion {
+            auto found = std::make_shared<ProcessLookup>(std::move(lookup));
+            if (!found->commands.empty()) {
+                const std::vector<ProcessInfo> everyone = currentUserProcesses();
+                for (auto& [window, command] : found->commands)
+                    found->commandPids.emplace_back(window, CommandPid {command, processForCommand(everyone, command)});
+            }
+            for (const auto& [window, known] : found->commandPids)
+                if (known.pid > 0)
+                    found->pids.push_back(known.pid);
+            for (int32_t pid : found->pids)
+                found->facts.emplace_back(pid, processFacts(pid));
+            return [self, found] {
+                if (!self)
+                    return;
+                for (auto& [window, known] : found->commandPids)
+                    self->commandPids_[window] = std::move(known);
+                for (auto& [pid, facts] : found->facts)
+                    self->processes_.try_emplace(pid, std::move(facts));
+                self->finishLookUp();
+            };
+        },
+        [self](const std::string&) {
+            if (self)
+                self->finishLookUp();
+        });
+}
+
+void X11Workspace::finishLookUp()
+{
+    lookingUp_ = false;
+    lookUpAgain_ = false;
+    // The windows that waited are placed now; any that still miss something ask again.
+    regroup_ = true;
+    scheduleRescan();
 }
 
 void X11Workspace::rescan(bool notify)
@@ -229,6 +275,7 @@ void X11Workspace::rescan(bool notify)
     if (!reader_->connected())
         return;
     const std::vector<ClientWindow>& windows = reader_->windows();
+    drainIfWaiting();
     if (place(windows))
         regroup_ = true;
     if (regroup_) {
@@ -248,11 +295,12 @@ RunningApp X11Workspace::describe(std::optional<size_t> entry, int32_t process, 
         app.localizedName = e.name;
         return app;
     }
-    const std::string executable = process > 0 ? facts(process).executable : std::string();
-    app.bundlePath = base::pathText(executable);
-    app.localizedName = !executable.empty()   ? base::validUtf8(baseName(executable))
-        : !first.identity.windowClass.empty() ? first.identity.windowClass
-                                              : first.identity.instance;
+    static const ProcessFacts none;
+    const OwnIdentity own = ownIdentity(first.identity, process > 0 ? facts(process) : none);
+    // A script's or a program's path is bytes from /proc: sent as text, opened by its bytes.
+    app.bundleIdentifier = base::validUtf8(own.identifier);
+    app.bundlePath = base::pathText(own.location);
+    app.localizedName = base::validUtf8(own.name);
     return app;
 }
 
@@ -273,7 +321,10 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
     };
     std::map<std::string, Gathered> gathered;
     for (const ClientWindow& w : windows) {
-        const Placement& p = placements_[w.window];
+        auto placed = placements_.find(w.window);
+        if (placed == placements_.end())
+            continue; // its process is still being read
+        const Placement& p = placed->second;
         Gathered& g = gathered[p.key];
         if (!g.first) {
             g.first = &w;
@@ -365,8 +416,12 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
     std::unordered_map<int32_t, bool> live;
     for (const auto& [window, p] : placements_)
         live[p.process] = true;
-    for (auto p = processes_.begin(); p != processes_.end();)
-        p = live.count(p->first) ? std::next(p) : processes_.erase(p);
+    // A lookup on the worker is for windows not placed yet: what it brings is kept for them.
+    if (!lookingUp_)
+        for (auto p = processes_.begin(); p != processes_.end();)
+            p = live.count(p->first) ? std::next(p) : processes_.erase(p);
+    for (auto c = commandPids_.begin(); c != commandPids_.end();)
+        c = shown.count(c->first) ? std::next(c) : commandPids_.erase(c);
 }
 
 void X11Workspace::announce(bool notify)
@@ -441,14 +496,9 @@ bool X11Workspace::activate(int32_t processIdentifier)
 
 std::string X11Workspace::pathForIdentifier(const std::string& identifier)
 {
-    // The index is walked on the worker; the main thread walks no folders of its own.
-    if (!worker_)
-        return desktopEntryPath(identifier);
-    loadIndexIfStale();
-    for (const auto& entry : index_->entries())
-        if (entry.id == identifier)
-            return entry.path;
-    return {};
+    // Before the first reading nothing is known: callers wait with whenApplicationsKnown.
+    const DesktopEntryFacts* entry = index_ ? index_->byId(identifier) : nullptr;
+    return entry ? entry->path : std::string();
 }
 
 void X11Workspace::openApplication(const std::string& path, std::function<void(base::Result<>)> done)

@@ -12,8 +12,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include "native/platform/app_catalog.h"
 #include "native/platform/client_windows.h"
-#include "native/platform/desktop_index.h"
 #include "native/platform/workspace.h"
 
 class QSocketNotifier;
@@ -29,7 +29,7 @@ class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
 public:
     // `display` null means $DISPLAY; without a display the list stays empty.
-    // With a worker the installed applications' index is reloaded there; without one, in place.
+    // With a worker the installed applications are read there; without one, in place.
     explicit X11Workspace(const char* display = nullptr, Worker* worker = nullptr);
     ~X11Workspace() override;
 
@@ -43,6 +43,8 @@ public:
     bool wantsAttention(int32_t processIdentifier) override;
     bool takesFiles(const std::string& path) override;
     std::string pathForIdentifier(const std::string& identifier) override;
+    void whenApplicationsKnown(std::function<void()> ready) override;
+    void setApplicationsObserver(std::function<void()> changed) override;
     void openApplication(const std::string& path, std::function<void(base::Result<>)> done) override;
     void startApplication(const std::string& path, const std::vector<std::string>& files,
                           std::function<void(base::Result<>)> done) override;
@@ -58,7 +60,7 @@ private:
     // What a window was matched to, for the identity it had then.
     struct Placement {
         uint64_t identityVersion = 0;
-        uint64_t indexGeneration = 0;
+        uint64_t indexGeneration = 0; // 0: matched before the applications were known
         int32_t process = 0; // a process of this user on this machine; 0 for none
         std::string key;
         std::optional<size_t> entry;
@@ -69,13 +71,27 @@ private:
     };
 
     void drainEvents();
+    void drainIfWaiting();
     void scheduleRescan();
     void rescan(bool notify);
     bool place(const std::vector<ClientWindow>& windows);
     void group(const std::vector<ClientWindow>& windows);
     RunningApp describe(std::optional<size_t> entry, int32_t process, const ClientWindow& first);
     void announce(bool notify);
-    void loadIndexIfStale();
+    void catalogChanged();
+    struct CommandPid {
+        std::vector<std::string> command;
+        int32_t pid = 0; // 0: no single process of this user runs it
+    };
+    struct ProcessLookup {
+        std::vector<int32_t> pids;
+        std::vector<std::pair<uint32_t, std::vector<std::string>>> commands;
+        std::vector<std::pair<uint32_t, CommandPid>> commandPids;
+        std::vector<std::pair<int32_t, ProcessFacts>> facts;
+    };
+    void lookUp(ProcessLookup lookup);
+    int32_t lookUpInPlace(const ClientWindow& w, int32_t pid);
+    void finishLookUp();
     const ProcessFacts& facts(int32_t pid);
 
     std::unique_ptr<ClientWindows> reader_;
@@ -89,6 +105,10 @@ private:
     bool regroup_ = true;
     std::unordered_map<uint32_t, Placement> placements_;
     std::unordered_map<int32_t, ProcessFacts> processes_;
+    std::unordered_map<uint32_t, CommandPid> commandPids_; // windows known by WM_COMMAND alone
+    Worker* worker_ = nullptr;
+    bool lookingUp_ = false;
+    bool lookUpAgain_ = false;
     std::map<std::string, Group> groups_;
     std::map<int32_t, std::vector<uint32_t>> windowsByApp_; // bottom to top
     std::map<int32_t, std::vector<int32_t>> processesByApp_; // ascending
@@ -105,11 +125,9 @@ private:
     uint64_t sequence_ = 0;
     int32_t nextStandIn_ = 0;
 
-    std::optional<DesktopIndex> index_;
-    uint64_t indexGeneration_ = 1;
-    int64_t indexLoadedAt_ = 0;
-    Worker* worker_ = nullptr;
-    bool indexLoading_ = false;
+    std::unique_ptr<AppCatalog> catalog_;
+    std::shared_ptr<const AppIndex> index_; // what the placements were matched against
+    std::function<void()> applicationsObserver_;
 };
 
 } // namespace tabulo

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "native/controller/controller_platform.h"
@@ -65,8 +66,28 @@ public:
     }
     QIcon iconForFile(const std::string& path) override;
     void selectFile(const std::string& path) override { selected.push_back(path); }
+    void whenApplicationsKnown(std::function<void()> ready) override
+    {
+        if (known)
+            ready();
+        else
+            waiting.push_back(std::move(ready));
+    }
+    void setApplicationsObserver(std::function<void()> o) override { applicationsObserver = std::move(o); }
+    // The installed applications were read (for the first time, or again after a change).
+    void applicationsRead()
+    {
+        known = true;
+        for (auto& ready : std::exchange(waiting, {}))
+            ready();
+        if (applicationsObserver)
+            applicationsObserver();
+    }
 
     std::function<void(WorkspaceEvent)> observer;
+    bool known = true;
+    std::vector<std::function<void()>> waiting;
+    std::function<void()> applicationsObserver;
 };
 
 // Screens from "1512x982+0+0" (top-left placement like X11 geometry; the first is primary) and the

@@ -1,66 +1,27 @@
 // Which desktop entry a window stands for, on real applications' entries and window properties.
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
+#include <clocale>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "native/model/running_match.h"
 #include "native/model/window_match.h"
+#include "native/platform/desktop_index.h"
 
 namespace tabulo {
 namespace {
-namespace fs = std::filesystem;
 
-// The fixture folders in XDG order, read as a desktop would: an entry's id is its path below the
-// folder with "/" as "-", and the earlier folder's entry hides a later one of the same id.
+// The fixture folders in XDG order, read by the program's own reader; their programs count as
+// installed, as they are on the machines the windows were seen on.
 std::vector<DesktopEntryFacts> fixtureEntries()
 {
-    const std::string root = TABULO_TEST_DATA "/matching/";
-    std::vector<DesktopEntryFacts> entries;
-    std::set<std::string> seen;
-    int folder = 0;
-    for (const char* name : {"user", "system", "flatpak", "snapd"}) {
-        const fs::path dir = root + name + "/applications";
-        std::vector<fs::path> files;
-        for (const auto& f : fs::recursive_directory_iterator(dir))
-            if (f.path().extension() == ".desktop")
-                files.push_back(f.path());
-        std::sort(files.begin(), files.end());
-        for (const fs::path& file : files) {
-            DesktopEntryFacts e;
-            e.id = fs::relative(file, dir).string();
-            std::replace(e.id.begin(), e.id.end(), '/', '-');
-            e.path = file.string();
-            e.folder = folder;
-            std::ifstream in(file);
-            for (std::string line; std::getline(in, line);) {
-                const size_t eq = line.find('=');
-                const std::string key = line.substr(0, eq), value = eq == std::string::npos ? "" : line.substr(eq + 1);
-                if (key == "Name")
-                    e.name = value;
-                else if (key == "StartupWMClass")
-                    e.startupWMClass = value;
-                else if (key == "NoDisplay")
-                    e.noDisplay = value == "true";
-                else if (key == "Exec") {
-                    // The program: the first word that is not env or one of its assignments.
-                    std::istringstream words(value);
-                    for (std::string w; words >> w;)
-                        if (w != "env" && w.find('=') == std::string::npos) {
-                            e.program = w.substr(w.rfind('/') + 1);
-                            break;
-                        }
-                }
-            }
-            if (seen.insert(e.id).second)
-                entries.push_back(std::move(e));
-        }
-        ++folder;
-    }
-    return entries;
+    const std::string root = TABULO_SOURCE_DIR "/tests/model/data/matching/";
+    std::vector<std::string> folders;
+    for (const char* name : {"user", "system", "flatpak", "snapd"})
+        folders.push_back(root + name + "/applications");
+    return readDesktopEntries(folders, [](const std::string&) { return true; });
 }
 
 ProcessFacts local(std::string executable, std::vector<std::string> argv)
@@ -274,10 +235,53 @@ const Case cases[] = {
      }(),
      "",
      MatchedBy::None},
+    // Scripts: the interpreter runs many programs, its script is the one.
+    {"a Lua script's entry",
+     {"main", "Main"},
+     local("/usr/bin/lua5.4", {"lua5.4", "/usr/share/luatool/main.lua"}),
+     "luatool.desktop",
+     MatchedBy::Program},
+    {"a PHP script's entry, past its field code",
+     {"pm", "PhpMonWindow"},
+     local("/usr/bin/php8.2", {"php", "/usr/share/phpmon/phpmon.php"}),
+     "phpmon.desktop",
+     MatchedBy::Program},
+    {"a dash script's entry",
+     {"run", "Run"},
+     local("/usr/bin/dash", {"dash", "/usr/lib/dashrun/dashrun.sh"}),
+     "dashrun.desktop",
+     MatchedBy::Program},
+    {"a versioned Ruby's script",
+     {"rt", "Rt"},
+     local("/usr/bin/ruby3.1", {"/usr/bin/ruby3.1", "/usr/bin/rubytool"}),
+     "rubytool.desktop",
+     MatchedBy::Program},
+    {"a zsh script past the shell's option",
+     {"z", "Z"},
+     local("/usr/bin/zsh", {"zsh", "-f", "/usr/lib/zshtool/zshtool.zsh"}),
+     "zshtool.desktop",
+     MatchedBy::Program},
+    {"a Python script started through env",
+     {"tk", "Tk"},
+     local("/usr/bin/python3.11", {"/usr/bin/env", "LANG=C", "python3", "-u", "/usr/share/pytool/pytool.py"}),
+     "pytool.desktop",
+     MatchedBy::Program},
+    {"another Python script: the interpreter decides nothing",
+     {"tk", "Tk"},
+     local("/usr/bin/python3.11", {"python3", "/home/u/bin/other.py"}),
+     "",
+     MatchedBy::None},
+    // Class names fold by ASCII alone, whatever the locale.
+    {"Inkscape's class spells the id", {"Inkscape", "Inkscape"}, notOurs, "inkscape.desktop", MatchedBy::ClassAsId},
+    {"IDEA's class, capitals and all",
+     {"sun-awt-X11-XFramePeer", "Jetbrains-IDEA"},
+     notOurs,
+     "jetbrains-idea.desktop",
+     MatchedBy::StartupWMClass},
     {"xlogo has no entry", {"xlogo", "XLogo"}, notOurs, "", MatchedBy::None},
 };
 
-TEST(WindowMatch, RealApplicationsFindTheirEntries)
+void expectEveryCase()
 {
     const DesktopCatalog catalog(fixtureEntries());
     for (const Case& c : cases) {
@@ -285,6 +289,17 @@ TEST(WindowMatch, RealApplicationsFindTheirEntries)
         EXPECT_EQ(m.entry ? catalog.entries()[*m.entry].id : "", c.entry) << c.name;
         EXPECT_EQ(m.by, c.by) << c.name;
     }
+}
+
+TEST(WindowMatch, RealApplicationsFindTheirEntries) { expectEveryCase(); }
+
+// Qt sets the C library's locale from the environment; under Turkish its tolower leaves "I" as it is.
+TEST(WindowMatch, RealApplicationsFindTheirEntriesUnderATurkishLocale)
+{
+    const std::string before = setlocale(LC_ALL, nullptr);
+    ASSERT_NE(setlocale(LC_ALL, "tr_TR.UTF-8"), nullptr) << "scripts/setup generates tr_TR.UTF-8";
+    expectEveryCase();
+    setlocale(LC_ALL, before.c_str());
 }
 
 TEST(WindowMatch, TheAnswerDoesNotDependOnTheOrderOfTheEntries)
@@ -348,6 +363,44 @@ TEST(ApplicationKey, GroupsByEntryOrOwnIdentityNeverByAForeignNumber)
     // A window with no class goes by its process, or stands alone.
     EXPECT_EQ(key({}, local("/usr/bin/sleep", {"sleep", "300"}), 4300, 6), "process:4300");
     EXPECT_EQ(key({}, notOurs, 2, 7), "window:7");
+    // Two scripts of one interpreter, neither with a class, are two applications.
+    EXPECT_EQ(key({}, local("/usr/bin/python3.11", {"python3", "/opt/a.py"}), 4400, 8), "script:/opt/a.py");
+}
+
+// Six Python clients without an entry: six applications on the strip, each reachable, none at
+// the interpreter's path.
+TEST(OwnIdentity, ApplicationsOfOneInterpreterStayApartAndNoneLivesAtIt)
+{
+    const std::string python = "/usr/bin/python3.11";
+    const struct {
+        WindowIdentity window;
+        ProcessFacts process;
+        OwnIdentity own;
+    } clients[] = {
+        {{"a", "Alpha"}, local(python, {"python3", "/opt/alpha/run.py"}), {"Alpha", "/opt/alpha/run.py", "run.py"}},
+        {{"b", "Beta"}, local(python, {"python3", "/opt/beta/run.py"}), {"Beta", "/opt/beta/run.py", "run.py"}},
+        {{"gamma", ""}, local(python, {"python3", "-u", "tool.py"}), {"gamma", "", "tool.py"}},
+        {{"", ""},
+         local(python, {"/usr/bin/python3", "/opt/delta.py"}),
+         {"/opt/delta.py", "/opt/delta.py", "delta.py"}},
+        {{"", ""}, local("/usr/bin/sleep", {"sleep", "9"}), {"", "/usr/bin/sleep", "sleep"}},
+        {{"e", "Epsilon"}, local(python, {"python3"}), {"Epsilon", "", "Epsilon"}},
+        {{"z", "Zeta"}, local("/usr/lib/jvm/bin/java", {"java", "-jar", "z.jar"}), {"Zeta", "", "Zeta"}},
+        {{"xlogo", "XLogo"}, local("/usr/bin/xlogo", {"xlogo"}), {"XLogo", "/usr/bin/xlogo", "xlogo"}},
+        {{"r", "Remote"}, notOurs, {"Remote", "", "Remote"}},
+    };
+    std::vector<RunningApp> running;
+    for (const auto& c : clients) {
+        const OwnIdentity own = ownIdentity(c.window, c.process);
+        EXPECT_EQ(own, c.own) << c.own.identifier;
+        running.push_back(
+            {int32_t(100 + running.size()), own.identifier, own.location, own.name, ActivationPolicy::Regular});
+    }
+    const std::vector<AppEntry> offered = candidateEntries({}, running, 0, true, false);
+    ASSERT_EQ(offered.size(), running.size());
+    const RunningIndex index(running);
+    for (size_t i = 0; i < offered.size(); ++i)
+        EXPECT_EQ(index.find(offered[i]), &running[i]) << offered[i].id;
 }
 
 } // namespace
