@@ -350,6 +350,14 @@ private:
         case XCB_UNMAP_NOTIFY:
             about = reinterpret_cast<const xcb_unmap_notify_event_t*>(ev)->event;
             break;
+        case XCB_FOCUS_IN: {
+            // Without a window manager the focus says which window is active.
+            const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
+            if (managed_ || !cache_.count(f->event))
+                return false;
+            about = root_;
+            break;
+        }
         default:
             return false;
         }
