@@ -468,13 +468,21 @@ TEST(X11Workspace, ProcessesAreReadOnTheWorker)
 
     char host[256] = {};
     gethostname(host, sizeof host - 1);
-    Child commanded({"sleep", "304"});
+    // A command no other test runs: the window is attributed only when exactly one process matches.
+    Child commanded({"sleep", "3141"});
     const xcb_window_t w = x.window();
     x.text(w, XCB_ATOM_WM_COMMAND,
            std::string("sleep\0"
-                       "304\0",
-                       10));
+                       "3141\0",
+                       11));
     x.text(w, XCB_ATOM_WM_CLIENT_MACHINE, host);
+    // Its properties are read before it maps, as a client's usually are: a window whose command
+    // comes only later first counts as an application of its own.
+    x.xcb_aux_sync();
+    settle.restart();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    seen.clear();
     x.show(w);
     ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
     const auto app = find(workspace.runningApplications(), commanded.pid());
