@@ -51,6 +51,7 @@ Preferences Default()
     p.MaxIcons = 5;
     p.ShowRunning = true;
     p.AutoDedup = true;
+    p.StripShortcut = defaultStripShortcut;
     return p;
 }
 

@@ -33,7 +33,12 @@ struct Preferences {
     // Absent and empty both mean "no backup"; values pass through unchanged (opaque to the host).
     std::optional<nlohmann::json> DockBackup;
     bool DockPersistent = false;
+    // The global shortcut that gives the strip the keyboard focus, as an accelerator text.
+    std::string StripShortcut;
 };
+
+// The strip shortcut of a new or older file.
+inline constexpr const char* defaultStripShortcut = "CommandOrControl+Alt+,";
 
 Preferences Default();
 // The errors name the file and, for a value that cannot be read, its key and what was expected.

@@ -101,6 +101,9 @@ base::Result<Preferences> Load(const std::string& path)
 
     if (p.MaxIcons < 2 || p.MaxIcons > 12)
         p.MaxIcons = 5;
+    // Whether the text names a key the desktop can grab is the host's to judge when it registers.
+    if (p.StripShortcut.empty())
+        p.StripShortcut = defaultStripShortcut;
     for (auto& app : p.Pinned) {
         if (app.Policy != "always" && app.Policy != "running")
             app.Policy = "auto";

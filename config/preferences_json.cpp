@@ -73,6 +73,7 @@ nlohmann::ordered_json orderedRecord(const Preferences& p)
     if (p.DockBackup && p.DockBackup->is_object() && !p.DockBackup->empty())
         o["dockBackup"] = ordered(*p.DockBackup);
     o["dockPersistent"] = p.DockPersistent;
+    o["stripShortcut"] = p.StripShortcut;
     return o;
 }
 
@@ -229,6 +230,8 @@ base::Result<> decodePreferences(const nlohmann::json& v, Preferences& into, Dec
     }
     if (read)
         read = readBool(v, "dockPersistent", p.DockPersistent);
+    if (read)
+        read = readText(v, "stripShortcut", "stripShortcut", p.StripShortcut);
     if (read)
         into = std::move(p);
     return read;

@@ -4,6 +4,7 @@
 
 #include "config/json_text.h"
 #include "host/log.h"
+#include "host/shell/accelerator.h"
 
 namespace host {
 
@@ -11,14 +12,25 @@ namespace {
 
 using nlohmann::json;
 
-// Gives the strip the keyboard focus (shown in the settings window beside Ctrl+Alt+Space).
-constexpr const char* stripShortcut = "CommandOrControl+Alt+,";
+constexpr const char* allAppsShortcut = "CommandOrControl+Alt+Space";
 constexpr const char* shortcutFailed =
     QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
 // The waiting shell gets the process id and bundle as positional arguments, never spliced into
 // the script. There is no bundle opener here, so it starts the bundle's executable itself.
 constexpr const char* relaunchScript =
     "while kill -0 \"$1\" 2>/dev/null; do sleep 0.1; done; exec \"$2\"/Contents/MacOS/tabulo";
+
+// Why `accelerator` cannot be the strip's shortcut; empty when it can be tried.
+std::string stripShortcutProblem(const std::string& accelerator)
+{
+    const auto combo = parseAccelerator(accelerator);
+    // Without Ctrl, Alt or Super the grab would take a key away from typing everywhere.
+    if (!combo || !(combo->keyboardModifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法用作全局快捷键：")) + accelerator;
+    if (combo == parseAccelerator(allAppsShortcut))
+        return base::translated(QT_TRANSLATE_NOOP("Tolvane", "这个快捷键已用于打开完整应用列表，请另选一个。"));
+    return {};
+}
 
 bool hasDockBackup(const config::Preferences& p)
 {
@@ -76,13 +88,21 @@ void Desktop::ready(const std::vector<std::string>& args)
     }
     syncNative();
     shell_.setApplicationMenu(applicationMenu());
-    const bool registered = shell_.registerGlobalShortcut("CommandOrControl+Alt+Space", [this] { call("all"); });
+    const bool registered = shell_.registerGlobalShortcut(allAppsShortcut, [this] { call("all"); });
     if (!registered)
         message = base::translated(shortcutFailed);
     // The strip by keyboard; a combination the common desktops leave free. Without it the strip is
     // still reached by the pointer and by screen readers, so a refusal is only logged.
-    if (!shell_.registerGlobalShortcut(stripShortcut, [this] { call("focusStrip"); }))
-        logError(std::string("global shortcut not registered: ") + stripShortcut);
+    // A hand-edited file may name a key that cannot serve; the strip then keeps the usual one.
+    std::string strip = prefs.StripShortcut;
+    if (const std::string problem = stripShortcutProblem(strip); !problem.empty()) {
+        logError(problem);
+        strip = config::defaultStripShortcut;
+    }
+    if (shell_.registerGlobalShortcut(strip, [this] { call("focusStrip"); }))
+        stripShortcut_ = strip;
+    else
+        logError("global shortcut not registered: " + strip);
     if (!qaMode()) {
         for (const auto& arg : args)
             if (arg == "--hide-dock")
@@ -99,6 +119,36 @@ void Desktop::ready(const std::vector<std::string>& args)
                                    if (!ran)
                                        logError(ran.error().description);
                                });
+}
+
+base::Result<> Desktop::changeStripShortcut(const std::string& accelerator)
+{
+    if (const std::string problem = stripShortcutProblem(accelerator); !problem.empty()) {
+        failure = problem;
+        refresh();
+        return base::fail(problem);
+    }
+    const bool same = parseAccelerator(accelerator) == parseAccelerator(stripShortcut_);
+    // The new grab is taken before the old one goes, so a refusal leaves the strip its shortcut.
+    if (!same && !shell_.registerGlobalShortcut(accelerator, [this] { call("focusStrip"); })) {
+        failure = base::translated(QT_TRANSLATE_NOOP("Tolvane", "无法注册快捷键 ")) + accelerator
+            + base::translated(QT_TRANSLATE_NOOP("Tolvane", "：它可能已被其他程序占用，请另选一个。"));
+        refresh();
+        return base::fail(failure);
+    }
+    // Not saved: the old shortcut stays, as the file says.
+    if (auto saved = mutate([&](config::Preferences& p) { p.StripShortcut = accelerator; });
+        !saved && prefs.StripShortcut != accelerator) {
+        if (!same)
+            shell_.unregisterGlobalShortcut(accelerator);
+        return saved;
+    }
+    if (!same) {
+        if (!stripShortcut_.empty())
+            shell_.unregisterGlobalShortcut(stripShortcut_);
+        stripShortcut_ = accelerator;
+    }
+    return {};
 }
 
 void Desktop::secondInstance() { show(); }

@@ -127,6 +127,9 @@ public:
     base::Result<> mutate(const std::function<void(config::Preferences&)>& change);
     void loadInstalled();
     void togglePin(const config::App& app);
+    // Registers the strip's focus shortcut anew and saves it; a text that cannot serve, or a grab
+    // the desktop refuses, leaves the old one and sets `failure`.
+    base::Result<> changeStripShortcut(const std::string& accelerator);
     void move(int index, int delta);
 
     // Dock flows.
@@ -148,6 +151,7 @@ private:
     Shell& shell_;
     std::unique_ptr<Ticker> pollTicker_;
     bool polling_ = false;
+    std::string stripShortcut_; // registered; empty when the desktop refused it
     unsigned long pollSuccesses_ = 0;
 };
 

@@ -242,6 +242,11 @@ bool Desktop::handleReaction(const NativeEvent& e)
             mutate([&](config::Preferences& p) { p.MaxIcons = *count; });
             return true;
         }
+        if (e.Key == "stripShortcut") {
+            if (const auto text = valueAsText(e.Value))
+                (void)changeStripShortcut(*text);
+            return true;
+        }
         const auto on = valueAsBool(e.Value);
         if (!on)
             return true;

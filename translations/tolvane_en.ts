@@ -1180,5 +1180,29 @@ Click to switch; it retries once a window opens</translation>
         <source>重新检测系统托盘</source>
         <translation>Check System Tray Again</translation>
     </message>
+    <message>
+        <source>无法用作全局快捷键：</source>
+        <translation>Cannot be used as a global shortcut: </translation>
+    </message>
+    <message>
+        <source>这个快捷键已用于打开完整应用列表，请另选一个。</source>
+        <translation>This shortcut already opens the full list of applications. Choose another one.</translation>
+    </message>
+    <message>
+        <source>无法注册快捷键 </source>
+        <translation>Could not register the shortcut </translation>
+    </message>
+    <message>
+        <source>：它可能已被其他程序占用，请另选一个。</source>
+        <translation>: another program may already use it. Choose another one.</translation>
+    </message>
+    <message>
+        <source>让应用栏获得键盘焦点的全局快捷键</source>
+        <translation>The global shortcut that gives the strip the keyboard focus</translation>
+    </message>
+    <message>
+        <source>设置分区</source>
+        <translation>Settings sections</translation>
+    </message>
 </context>
 </TS>

@@ -390,6 +390,14 @@ bool QtShell::registerGlobalShortcut(const std::string& accelerator, std::functi
     return true;
 }
 
+void QtShell::unregisterGlobalShortcut(const std::string& accelerator)
+{
+    const auto combo = parseAccelerator(accelerator);
+    if (!combo)
+        return;
+    std::erase_if(globalShortcuts_, [&](const auto& shortcut) { return shortcut->combination() == *combo; });
+}
+
 bool QtShell::openAtLogin()
 {
     return Autostart(Autostart::defaultDirectory(), executablePath().value_or("")).enabled();

@@ -45,6 +45,8 @@ public:
     virtual void setApplicationMenu(const std::vector<MenuItem>& menu) = 0;
     // False when the shortcut could not be registered.
     virtual bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) = 0;
+    // Releases a registered shortcut; one not registered is ignored.
+    virtual void unregisterGlobalShortcut(const std::string& accelerator) = 0;
     virtual bool openAtLogin() = 0;
     virtual base::Result<> setOpenAtLogin(bool enabled) = 0;
     // Opens a file with its default application.

@@ -116,6 +116,8 @@ AddPage::AddPage(SettingsModel& model, const Theme& theme, QWidget* parent)
     body_->addWidget(noResults);
 
     auto* scroll = new QScrollArea(body_);
+    // Tab goes to the controls inside; the area scrolls to the one that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName("addList");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -373,6 +375,8 @@ void AddRowList::bind(Slot& slot, int position)
     slot.pin->setText(pinned ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "已固定"))
                              : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "固定")));
     slot.pin->setEnabled(!pinned);
+    // "Pin" alone would not say which of the list's applications.
+    slot.pin->setAccessibleName(slot.pin->text() + u' ' + slot.name->text());
     if (slot.row->isHidden())
         slot.row->show();
 }

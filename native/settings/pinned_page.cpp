@@ -71,6 +71,7 @@ PinnedPage::PinnedPage(SettingsModel& model, const Theme& theme, QWidget* parent
     headerRow->addStretch(1);
     undo_ = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "撤销导入")), header);
     undo_->setObjectName("undoImportButton");
+    undo_->setAccessibleName(undo_->text());
     connect(undo_, &QPushButton::clicked, this, [this] { model_.action("undoImport"); });
     headerRow->addWidget(undo_, 0, Qt::AlignVCenter);
     column->addWidget(header);
@@ -99,6 +100,8 @@ PinnedPage::PinnedPage(SettingsModel& model, const Theme& theme, QWidget* parent
     body_->addWidget(empty_);
 
     auto* scroll = new QScrollArea(body_);
+    // Tab goes to the controls inside; the area scrolls to the one that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     auto* content = new QWidget(scroll);
@@ -140,6 +143,7 @@ void PinnedPage::buildEmptyState()
         column->addSpacing(6);
         auto* addButton = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "添加本机应用")), empty_);
         addButton->setObjectName("emptyAddButton");
+        addButton->setAccessibleName(addButton->text());
         addButton->setProperty("prominent", true);
         connect(addButton, &QPushButton::clicked, this, [this] { model_.setTab("add"); });
         column->addWidget(addButton, 0, Qt::AlignHCenter);
@@ -152,6 +156,7 @@ void PinnedPage::buildEmptyState()
     column->addSpacing(6);
     auto* importButton = new QPushButton(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "导入当前 Dock")), empty_);
     importButton->setObjectName("emptyImportButton");
+    importButton->setAccessibleName(importButton->text());
     importButton->setProperty("prominent", true);
     connect(importButton, &QPushButton::clicked, this, [this] { model_.action("import"); });
     column->addWidget(importButton, 0, Qt::AlignHCenter);

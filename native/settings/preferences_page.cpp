@@ -26,6 +26,7 @@ QPushButton* actionButton(const QString& title, const char* name, SettingsModel&
 {
     auto* button = new QPushButton(title, parent);
     button->setObjectName(name);
+    button->setAccessibleName(title);
     QObject::connect(button, &QPushButton::clicked, button, [&model, kind] { model.action(kind); });
     return button;
 }
@@ -46,6 +47,8 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
+    // Tab goes to the controls inside; the area scrolls to the one that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -292,6 +295,7 @@ void PreferencesPage::showPermission(PermissionRow& row, bool granted)
     row.status->setStyleSheet(granted ? QStringLiteral("color: %1;").arg(theme_.green.name()) : QString());
     row.button->setText(granted ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "系统设置…"))
                                 : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "前往授权…")));
+    row.button->setAccessibleName(row.button->text());
 }
 
 void PreferencesPage::refresh(SettingsField field, bool force)
@@ -324,6 +328,7 @@ void PreferencesPage::refresh(SettingsField field, bool force)
     const bool persistent = isTrue(model_.preferences(), "dockPersistent");
     toggleDock_->setText(persistent ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "恢复原生 Dock"))
                                     : base::qtr(QT_TRANSLATE_NOOP("Tolvane", "开启持续隐藏")));
+    toggleDock_->setAccessibleName(toggleDock_->text());
     // Turning hiding off stays possible when the Dock that was hidden has gone.
     const bool noDock = chosenDock() == DockKind::None;
     toggleDock_->setEnabled(!noDock || persistent);

@@ -143,6 +143,19 @@ void SettingsModel::setMaxIcons(int value)
     send({{"kind", "preference"}, {"key", "maxIcons"}, {"value", value}});
 }
 
+std::string SettingsModel::stripShortcut() const
+{
+    const json* value = member(preferences_, "stripShortcut");
+    return value && value->is_string() ? value->get<std::string>() : std::string("CommandOrControl+Alt+,");
+}
+
+void SettingsModel::setStripShortcut(const std::string& accelerator)
+{
+    preferences_["stripShortcut"] = accelerator;
+    publish(SettingsField::Preferences);
+    send({{"kind", "preference"}, {"key", "stripShortcut"}, {"value", accelerator}});
+}
+
 void SettingsModel::action(const std::string& kind) { send({{"kind", kind}}); }
 
 void SettingsModel::requestLogin(bool value) { send({{"kind", "login"}, {"value", value}}); }

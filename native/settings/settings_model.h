@@ -48,6 +48,9 @@ public:
     int count(const std::string& key) const;
     int maxIcons() const;
     void setMaxIcons(int value);
+    // The strip's focus shortcut as an accelerator text ("CommandOrControl+Alt+,").
+    std::string stripShortcut() const;
+    void setStripShortcut(const std::string& accelerator);
 
     void action(const std::string& kind);
     // Asks the host to change open-at-login; `login` stays as it is until the host answers.

@@ -34,6 +34,17 @@ const SidebarEntry sidebarEntries[] = {
     {QT_TRANSLATE_NOOP("Tolvane", "偏好设置"), "slider.horizontal.3", "settings"},
 };
 
+// Combinations the common desktops leave free; none of them is Ctrl+Alt+Space.
+const char* const stripShortcutChoices[] = {"CommandOrControl+Alt+,", "CommandOrControl+Alt+.",
+                                            "CommandOrControl+Alt+/", "Super+Alt+,"};
+
+QString shownAccelerator(const std::string& accelerator)
+{
+    QString text = QString::fromStdString(accelerator);
+    text.replace(QStringLiteral("CommandOrControl"), QStringLiteral("Ctrl"));
+    return text;
+}
+
 QString brandText(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
 int pageIndexFor(const std::string& tab)
@@ -97,7 +108,9 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent)
     sidebar_->setObjectName("sidebar");
     sidebar_->setFont(textFont(TextStyle::Body));
     sidebar_->setIconSize(QSize(16, 16));
-    sidebar_->setFocusPolicy(Qt::NoFocus);
+    // The first stop of the Tab chain; the arrows then move between the pages.
+    sidebar_->setFocusPolicy(Qt::StrongFocus);
+    sidebar_->setAccessibleName(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "设置分区")));
     for (const auto& entry : sidebarEntries) {
         auto* item = new QListWidgetItem(base::qtr(entry.title), sidebar_);
         item->setData(Qt::UserRole, QString::fromUtf8(entry.tag));
@@ -126,9 +139,23 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent)
     footerColumn->addWidget(
         styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开完整应用列表")), TextStyle::Caption, Tone::Secondary));
     footerColumn->addSpacing(6);
-    footerColumn->addWidget(styledLabel("Ctrl+Alt+,", TextStyle::Body, Tone::Secondary));
-    footerColumn->addWidget(
-        styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用键盘操作应用栏")), TextStyle::Caption, Tone::Secondary));
+    stripShortcut_ = new QComboBox(footer);
+    stripShortcut_->setObjectName("stripShortcutPicker");
+    stripShortcut_->setFont(textFont(TextStyle::Body));
+    const QString stripCaption = base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用键盘操作应用栏"));
+    stripShortcut_->setAccessibleName(stripCaption);
+    stripShortcut_->setToolTip(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "让应用栏获得键盘焦点的全局快捷键")));
+    for (const char* accelerator : stripShortcutChoices)
+        stripShortcut_->addItem(shownAccelerator(accelerator), QString::fromUtf8(accelerator));
+    connect(stripShortcut_, &QComboBox::activated, this, [this](int index) {
+        const std::string chosen = stripShortcut_->itemData(index).toString().toStdString();
+        if (chosen != model_.stripShortcut())
+            model_.setStripShortcut(chosen);
+    });
+    footerColumn->addWidget(stripShortcut_);
+    auto* stripLabel = styledLabel(stripCaption, TextStyle::Caption, Tone::Secondary);
+    stripLabel->setBuddy(stripShortcut_);
+    footerColumn->addWidget(stripLabel);
     footerColumn->addSpacing(12);
     auto* brandRow = new QHBoxLayout;
     brandRow->setSpacing(9);
@@ -283,10 +310,24 @@ void SettingsRoot::refreshChrome(bool force)
         if (row < 0)
             sidebar_->clearSelection();
     }
+    refreshStripShortcut();
     title_->setText(titleFor(tab));
     import_->setVisible(tab == "apps");
     add_->setVisible(tab == "apps");
     pages_->setCurrentIndex(pageIndexFor(tab));
+}
+
+void SettingsRoot::refreshStripShortcut()
+{
+    QSignalBlocker block(stripShortcut_);
+    const std::string current = model_.stripShortcut();
+    int index = stripShortcut_->findData(QString::fromStdString(current));
+    // A shortcut written into the file by hand is shown as it stands.
+    if (index < 0) {
+        stripShortcut_->addItem(shownAccelerator(current), QString::fromStdString(current));
+        index = stripShortcut_->count() - 1;
+    }
+    stripShortcut_->setCurrentIndex(index);
 }
 
 void SettingsRoot::holdBannerRoom(bool hold)
@@ -341,6 +382,8 @@ void SettingsRoot::refresh(SettingsField field, bool force)
                 model_.action("loadInstalled");
         }
     }
+    if (field == SettingsField::Preferences)
+        refreshStripShortcut();
     if (force || field == SettingsField::Message || field == SettingsField::Failure)
         refreshBanner();
     for (auto* page : {pinnedPage_, addPage_, preferencesPage_})

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QStackedWidget>
@@ -36,6 +37,7 @@ private:
     void refresh(SettingsField field, bool force);
     void applyTheme();
     void refreshChrome(bool force);
+    void refreshStripShortcut();
     void refreshBanner();
 
     SettingsModel& model_;
@@ -51,6 +53,7 @@ private:
     QListWidget* sidebar_ = nullptr;
     QLabel* brandIcon_ = nullptr;
     QLabel* shortcutIcon_ = nullptr;
+    QComboBox* stripShortcut_ = nullptr;
     QLabel* title_ = nullptr;
     QToolButton* import_ = nullptr;
     QToolButton* add_ = nullptr;

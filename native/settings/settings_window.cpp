@@ -40,6 +40,8 @@ SettingsWindow::SettingsWindow(SettingsModel& model)
     layout->setContentsMargins(0, 0, 0, 0);
     // On a small or highly scaled screen the window is smaller than its pages want: they scroll.
     auto* scroll = new QScrollArea(this);
+    // Tab goes to the controls inside; the area scrolls to the one that has the focus.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setObjectName("settingsScroll");
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);

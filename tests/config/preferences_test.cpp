@@ -56,6 +56,7 @@ TEST(Load, MissingFileGivesDefaultsAndWritesNothing)
     EXPECT_TRUE(p.AutoDedup);
     EXPECT_FALSE(p.DockBackup.has_value());
     EXPECT_FALSE(p.DockPersistent);
+    EXPECT_EQ(p.StripShortcut, "CommandOrControl+Alt+,");
     EXPECT_TRUE(entries(dir.path()).empty());
     EXPECT_EQ(config::encode(p, 2), config::encode(config::Default(), 2));
 }
@@ -119,6 +120,11 @@ TEST(Load, AppliesTheReadingRules)
              EXPECT_TRUE((*p.DockBackup)["autohide-delay"].is_number_float());
              EXPECT_TRUE((*p.DockBackup)["n"][0].is_number_float());
          }},
+        {"strip shortcut kept as written", R"({"stripShortcut":"Super+Alt+K"})", "",
+         [](auto& p) { EXPECT_EQ(p.StripShortcut, "Super+Alt+K"); }},
+        {"strip shortcut missing, null or empty gives the default", R"({"stripShortcut":""})", "",
+         [](auto& p) { EXPECT_EQ(p.StripShortcut, "CommandOrControl+Alt+,"); }},
+        {"strip shortcut of the wrong type", R"({"stripShortcut":5})", bad, nullptr},
         {"stray bytes read as replacement characters", "{\"pinned\":[{\"name\":\"A\xff\",\"path\":\"/a\"}]}", "",
          [](auto& p) { EXPECT_EQ(p.Pinned.at(0).Name, "A\xef\xbf\xbd"); }},
         {"top-level null is an empty record", "null", "", [](auto& p) { EXPECT_EQ(p.MaxIcons, 5); }},
@@ -350,6 +356,7 @@ Preferences sample()
     p.MaxIcons = 7;
     p.DockBackup = nlohmann::json {{"autohide-delay", 0.5}, {"autohide", false}, {"Z", "砚舟"}};
     p.DockPersistent = true;
+    p.StripShortcut = "Super+Alt+K";
     return p;
 }
 
@@ -393,7 +400,8 @@ TEST(Save, WritesTheFileFormByteForByte)
               "    \"autohide\": false,\n"
               "    \"autohide-delay\": 0.5\n"
               "  },\n"
-              "  \"dockPersistent\": true\n"
+              "  \"dockPersistent\": true,\n"
+              "  \"stripShortcut\": \"Super+Alt+K\"\n"
               "}");
     struct stat st { };
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
@@ -419,10 +427,10 @@ TEST(Save, LeavesOutEmptyUndoAndBackup)
     EXPECT_EQ(TempDir::read(dir.file("config.json")),
               "{\n  \"version\": 1,\n  \"pinned\": [],\n  \"hasUndo\": true,\n  \"maxIcons\": 5,\n"
               "  \"centered\": false,\n  \"showRunning\": true,\n  \"autoDedup\": true,\n"
-              "  \"dockPersistent\": false\n}");
+              "  \"dockPersistent\": false,\n  \"stripShortcut\": \"CommandOrControl+Alt+,\"\n}");
     EXPECT_EQ(config::encode(p, -1),
               R"({"version":1,"pinned":[],"hasUndo":true,"maxIcons":5,"centered":false,"showRunning":true,)"
-              R"("autoDedup":true,"dockPersistent":false})");
+              R"("autoDedup":true,"dockPersistent":false,"stripShortcut":"CommandOrControl+Alt+,"})");
 }
 
 TEST(Save, FailuresLeaveTheOldFileAndNoTemporaryFile)

@@ -111,6 +111,90 @@ TEST_F(DesktopTest, RefusedShortcutLeavesANoticeAndStartContinues)
     EXPECT_TRUE(*shell.tickerRunning);
 }
 
+// The strip's shortcut comes from the file; one that cannot serve falls back to the usual one.
+TEST_F(DesktopTest, StripShortcutIsReadFromThePreferencesAtStart)
+{
+    const struct {
+        const char* stored;
+        const char* registered;
+    } cases[] = {
+        {"Super+Alt+K", "Super+Alt+K"},
+        {"CommandOrControl+Alt+Space", "CommandOrControl+Alt+,"}, // the other shortcut's key
+        {"K", "CommandOrControl+Alt+,"}, // no modifier: it would take a letter from typing
+        {"Ctrl+Nonsense", "CommandOrControl+Alt+,"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        fakes::FakeShell fresh;
+        host::Desktop d {fresh, dir.file("data/config.json"), ""};
+        d.loadNative = [this]() -> base::Result<host::Invoke> { return native; };
+        dir.write("data/config.json", json({{"stripShortcut", c.stored}}).dump());
+        d.ready({});
+        EXPECT_EQ(fresh.shortcuts, (Commands {"CommandOrControl+Alt+Space", c.registered}));
+        native.clear();
+        fresh.shortcutActions[c.registered]();
+        EXPECT_EQ(native.commands(), Commands {"focusStrip"});
+        d.willQuit();
+    }
+}
+
+// A change from the settings window takes the new grab before letting the old one go, and is
+// saved only once the desktop granted it.
+TEST_F(DesktopTest, StripShortcutChangesAreRegisteredLive)
+{
+    desktop.ready({});
+    const auto change = [&](const std::string& accelerator) {
+        host::NativeEvent e;
+        e.Kind = "preference";
+        e.Key = "stripShortcut";
+        e.Value = json(accelerator).dump();
+        desktop.failure.clear();
+        desktop.handleEvent(e);
+    };
+
+    change("CommandOrControl+Alt+.");
+    EXPECT_EQ(desktop.failure, "");
+    EXPECT_EQ(shell.shortcuts.back(), "CommandOrControl+Alt+.");
+    EXPECT_EQ(shell.released, Commands {"CommandOrControl+Alt+,"});
+    EXPECT_EQ(config::Load(desktop.configPath)->StripShortcut, "CommandOrControl+Alt+.");
+    EXPECT_EQ(native.lastArgs("configure")["stripShortcut"], "CommandOrControl+Alt+.");
+    native.clear();
+    shell.shortcutActions["CommandOrControl+Alt+."]();
+    EXPECT_EQ(native.commands(), Commands {"focusStrip"});
+
+    const struct {
+        const char* accelerator;
+        const char* failure;
+    } refusals[] = {
+        {"Ctrl+Alt+Space", "这个快捷键已用于打开完整应用列表，请另选一个。"},
+        {"Shift+K", "无法用作全局快捷键：Shift+K"},
+        {"", "无法用作全局快捷键："},
+        {"Super+Alt+F13", "无法注册快捷键 Super+Alt+F13：它可能已被其他程序占用，请另选一个。"},
+    };
+    shell.refusedShortcuts = {"Super+Alt+F13"};
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.accelerator);
+        shell.released.clear();
+        change(r.accelerator);
+        EXPECT_EQ(desktop.failure, r.failure);
+        EXPECT_TRUE(shell.released.empty()) << "the old grab stays";
+        EXPECT_TRUE(shell.shortcutActions.contains("CommandOrControl+Alt+."));
+        EXPECT_EQ(desktop.prefs.StripShortcut, "CommandOrControl+Alt+.");
+        EXPECT_EQ(config::Load(desktop.configPath)->StripShortcut, "CommandOrControl+Alt+.");
+        EXPECT_EQ(native.lastArgs("settingsUpdate")["failure"], r.failure) << "the settings window says why";
+    }
+
+    // A save that fails gives the new grab back and keeps the old one.
+    shell.released.clear();
+    std::filesystem::remove(desktop.configPath);
+    std::filesystem::create_directory(desktop.configPath);
+    change("CommandOrControl+Alt+/");
+    EXPECT_TRUE(desktop.failure.starts_with("保存失败：")) << desktop.failure;
+    EXPECT_EQ(shell.released, Commands {"CommandOrControl+Alt+/"});
+    EXPECT_TRUE(shell.shortcutActions.contains("CommandOrControl+Alt+."));
+    EXPECT_EQ(desktop.prefs.StripShortcut, "CommandOrControl+Alt+.");
+}
+
 TEST_F(DesktopTest, AcceptanceModeTellsTheLibraryIgnoresHideDockAndStartsTheRun)
 {
     host::Desktop qa {shell, dir.file("data/config.json"), dir.file("qa")};
@@ -367,7 +451,8 @@ TEST_F(DesktopTest, SettingsPayloadText)
         R"("message":"\u003cnote\u003e \u0026 more",)"
         R"("preferences":{"version":1,)"
         R"("pinned":[{"id":"com.a","name":"A","path":"/Applications/A.app","policy":"auto"}],)"
-        R"("hasUndo":false,"maxIcons":5,"centered":false,"showRunning":true,"autoDedup":true,"dockPersistent":false},)"
+        R"("hasUndo":false,"maxIcons":5,"centered":false,"showRunning":true,"autoDedup":true,"dockPersistent":false,)"
+        R"("stripShortcut":"CommandOrControl+Alt+,"},)"
         R"("state":{"trusted":true,"visible":null,"hidden":["com.x"],"running":null,"detections":null,)"
         R"("width":951.5,"screenCapture":false,"dockStatus":"已隐藏","dockError":"","settingsVisible":false}})");
     desktop.syncNative();

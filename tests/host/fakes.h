@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     std::vector<host::MenuItem> menu;
     int menuInstalls = 0;
     bool refuseShortcut = false;
+    std::set<std::string> refusedShortcuts; // only these are refused
+    std::vector<std::string> released;
     std::vector<std::string> shortcuts;
     std::function<void()> shortcutAction; // the first registered
     std::map<std::string, std::function<void()>> shortcutActions;
@@ -76,12 +79,17 @@ public:
     bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override
     {
         shortcuts.push_back(accelerator);
-        if (refuseShortcut)
+        if (refuseShortcut || refusedShortcuts.contains(accelerator))
             return false;
         if (!shortcutAction)
             shortcutAction = action;
         shortcutActions[accelerator] = std::move(action);
         return true;
+    }
+    void unregisterGlobalShortcut(const std::string& accelerator) override
+    {
+        released.push_back(accelerator);
+        shortcutActions.erase(accelerator);
     }
     bool openAtLogin() override { return login; }
     base::Result<> setOpenAtLogin(bool enabled) override

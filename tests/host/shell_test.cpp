@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,7 @@ TEST(MessageBox, ButtonsKeepTheirOrderAndTheCancelButtonAnswersEscape)
          },
          1},
         {"escape", [](QMessageBox& b) { b.reject(); }, 0},
+        {"the Escape key", [](QMessageBox& b) { QTest::keyClick(&b, Qt::Key_Escape); }, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,6 +147,12 @@ TEST(MessageBox, ButtonsKeepTheirOrderAndTheCancelButtonAnswersEscape)
         QTimer::singleShot(0, modal.get(), [&] { c.act(*modal); });
         EXPECT_EQ(host::runMessageBox(*modal, dialog), c.expected);
     }
+
+    // Escape answers the cancel button also when another one is the default.
+    host::MessageDialog leaning {"warning", "隐藏 Dock？", "隐藏 Dock？", "", {"取消", "隐藏"}, 1, 0};
+    auto leaningBox = host::buildMessageBox(leaning);
+    QTimer::singleShot(0, leaningBox.get(), [&] { QTest::keyClick(leaningBox.get(), Qt::Key_Escape); });
+    EXPECT_EQ(host::runMessageBox(*leaningBox, leaning), 0);
 
     host::MessageDialog error {"error", "砚舟无法启动", "坏了", "", {}, 0, 0};
     auto single = host::buildMessageBox(error);

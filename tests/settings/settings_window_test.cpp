@@ -294,6 +294,38 @@ TEST_F(SettingsWindowTest, PolicyPickerEmitsAndWaitsForTheHost)
     EXPECT_EQ(text("rowStatus"), "运行时让位给原生入口");
 }
 
+TEST_F(SettingsWindowTest, StripShortcutPickerAsksTheHostAndShowsWhatItKept)
+{
+    settings.update(payload(json::array()));
+    open();
+    auto* picker = find<QComboBox>("stripShortcutPicker");
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->accessibleName(), "用键盘操作应用栏");
+    EXPECT_EQ(picker->currentText(), "Ctrl+Alt+,") << "a payload without the key shows the usual one";
+    EXPECT_EQ(picker->findText("Ctrl+Alt+Space"), -1) << "the other shortcut is never offered";
+    take();
+
+    emit picker->activated(picker->findText("Ctrl+Alt+,"));
+    EXPECT_TRUE(take().empty()) << "choosing the current one asks nothing";
+    emit picker->activated(picker->findText("Ctrl+Alt+."));
+    EXPECT_EQ(take(), (std::vector<json> {
+                          {{"kind", "preference"}, {"key", "stripShortcut"}, {"value", "CommandOrControl+Alt+."}}}));
+    EXPECT_EQ(picker->currentText(), "Ctrl+Alt+.");
+
+    // The desktop refused the grab: the host answers with the old value and says why.
+    json refused = payload(json::array());
+    refused["preferences"]["stripShortcut"] = "CommandOrControl+Alt+,";
+    refused["failure"] = "无法注册快捷键 CommandOrControl+Alt+.：它可能已被其他程序占用，请另选一个。";
+    settings.update(refused);
+    EXPECT_EQ(picker->currentText(), "Ctrl+Alt+,");
+    EXPECT_EQ(text("bannerText"), QString::fromStdString(refused["failure"].get<std::string>()));
+
+    json handWritten = payload(json::array());
+    handWritten["preferences"]["stripShortcut"] = "Super+Shift+K";
+    settings.update(handWritten);
+    EXPECT_EQ(picker->currentText(), "Super+Shift+K");
+}
+
 TEST_F(SettingsWindowTest, UndoImportOnlyForABooleanTrue)
 {
     open();
