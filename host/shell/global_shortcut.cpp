@@ -16,16 +16,13 @@ namespace {
 
 xcb_keysym_t keysymFor(Qt::Key key)
 {
-    if (key == Qt::Key_Space)
-        return XK_space;
+    // Qt's codes of the printable ASCII keys are the X keysyms, letters in upper case.
     if (key >= Qt::Key_A && key <= Qt::Key_Z)
         return xcb_keysym_t(XK_a + (key - Qt::Key_A));
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return xcb_keysym_t(XK_0 + (key - Qt::Key_0));
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+    if (key >= Qt::Key_Space && key <= Qt::Key_AsciiTilde)
+        return xcb_keysym_t(key);
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
         return xcb_keysym_t(XK_F1 + (key - Qt::Key_F1));
-    if (key == Qt::Key_Comma)
-        return XK_comma;
     return 0;
 }
 

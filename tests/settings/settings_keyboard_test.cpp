@@ -38,8 +38,7 @@ protected:
     {
         std::vector<QWidget*> found;
         for (QWidget* w : window()->findChildren<QWidget*>())
-            if (w->isVisibleTo(window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)
-                && !w->focusProxy())
+            if (w->isVisibleTo(window()) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) && !w->focusProxy())
                 found.push_back(w);
         return found;
     }
@@ -62,10 +61,7 @@ protected:
     }
 };
 
-std::string describe(QWidget* w)
-{
-    return w->objectName().toStdString() + " (" + w->metaObject()->className() + ")";
-}
+std::string describe(QWidget* w) { return w->objectName().toStdString() + " (" + w->metaObject()->className() + ")"; }
 
 } // namespace
 

@@ -308,8 +308,9 @@ TEST_F(SettingsWindowTest, StripShortcutPickerAsksTheHostAndShowsWhatItKept)
     emit picker->activated(picker->findText("Ctrl+Alt+,"));
     EXPECT_TRUE(take().empty()) << "choosing the current one asks nothing";
     emit picker->activated(picker->findText("Ctrl+Alt+."));
-    EXPECT_EQ(take(), (std::vector<json> {
-                          {{"kind", "preference"}, {"key", "stripShortcut"}, {"value", "CommandOrControl+Alt+."}}}));
+    EXPECT_EQ(
+        take(),
+        (std::vector<json> {{{"kind", "preference"}, {"key", "stripShortcut"}, {"value", "CommandOrControl+Alt+."}}}));
     EXPECT_EQ(picker->currentText(), "Ctrl+Alt+.");
 
     // The desktop refused the grab: the host answers with the old value and says why.
