@@ -20,31 +20,6 @@ const std::pair<const char*, const char*> policyChoices[] = {{QT_TRANSLATE_NOOP(
                                                              {QT_TRANSLATE_NOOP("Tolvane", "始终显示"), "always"},
                                                              {QT_TRANSLATE_NOOP("Tolvane", "运行时让位"), "running"}};
 
-// A pop-up button with the up-and-down chevrons of the original toolkit's menu picker.
-class PolicyPicker : public QComboBox {
-public:
-    PolicyPicker(const Theme& theme, QWidget* parent)
-        : QComboBox(parent)
-        , theme_(theme)
-    {
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        QComboBox::paintEvent(event);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(theme_.secondary, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        const QPointF c(width() - 12, height() / 2.0);
-        p.drawPolyline(QPolygonF({c + QPointF(-3, -1.5), c + QPointF(0, -4.5), c + QPointF(3, -1.5)}));
-        p.drawPolyline(QPolygonF({c + QPointF(-3, 1.5), c + QPointF(0, 4.5), c + QPointF(3, 1.5)}));
-    }
-
-private:
-    const Theme& theme_;
-};
-
 QString positionNumber(int position) { return QStringLiteral("%1").arg(position, 2, 10, QLatin1Char('0')); }
 
 } // namespace
@@ -281,7 +256,7 @@ PinnedPage::Row PinnedPage::makeRow(int offset)
 
     // Every action reads the row's application when it happens: the row may show another by then.
     auto current = [this, offset]() -> const Row& { return rows_[offset]; };
-    auto* picker = new PolicyPicker(theme_, row);
+    auto* picker = new ChevronPicker(theme_, row);
     r.picker = picker;
     picker->setObjectName("policyPicker");
     for (const auto& [title, tag] : policyChoices)

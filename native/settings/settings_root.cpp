@@ -139,7 +139,7 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent)
     footerColumn->addWidget(
         styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开完整应用列表")), TextStyle::Caption, Tone::Secondary));
     footerColumn->addSpacing(6);
-    stripShortcut_ = new QComboBox(footer);
+    stripShortcut_ = new ChevronPicker(theme_, footer);
     stripShortcut_->setObjectName("stripShortcutPicker");
     stripShortcut_->setFont(textFont(TextStyle::Body));
     const QString stripCaption = base::qtr(QT_TRANSLATE_NOOP("Tolvane", "用键盘操作应用栏"));

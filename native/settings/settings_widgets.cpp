@@ -89,6 +89,23 @@ QWidget* symbolLabel(const QString& symbol, const QString& title, const QColor& 
     return box;
 }
 
+ChevronPicker::ChevronPicker(const Theme& theme, QWidget* parent)
+    : QComboBox(parent)
+    , theme_(theme)
+{
+}
+
+void ChevronPicker::paintEvent(QPaintEvent* event)
+{
+    QComboBox::paintEvent(event);
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(theme_.secondary, 1.3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    const QPointF c(width() - 12, height() / 2.0);
+    p.drawPolyline(QPolygonF({c + QPointF(-3, -1.5), c + QPointF(0, -4.5), c + QPointF(3, -1.5)}));
+    p.drawPolyline(QPolygonF({c + QPointF(-3, 1.5), c + QPointF(0, 4.5), c + QPointF(3, 1.5)}));
+}
+
 QToolButton* iconButton(const QString& symbol, const QString& label, bool disabled, const QColor& color,
                         std::function<void()> action, QWidget* parent)
 {

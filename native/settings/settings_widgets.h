@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QString>
@@ -33,6 +34,18 @@ void retire(QWidget* widget);
 QString qs(const std::string& text);
 
 // A row whose background alternates with its neighbours, like an inset list.
+// A pop-up button with the up-and-down chevrons of the original toolkit's menu picker.
+class ChevronPicker : public QComboBox {
+public:
+    ChevronPicker(const Theme& theme, QWidget* parent);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const Theme& theme_;
+};
+
 class AlternatingRow : public QWidget {
 public:
     AlternatingRow(bool alternate, const Theme& theme, QWidget* parent = nullptr);
