@@ -26,6 +26,7 @@
 #include <QtMath>
 
 #include "native/platform/geometry.h"
+#include "native/platform/keyboard_focus.h"
 #include "native/platform/theme.h"
 #include "native/strip/brand.h"
 #include "native/strip/strip_accessibility.h"
@@ -744,6 +745,7 @@ void StripView::focusFromKeyboard()
         handle->requestActivate();
     }
     window()->activateWindow();
+    takeKeyboardFocus(window());
     setFocus(Qt::ShortcutFocusReason);
     keyFocus_ = controls_.empty() ? -1 : 0;
     update();

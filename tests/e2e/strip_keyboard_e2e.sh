@@ -45,10 +45,19 @@ xdotool key Return
 for i in $(seq 50); do [ -s "$E2E_DIR/started" ] && break; sleep 0.1; done
 [ -s "$E2E_DIR/started" ] || e2e_fail "Return did not open the focused icon's application"
 
+xdotool windowfocus --sync "$logo"
 xdotool key ctrl+alt+comma
 for i in $(seq 30); do [ "$(focused)" = "$strip" ] && break; sleep 0.1; done
+[ "$(focused)" = "$strip" ] || e2e_fail "a second press did not give the strip the keyboard (focus on $(focused))"
 xdotool key Escape
 for i in $(seq 30); do [ "$(focused)" = "$logo" ] && break; sleep 0.1; done
 [ "$(focused)" = "$logo" ] || e2e_fail "Escape did not give the keyboard back to xlogo (focus on $(focused))"
+# Once the keyboard went elsewhere, the shortcut still takes it: the server refuses a focus request
+# dated before the last change of focus.
+xdotool key ctrl+alt+comma
+for i in $(seq 30); do [ "$(focused)" = "$strip" ] && break; sleep 0.1; done
+[ "$(focused)" = "$strip" ] || e2e_fail "the shortcut after Escape did not give the strip the keyboard (focus on $(focused))"
+xdotool key Escape
+for i in $(seq 30); do [ "$(focused)" = "$logo" ] && break; sleep 0.1; done
 e2e_alive "$APP_PID" || e2e_fail "the program ended"
 echo "ok: shortcut focused the strip with a ring; Right and Return opened the second icon; Escape returned focus"

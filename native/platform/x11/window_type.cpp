@@ -2,6 +2,7 @@
 #include "native/platform/x11/window_type.h"
 
 #include "native/platform/compositing.h"
+#include "native/platform/keyboard_focus.h"
 
 #include <algorithm>
 #include <cstring>
@@ -72,6 +73,30 @@ void reserveTopBand(QWidget* window)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, plain, XCB_ATOM_CARDINAL, 32, 4, strut.data());
     if (partial != XCB_ATOM_NONE)
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, partial, XCB_ATOM_CARDINAL, 32, 12, strut.data());
+    xcb_flush(c);
+}
+
+void takeKeyboardFocus(QWidget* window)
+{
+    xcb_connection_t* c = connectionFor(window);
+    if (!c || !window->isVisible())
+        return;
+    const auto id = static_cast<xcb_window_t>(window->winId());
+    // A window manager is asked as a pager asks, on the user's behalf; without one the focus is set.
+    const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (active != XCB_ATOM_NONE && screen) {
+        xcb_client_message_event_t ev {};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = id;
+        ev.type = active;
+        ev.data.data32[0] = 2;
+        ev.data.data32[1] = XCB_CURRENT_TIME;
+        xcb_send_event(c, 0, screen->root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&ev));
+    }
+    xcb_set_input_focus(c, XCB_INPUT_FOCUS_PARENT, id, XCB_CURRENT_TIME);
     xcb_flush(c);
 }
 
