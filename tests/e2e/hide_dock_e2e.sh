@@ -45,7 +45,8 @@ expected='{
     "autohide": false,
     "autohide-delay": null
   },
-  "dockPersistent": true
+  "dockPersistent": true,
+  "stripShortcut": "CommandOrControl+Alt+,"
 }'
 for i in $(seq 150); do
   [ "$(cat "$CONFIG")" = "$expected" ] && break
