@@ -165,6 +165,7 @@ std::vector<int32_t> X11Workspace::processesOf(int32_t processIdentifier)
 bool X11Workspace::place(const std::vector<ClientWindow>& windows)
 {
     bool moved = false;
+    bool retryUnread = false;
     static const DesktopCatalog unknown;
     const DesktopCatalog& catalog = index_ ? index_->matching() : unknown;
     const uint64_t generation = index_ ? index_->generation() : 0;
@@ -203,10 +204,22 @@ bool X11Workspace::place(const std::vector<ClientWindow>& windows)
         const WindowMatch match = catalog.match(w.identity, p);
         Placement next {w.identityVersion, generation, p.local ? pid : 0,
                         applicationKey(match, catalog, w.identity, p, pid, w.window), match.entry};
+        // A process caught between fork and exec has no command line yet: read it again shortly
+        // (a few times) rather than keep the window unattributed for good.
+        if (pid > 0 && !p.local && unreadTries_[pid]++ < unreadRetries) {
+            processes_.erase(pid);
+            next.identityVersion = unsettled;
+            retryUnread = true;
+        }
         if (it == placements_.end() || it->second.key != next.key || it->second.process != next.process)
             moved = true;
         placements_[w.window] = std::move(next);
     }
+    if (retryUnread)
+        QTimer::singleShot(unreadRetryMs, this, [this] {
+            regroup_ = true;
+            scheduleRescan();
+        });
     if (worker_ && (!lookup.pids.empty() || !lookup.commands.empty()))
         lookUp(std::move(lookup));
     return moved;
@@ -422,6 +435,10 @@ void X11Workspace::group(const std::vector<ClientWindow>& windows)
             p = live.count(p->first) ? std::next(p) : processes_.erase(p);
     for (auto c = commandPids_.begin(); c != commandPids_.end();)
         c = shown.count(c->first) ? std::next(c) : commandPids_.erase(c);
+    std::erase_if(unreadTries_, [&](const auto& tries) {
+        return std::none_of(windows.begin(), windows.end(),
+                            [&](const ClientWindow& w) { return w.pid == tries.first; });
+    });
 }
 
 void X11Workspace::announce(bool notify)

@@ -105,6 +105,11 @@ private:
     bool regroup_ = true;
     std::unordered_map<uint32_t, Placement> placements_;
     std::unordered_map<int32_t, ProcessFacts> processes_;
+    // Processes read before they had a command line, and how often; each is read again a few times.
+    std::unordered_map<int32_t, int> unreadTries_;
+    static constexpr int unreadRetries = 5;
+    static constexpr int unreadRetryMs = 100;
+    static constexpr uint64_t unsettled = ~uint64_t(0); // a placement to redo at the next rescan
     std::unordered_map<uint32_t, CommandPid> commandPids_; // windows known by WM_COMMAND alone
     Worker* worker_ = nullptr;
     bool lookingUp_ = false;
