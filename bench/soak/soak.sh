@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The endurance run: under openbox, hundreds of windows of separate processes open, close,
-# rename themselves and change class while the pointer opens a hover card CYCLES times. Samples
+# rename themselves and change class while the pointer opens a hover card CYCLES times, and
+# applications on the session bus keep changing their launcher entries' counts, progress and
+# urgency (one of them leaving the bus and coming back now and then). Samples
 # the bundle's resident memory, descriptors, threads and X resources (xrestop) and prints a
 # verdict: X resources and descriptors back to their baseline, resident memory growing less than
 # 4 KiB per card cycle after the warm-up, and the strip showing exactly the real windows' apps at
@@ -13,11 +15,16 @@ cycles=${2:-1000}
 alive=${3:-40}
 warmup=$(( cycles / 10 < 20 ? 20 : cycles / 10 ))
 win=$build/bench/soak/soak_window
-[ -x "$win" ] || { echo "build first (ninja -C $build soak_window): $win" >&2; exit 1; }
-for tool in openbox xrestop xdotool xwininfo; do
+emitter=$build/tests/e2e/launcher_emitter
+for f in "$win" "$emitter"; do
+  [ -x "$f" ] || { echo "build first (ninja -C $build soak_window launcher_emitter): $f" >&2; exit 1; }
+done
+for tool in openbox xrestop xdotool xwininfo dbus-daemon; do
   command -v $tool >/dev/null || { echo "$tool is not installed (scripts/setup)" >&2; exit 1; }
 done
 bench_init "$build"
+# bench_init gave the run a session bus of its own; the launcher entries need it.
+[ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || { echo "no session bus for the run" >&2; exit 1; }
 
 # Two pinned applications and room for every running one, so the strip's width counts them.
 apps=$XDG_DATA_DIRS/applications
@@ -94,6 +101,73 @@ churn() {
   wait
 }
 
+# Launcher entries: an application that stays on the bus for the whole run sets counts, progress
+# and urgency on the running pinned application (the icon whose card opens) and the running
+# unpinned one; another sets counts on the pinned application that does not run and leaves the
+# bus after 10-60 updates, its marks going with it, then comes back. An update every 0.1-0.3 s.
+# Counts of updates sent go to BENCH_DIR/updates.<name>, rejoins to BENCH_DIR/rejoins; each
+# leaves BENCH_DIR/finished.<name> when it ran until told to stop.
+emitter_up() {
+  coproc EMITTER { exec "$emitter" 2>>"$BENCH_DIR/emitter.log"; }
+  local line=""
+  read -r -t 15 line <&"${EMITTER[0]}" || true
+  [ "$line" = ready ] || { echo "a launcher emitter did not start" >&2; return 1; }
+}
+tell() {
+  local line=""
+  echo "$1" >&"${EMITTER[1]}"
+  read -r -t 10 line <&"${EMITTER[0]}" || true
+  [ "$line" = ok ] || { echo "the launcher emitter did not take '$1'" >&2; return 1; }
+}
+emitter_down() {
+  local pid=$EMITTER_PID
+  tell quit || true
+  wait "$pid" 2>/dev/null || true
+}
+# Replaced whole, so the progress line never reads a file half written.
+tally() { echo "$2" >"$BENCH_DIR/.updates.$1" && mv "$BENCH_DIR/.updates.$1" "$BENCH_DIR/updates.$1"; }
+pause() { sleep "$(awk -v r=$RANDOM 'BEGIN { printf "%.3f", 0.1 + 0.2 * r / 32768 }')"; }
+steady_emitter() {
+  local sent=0 count
+  emitter_up || return 1
+  while [ ! -e "$BENCH_DIR/stop" ]; do
+    count=$(( RANDOM % 150 ))
+    case $(( RANDOM % 6 )) in
+      0) tell "application://bench1.desktop count=$count count-visible=true" ;;
+      1) tell "application://bench1.desktop count-visible=$([ $(( RANDOM % 2 )) -eq 0 ] && echo true || echo false)" ;;
+      2) tell "application://bench1.desktop progress=0.$(( RANDOM % 100 )) progress-visible=true" ;;
+      3) tell "application://bench1.desktop progress-visible=false urgent=$([ $(( RANDOM % 3 )) -eq 0 ] && echo true || echo false)" ;;
+      4) tell "application://bench5.desktop count=$count count-visible=true progress=0.$(( RANDOM % 100 )) progress-visible=true" ;;
+      5) tell "application://bench5.desktop count-visible=false progress-visible=false" ;;
+    esac || break
+    sent=$((sent + 1))
+    tally steady "$sent"
+    pause
+  done
+  emitter_down
+  [ -e "$BENCH_DIR/stop" ] && touch "$BENCH_DIR/finished.steady"
+}
+coming_and_going() {
+  local sent=0 rejoins=0 left
+  while [ ! -e "$BENCH_DIR/stop" ]; do
+    emitter_up || return 1
+    left=$(( 10 + RANDOM % 51 ))
+    while [ "$left" -gt 0 ] && [ ! -e "$BENCH_DIR/stop" ]; do
+      tell "application://bench2.desktop count=$(( RANDOM % 1200 )) count-visible=true" || { emitter_down; return 1; }
+      sent=$((sent + 1)) left=$((left - 1))
+      tally going "$sent"
+      pause
+    done
+    emitter_down
+    [ -e "$BENCH_DIR/stop" ] && break
+    rejoins=$((rejoins + 1))
+    echo "$rejoins" >"$BENCH_DIR/rejoins"
+    sleep 1
+  done
+  touch "$BENCH_DIR/finished.going"
+}
+updates() { cat "$BENCH_DIR"/updates.* 2>/dev/null | awk '{ n += $1 } END { print n + 0 }'; }
+
 # One card cycle: rest on the icon of the pinned application that always runs until its card
 # shows (at most 2 s), then leave until it closes (at most 2 s). The strip's other slots churn.
 base_windows=$(xdotool search --onlyvisible --pid "$app" 2>/dev/null | wc -l)
@@ -113,26 +187,32 @@ card_cycle() {
   while [ "$(ms)" -lt "$until" ] && [ "$(card_windows)" -gt "$base_windows" ]; do sleep 0.05; done
 }
 
+load() {
+  churn & churner=$!
+  steady_emitter & steady=$!
+  coming_and_going & going=$!
+}
 quiet() {
   touch "$BENCH_DIR/stop"
-  wait "$churner" 2>/dev/null || true
+  wait "$churner" "$steady" "$going" 2>/dev/null || true
   rm -f "$BENCH_DIR/stop"
   sleep 5
 }
 
 echo "soak: $cycles card cycles ($warmup of warm-up), about $alive windows alive, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-churn & churner=$!
+load
 for i in $(seq 1 "$warmup"); do card_cycle "$i"; done
 quiet
 baseline=$(sample 0)
 echo "baseline after warm-up (cycle rss_kb fds threads x_resources): $baseline"
 : >"$BENCH_DIR/samples"
-churn & churner=$!
+rm -f "$BENCH_DIR"/updates.* "$BENCH_DIR"/finished.* "$BENCH_DIR/rejoins"
+load
 started=$(date +%s)
 for i in $(seq 1 "$cycles"); do
   card_cycle "$i"
   [ $(( i % 10 )) -eq 0 ] && sample "$i" >>"$BENCH_DIR/samples"
-  [ $(( i % 50 )) -eq 0 ] && echo "  $(tail -n1 "$BENCH_DIR/samples")   windows made $(cat "$BENCH_DIR/made" 2>/dev/null)"
+  [ $(( i % 50 )) -eq 0 ] && echo "  $(tail -n1 "$BENCH_DIR/samples")   windows made $(cat "$BENCH_DIR/made" 2>/dev/null), updates $(updates)"
 done
 quiet
 final=$(sample "$cycles")
@@ -141,6 +221,7 @@ minutes=$(( ($(date +%s) - started + 59) / 60 ))
 
 echo "end (cycle rss_kb fds threads x_resources):        $final"
 echo "windows made $(cat "$BENCH_DIR/made" 2>/dev/null), cards seen open $cards of $((cycles + warmup)) cycles, $minutes min"
+echo "launcher-entry updates sent $(updates) ($(cat "$BENCH_DIR/updates.going" 2>/dev/null || echo 0) by the application that left the bus and came back $(cat "$BENCH_DIR/rejoins" 2>/dev/null || echo 0) times)"
 read -r _ rss0 fd0 th0 x0 <<<"$baseline"
 read -r _ rss1 fd1 th1 x1 <<<"$final"
 slope=$(awk '{ n++; sx += $1; sy += $2; sxx += $1 * $1; sxy += $1 * $2 }
@@ -154,6 +235,8 @@ echo "  info  threads $th1, baseline $th0; resident $rss1 KiB, baseline $rss0 Ki
 check "resident memory slope $slope KiB per card cycle (limit 4)" "$(awk -v s="$slope" 'BEGIN { if (s < 4) print "ok" }')"
 check "strip $end_width wide at the end, $start_width with the same windows at the start ($pinned_width pinned alone, slot $slot)" \
   "$([ "$end_width" = "$start_width" ] && [ "$slot" -gt 0 ] && echo ok)"
+check "both launcher emitters sent updates until the end" \
+  "$([ -e "$BENCH_DIR/finished.steady" ] && [ -e "$BENCH_DIR/finished.going" ] && echo ok)"
 check "program alive" "$(kill -0 "$app" 2>/dev/null && echo ok)"
 echo "soak: $verdict"
 [ "$verdict" = pass ]
