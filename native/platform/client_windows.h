@@ -40,8 +40,8 @@ struct WindowChanges {
 };
 
 // One source of windows. The X11 reader keeps a cache per window and, on a change of one
-// property, reads only that property; a Wayland source (foreign-toplevel: app_id, title,
-// states, no process) would fill the same fields.
+// property, reads only that property; a Wayland source fills the same fields (app_id as the
+// class, title, states; a process only on KDE).
 class ClientWindows {
 public:
     virtual ~ClientWindows() = default;
@@ -67,5 +67,9 @@ public:
 
 // `display` null means $DISPLAY; without a display the list stays empty.
 std::unique_ptr<ClientWindows> makeX11ClientWindows(const char* display = nullptr);
+// The compositor's window list (wlroots' foreign-toplevel management, or KDE Plasma's window
+// management) on a connection of its own; `display` null means $WAYLAND_DISPLAY. Not connected
+// when the compositor offers neither. Ids are the reader's own; there is no process on wlroots.
+std::unique_ptr<ClientWindows> makeWaylandClientWindows(const char* display = nullptr);
 
 } // namespace tabulo

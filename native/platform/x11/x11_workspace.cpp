@@ -15,6 +15,7 @@
 
 #include "native/model/window_activation.h"
 #include "native/platform/app_icons.h"
+#include "native/platform/display_session.h"
 #include "native/platform/process_table.h"
 #include "native/platform/reveal.h"
 #include "native/platform/wake_watcher.h"
@@ -24,7 +25,12 @@
 namespace tabulo {
 
 X11Workspace::X11Workspace(const char* display, Worker* worker)
-    : reader_(makeX11ClientWindows(display))
+    : X11Workspace(makeX11ClientWindows(display), worker)
+{
+}
+
+X11Workspace::X11Workspace(std::unique_ptr<ClientWindows> reader, Worker* worker)
+    : reader_(std::move(reader))
     , worker_(worker)
 {
     char host[256] = {};
@@ -548,6 +554,12 @@ QIcon X11Workspace::iconForFile(const std::string& path) { return applicationIco
 
 void X11Workspace::selectFile(const std::string& path) { revealInFileViewer(path); }
 
-std::unique_ptr<Workspace> makeWorkspace(Worker* worker) { return std::make_unique<X11Workspace>(nullptr, worker); }
+std::unique_ptr<Workspace> makeWorkspace(Worker* worker)
+{
+    // Until the session is chosen once at start, for the strip as well.
+    if (waylandSession())
+        return std::make_unique<X11Workspace>(makeWaylandClientWindows(), worker);
+    return std::make_unique<X11Workspace>(nullptr, worker);
+}
 
 } // namespace tabulo

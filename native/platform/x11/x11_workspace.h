@@ -31,6 +31,8 @@ public:
     // `display` null means $DISPLAY; without a display the list stays empty.
     // With a worker the installed applications are read there; without one, in place.
     explicit X11Workspace(const char* display = nullptr, Worker* worker = nullptr);
+    // The same grouping over another window reader (a Wayland compositor's list).
+    X11Workspace(std::unique_ptr<ClientWindows> reader, Worker* worker);
     ~X11Workspace() override;
 
     bool connected() const;
