@@ -72,6 +72,9 @@ void captureSurfaces(const std::string& directory, const Surfaces& surfaces, con
                 shot.error =
                     CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口不在屏幕上，无法读取")), false};
             return [shot = std::move(shot), dir] {
+                // No window images here: the rendering already written stays.
+                if (!shot.error && shot.noImage == NoImage::notOffered)
+                    return;
                 if (shot.error) {
                     writeFile(QDir(dir).filePath("capture-error.txt"), QByteArray::fromStdString(shot.error->message));
                     return;

@@ -35,6 +35,7 @@ enum class NoImage {
     unchanged, // nothing was drawn in the window since the last image
     notReady, // the off-screen copy has not been drawn into yet: a capture now would be black
     hidden, // the window is not on screen (minimised, another desktop)
+    notOffered, // the display server gives no window images (a compositor without a capture protocol)
 };
 
 struct WindowCapture {

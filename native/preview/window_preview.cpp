@@ -199,6 +199,10 @@ void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCa
         showHidden(task, target);
         return;
     }
+    if (!capture.error && capture.noImage == NoImage::notOffered) {
+        showWithoutImage(task, target);
+        return;
+    }
     if (!capture.error && capture.noImage == NoImage::notReady) {
         // Rather than a black image: this window's last image if another one is on display, else
         // whatever is on display, until the window has drawn itself.
@@ -229,6 +233,42 @@ void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCa
     if (!isSwitching_)
         updateStepButtons();
     wait(task, passInterval);
+}
+
+// Where the compositor gives no window images the card still lists the windows: each one's icon
+// and title in the image area, stepped through like images.
+void WindowPreview::showWithoutImage(uint64_t task, const ServerWindow& target)
+{
+    if (displayedID_ == target.id && previewState_ == "iconOnly") {
+        // The picture holds the title too: a renamed window is drawn again, with the icon it had.
+        if (drawnTitle_ != target.title)
+            presentWithoutImage(target, drawnIcon_);
+        else
+            updateCaption(target, {});
+        if (!isSwitching_)
+            updateStepButtons();
+        wait(task, passInterval);
+        return;
+    }
+    QPointer<WindowPreview> self(this);
+    services_.worker->submit(
+        [server = services_.windowServer, self, task, target]() -> Worker::Completion {
+            QImage icon = server->icon(target.id, 96);
+            return [self, task, target, icon = std::move(icon)] {
+                if (!self || self->task_ != task || self->stopped_)
+                    return;
+                self->presentWithoutImage(target, icon);
+                if (!self->isSwitching_)
+                    self->updateStepButtons();
+                self->wait(task, passInterval);
+            };
+        },
+        [self, task, target](const std::string&) {
+            if (!self || self->task_ != task || self->stopped_)
+                return;
+            self->presentWithoutImage(target, QImage());
+            self->wait(task, passInterval);
+        });
 }
 
 void WindowPreview::showHidden(uint64_t task, const ServerWindow& target)

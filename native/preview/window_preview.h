@@ -98,6 +98,8 @@ public:
     void present(const QImage& image, const ServerWindow& window);
     // A window that cannot be read now: its last image dimmed, or its icon and title.
     void presentHidden(const ServerWindow& window, const QImage& windowIcon);
+    // A window of a display server that gives no images: its icon and title, with no mark.
+    void presentWithoutImage(const ServerWindow& window, const QImage& windowIcon);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -110,6 +112,9 @@ private:
     void listed(uint64_t task, WindowServer::WindowList list);
     void captured(uint64_t task, const ServerWindow& target, WindowCapture capture);
     void showHidden(uint64_t task, const ServerWindow& target);
+    void showWithoutImage(uint64_t task, const ServerWindow& target);
+    // The window's icon (else the application's) and title filling the image area, `mark` below.
+    QImage iconPicture(const ServerWindow& window, const QImage& windowIcon, const QString& mark) const;
     void display(const QImage& image, const ServerWindow& window, const std::string& state, const QString& mark);
     void updateCaption(const ServerWindow& window, const QString& mark);
     // Keeps the live image on display for when its window cannot be read.
@@ -159,6 +164,9 @@ private:
     QToolButton* next_ = nullptr;
     QParallelAnimationGroup* transition_ = nullptr;
     bool opaque_ = false;
+    // What the shown icon-and-title picture was drawn from.
+    QImage drawnIcon_;
+    std::string drawnTitle_;
 };
 
 } // namespace tabulo

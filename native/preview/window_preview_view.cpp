@@ -262,31 +262,47 @@ void WindowPreview::presentHidden(const ServerWindow& window, const QImage& wind
         p.drawText(badge, Qt::AlignCenter, mark);
     } else {
         // Never shown: the window's icon (else the application's) and title fill the image area.
-        const Rect vp = PreviewLayout(true, {window.frame.width, window.frame.height}).viewport();
-        picture = QImage((QSizeF(vp.width, vp.height) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
-        picture.setDevicePixelRatio(ratio);
-        picture.fill(Qt::transparent);
-        QPainter p(&picture);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF iconRect((vp.width - 48) / 2, vp.height / 2 - 44, 48, 48);
-        if (!windowIcon.isNull())
-            p.drawImage(iconRect, windowIcon);
-        else
-            p.drawPixmap(iconRect.toRect(), icon_.pixmap(QSize(48, 48), ratio));
-        QFont font;
-        font.setPixelSize(12);
-        p.setFont(font);
-        p.setPen(palette().color(QPalette::WindowText));
-        const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口"))
-                                                   : QString::fromStdString(window.title);
-        p.drawText(QRectF(12, vp.height / 2 + 10, vp.width - 24, 18), Qt::AlignCenter,
-                   p.fontMetrics().elidedText(title, Qt::ElideMiddle, int(vp.width - 24)));
+        picture = iconPicture(window, windowIcon, mark);
+    }
+    display(picture, window, "hidden", mark);
+}
+
+void WindowPreview::presentWithoutImage(const ServerWindow& window, const QImage& windowIcon)
+{
+    drawnIcon_ = windowIcon;
+    drawnTitle_ = window.title;
+    display(iconPicture(window, windowIcon, {}), window, "iconOnly", {});
+}
+
+QImage WindowPreview::iconPicture(const ServerWindow& window, const QImage& windowIcon, const QString& mark) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const Rect vp = PreviewLayout(true, {window.frame.width, window.frame.height}).viewport();
+    QImage picture((QSizeF(vp.width, vp.height) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF iconRect((vp.width - 48) / 2, vp.height / 2 - 44, 48, 48);
+    if (!windowIcon.isNull())
+        p.drawImage(iconRect, windowIcon);
+    else
+        p.drawPixmap(iconRect.toRect(), icon_.pixmap(QSize(48, 48), ratio));
+    QFont font;
+    font.setPixelSize(12);
+    p.setFont(font);
+    p.setPen(palette().color(QPalette::WindowText));
+    const QString title = window.title.empty() ? base::qtr(QT_TRANSLATE_NOOP("Tolvane", "应用窗口"))
+                                               : QString::fromStdString(window.title);
+    p.drawText(QRectF(12, vp.height / 2 + 10, vp.width - 24, 18), Qt::AlignCenter,
+               p.fontMetrics().elidedText(title, Qt::ElideMiddle, int(vp.width - 24)));
+    if (!mark.isEmpty()) {
         font.setPixelSize(10);
         p.setFont(font);
         p.setPen(palette().color(QPalette::PlaceholderText));
         p.drawText(QRectF(12, vp.height / 2 + 30, vp.width - 24, 16), Qt::AlignCenter, mark);
     }
-    display(picture, window, "hidden", mark);
+    return picture;
 }
 
 void WindowPreview::display(const QImage& image, const ServerWindow& window, const std::string& state,

@@ -404,6 +404,45 @@ TEST_F(WindowPreviewTest, HiddenWindowsShowTheirLastImageOrTheirIconAndComeBackL
     EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · B2"));
 }
 
+// A compositor that gives no window images: each window's icon and title take the image's place,
+// with the same caption and stepping, and no error is ever shown.
+TEST_F(WindowPreviewTest, WithoutWindowImagesEachWindowShowsItsIconAndTitle)
+{
+    server->noImages = true;
+    server->add(1, appPid, 800, 600, "notes — foot");
+    server->add(2, appPid, 800, 600, "build — foot");
+    server->list.frontToBack = {1, 2};
+    auto preview = make();
+    preview->resize(332, 260);
+    preview->start();
+    run();
+    EXPECT_EQ(preview->previewState(), "iconOnly");
+    EXPECT_TRUE(preview->showsImage());
+    EXPECT_TRUE(preview->placeholderLabel()->isHidden());
+    EXPECT_TRUE(preview->retryButton()->isHidden());
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("1/2 · notes — foot"));
+    EXPECT_FALSE(preview->nextButton()->isHidden());
+    EXPECT_EQ(server->iconRequests, (std::vector<uint32_t> {1}));
+    EXPECT_EQ(access.lastError(), "");
+
+    run(0.75);
+    EXPECT_EQ(server->iconRequests.size(), 1u) << "drawn once, not every pass";
+    preview->select(1);
+    run();
+    EXPECT_EQ(preview->previewState(), "iconOnly");
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("2/2 · build — foot"));
+    EXPECT_EQ(server->iconRequests, (std::vector<uint32_t> {1, 2}));
+    EXPECT_EQ(preview->transitionCount(), 1);
+
+    // A renamed window: drawn again with its new title, from the icon it had.
+    server->list.windows[1].title = "test — foot";
+    run(0.75);
+    EXPECT_EQ(preview->captionLabel()->text(), QStringLiteral("2/2 · test — foot"));
+    EXPECT_EQ(server->iconRequests.size(), 2u);
+    EXPECT_EQ(preview->transitionCount(), 1);
+    EXPECT_TRUE(images.get(2).isNull()) << "a picture of an icon is no window image to keep";
+}
+
 TEST_F(WindowPreviewTest, KeptImagesAreFewAndGoWhenTheirWindowCloses)
 {
     WindowImageCache cache(2);

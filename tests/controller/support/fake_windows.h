@@ -71,6 +71,8 @@ public:
         for (const ServerWindow& w : list.windows)
             if (w.id == window && !w.onScreen)
                 return {QImage(), std::nullopt, NoImage::hidden};
+        if (noImages)
+            return {QImage(), std::nullopt, NoImage::notOffered};
         if (int& pending = notReady[window]; pending > 0) {
             --pending;
             return {QImage(), std::nullopt, NoImage::notReady};
@@ -108,6 +110,7 @@ public:
     WindowList list;
     std::map<uint32_t, int> notReady;
     std::set<uint32_t> still;
+    bool noImages = false; // a compositor that gives no window images
     std::vector<uint32_t> iconRequests;
     int looks = 0;
     std::optional<CaptureError> failure;
