@@ -1,5 +1,8 @@
 // The desktop record's lifecycle: start, shell handlers, pushing state, polling and quitting.
 #include "host/desktop.h"
+
+#include <algorithm>
+
 #include "base/i18n.h"
 
 #include "config/json_text.h"
@@ -13,6 +16,9 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* allAppsShortcut = "CommandOrControl+Alt+Space";
+// Asks the running instance for the all-applications menu: what a desktop without a global key
+// grab for us (a Wayland compositor) binds its own key to.
+constexpr const char* allAppsSwitch = "--all-apps";
 constexpr const char* shortcutFailed =
     QT_TRANSLATE_NOOP("Tolvane", "全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
 // The waiting shell gets the process id and bundle as positional arguments, never spliced into
@@ -89,7 +95,7 @@ void Desktop::ready(const std::vector<std::string>& args)
     syncNative();
     shell_.setApplicationMenu(applicationMenu());
     const bool registered = shell_.registerGlobalShortcut(allAppsShortcut, [this] { call("all"); });
-    if (!registered)
+    if (!registered && shell_.globalKeysGrabbable())
         message = base::translated(shortcutFailed);
     // The strip by keyboard; a combination the common desktops leave free. Without it the strip is
     // still reached by the pointer and by screen readers, so a refusal is only logged.
@@ -110,6 +116,8 @@ void Desktop::ready(const std::vector<std::string>& args)
     }
     if (prefs.Pinned.empty())
         show();
+    if (std::find(args.begin(), args.end(), allAppsSwitch) != args.end())
+        call("all");
     // The ticker runs on the main thread, where every exchange has to happen anyway: four times
     // a second a background task would wake only to hand its work over and wait.
     pollTicker_ = shell_.startTicker(250, [this] { poll(); });
@@ -151,7 +159,14 @@ base::Result<> Desktop::changeStripShortcut(const std::string& accelerator)
     return {};
 }
 
-void Desktop::secondInstance() { show(); }
+void Desktop::secondInstance(const std::vector<std::string>& args)
+{
+    if (std::find(args.begin(), args.end(), allAppsSwitch) != args.end()) {
+        call("all");
+        return;
+    }
+    show();
+}
 
 void Desktop::activate(bool hasVisibleWindows)
 {

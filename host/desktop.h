@@ -103,7 +103,10 @@ public:
 
     // Lifecycle (startup and shell handlers).
     void ready(const std::vector<std::string>& args);
-    void secondInstance();
+    // A later launch: "--all-apps" among its arguments opens the all-applications menu (where no
+    // global key can be grabbed, the desktop's own key binding runs that launch); otherwise the
+    // settings window opens.
+    void secondInstance(const std::vector<std::string>& args = {});
     void activate(bool hasVisibleWindows);
     void beforeQuit();
     void willQuit();

@@ -81,7 +81,7 @@ int main(int argc, char** argv)
 
     shell.setHandlers({
         .ready = [&] { locked ? desktop.ready(args) : desktop.fatal(locked.error().description); },
-        .secondInstance = [&](const std::vector<std::string>&, const std::string&) { desktop.secondInstance(); },
+        .secondInstance = [&](const std::vector<std::string>& a, const std::string&) { desktop.secondInstance(a); },
         .activate = [&](bool hasVisibleWindows) { desktop.activate(hasVisibleWindows); },
         .beforeQuit = [&] { desktop.beforeQuit(); },
         .willQuit = [&] { desktop.willQuit(); },

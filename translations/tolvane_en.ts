@@ -1204,5 +1204,13 @@ Click to switch; it retries once a window opens</translation>
         <source>设置分区</source>
         <translation>Settings sections</translation>
     </message>
+    <message>
+        <source>Wayland 下没有 XEmbed 托盘图标；StatusNotifier 图标仍会识别。</source>
+        <translation>Wayland has no XEmbed tray icons; StatusNotifier icons still count.</translation>
+    </message>
+    <message>
+        <source>Wayland 下程序不能自行注册全局快捷键：请在混成器中绑定命令 tolvane --all-apps。sway：bindsym Ctrl+Alt+Space exec tolvane --all-apps；KDE：在系统设置的快捷键中添加该命令（暂未使用全局快捷键门户）。</source>
+        <translation>On Wayland a program cannot register a global shortcut itself: bind the command tolvane --all-apps in the compositor. sway: bindsym Ctrl+Alt+Space exec tolvane --all-apps; KDE: add the command under Shortcuts in System Settings (the GlobalShortcuts portal is not used yet).</translation>
+    </message>
 </context>
 </TS>

@@ -374,6 +374,12 @@ bool QtShell::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+bool QtShell::globalKeysGrabbable()
+{
+    // Keys are grabbed on the X server; on Qt's Wayland platform there is none to grab them on.
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 bool QtShell::registerGlobalShortcut(const std::string& accelerator, std::function<void()> action)
 {
     const auto combo = parseAccelerator(accelerator);

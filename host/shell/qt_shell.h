@@ -53,6 +53,7 @@ public:
     void setApplicationMenu(const std::vector<MenuItem>& menu) override;
     bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override;
     void unregisterGlobalShortcut(const std::string& accelerator) override;
+    bool globalKeysGrabbable() override;
     bool openAtLogin() override;
     base::Result<> setOpenAtLogin(bool enabled) override;
     base::Result<> openPath(const std::string& path) override;

@@ -47,6 +47,9 @@ public:
     virtual bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) = 0;
     // Releases a registered shortcut; one not registered is ignored.
     virtual void unregisterGlobalShortcut(const std::string& accelerator) = 0;
+    // False where no program may grab a key for itself (a Wayland compositor): a refused shortcut
+    // is then no failure to report, the settings window says what to bind instead.
+    virtual bool globalKeysGrabbable() { return true; }
     virtual bool openAtLogin() = 0;
     virtual base::Result<> setOpenAtLogin(bool enabled) = 0;
     // Opens a file with its default application.

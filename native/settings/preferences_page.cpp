@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 
+#include "native/platform/display_session.h"
 #include "native/platform/dock_choice.h"
 #include "native/settings/settings_symbols.h"
 #include "native/strip/brand.h"
@@ -124,6 +125,13 @@ PreferencesPage::PreferencesPage(SettingsModel& model, const Theme& theme, QWidg
         TextStyle::Caption);
     accessibility_.missing->setObjectName("trayMissingNotice");
     permissions->addWidget(accessibility_.missing);
+    if (waylandSession()) {
+        auto* note = wrapped(
+            base::qtr(QT_TRANSLATE_NOOP("Tolvane", "Wayland 下没有 XEmbed 托盘图标；StatusNotifier 图标仍会识别。")),
+            TextStyle::Caption);
+        note->setObjectName("trayWaylandNote");
+        permissions->addWidget(note);
+    }
     permissions->addWidget(divider());
     screen_.grantedText = QT_TRANSLATE_NOOP("Tolvane", "已允许");
     screen_.missingText = QT_TRANSLATE_NOOP("Tolvane", "未生效");

@@ -10,6 +10,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "native/platform/display_session.h"
 #include "native/platform/dock_choice.h"
 #include "native/settings/add_page.h"
 #include "native/settings/pinned_page.h"
@@ -138,6 +139,20 @@ SettingsRoot::SettingsRoot(SettingsModel& model, QWidget* parent)
     footerColumn->addWidget(shortcut);
     footerColumn->addWidget(
         styledLabel(base::qtr(QT_TRANSLATE_NOOP("Tolvane", "打开完整应用列表")), TextStyle::Caption, Tone::Secondary));
+    if (waylandSession()) {
+        // A Wayland compositor lets no program grab a key for itself: the compositor's own binding
+        // runs a launch that hands the request to this instance.
+        auto* note = styledLabel(base::qtr(QT_TRANSLATE_NOOP(
+                                     "Tolvane",
+                                     "Wayland 下程序不能自行注册全局快捷键：请在混成器中绑定命令 tolvane --all-apps。"
+                                     "sway：bindsym Ctrl+Alt+Space exec tolvane --all-apps；"
+                                     "KDE：在系统设置的快捷键中添加该命令（暂未使用全局快捷键门户）。")),
+                                 TextStyle::Caption, Tone::Secondary);
+        note->setObjectName("shortcutWaylandNote");
+        note->setWordWrap(true);
+        note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        footerColumn->addWidget(note);
+    }
     footerColumn->addSpacing(6);
     stripShortcut_ = new ChevronPicker(theme_, footer);
     stripShortcut_->setObjectName("stripShortcutPicker");

@@ -111,6 +111,16 @@ TEST_F(DesktopTest, RefusedShortcutLeavesANoticeAndStartContinues)
     EXPECT_TRUE(*shell.tickerRunning);
 }
 
+// Where no program may grab a key the settings window says what to bind instead: no failure banner.
+TEST_F(DesktopTest, NoKeyGrabOnWaylandIsNoFailure)
+{
+    shell.refuseShortcut = true;
+    shell.grabbable = false;
+    desktop.ready({"--all-apps"});
+    EXPECT_EQ(desktop.message, "");
+    EXPECT_EQ(native.count("all"), 1) << "a first launch with --all-apps opens the menu once started";
+}
+
 // The strip's shortcut comes from the file; one that cannot serve falls back to the usual one.
 TEST_F(DesktopTest, StripShortcutIsReadFromThePreferencesAtStart)
 {
@@ -298,6 +308,9 @@ TEST_F(DesktopTest, SecondInstanceAndActivation)
     desktop.native = native;
     desktop.secondInstance();
     EXPECT_EQ(native.commands(), (Commands {"settingsUpdate", "settingsShow"}));
+    // The desktop's own key binding launches again with --all-apps: the menu, not the settings.
+    desktop.secondInstance({"--hide-dock", "--all-apps"});
+    EXPECT_EQ(native.commands(), (Commands {"settingsUpdate", "settingsShow", "all"}));
 
     struct Case {
         const char* name;

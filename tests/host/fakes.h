@@ -32,6 +32,7 @@ public:
     std::vector<host::MenuItem> menu;
     int menuInstalls = 0;
     bool refuseShortcut = false;
+    bool grabbable = true; // false: a Wayland session
     std::set<std::string> refusedShortcuts; // only these are refused
     std::vector<std::string> released;
     std::vector<std::string> shortcuts;
@@ -60,6 +61,7 @@ public:
     std::string startError;
     long pid = 4242;
 
+    bool globalKeysGrabbable() override { return grabbable; }
     std::optional<int> showMessageBox(const host::MessageDialog& dialog) override
     {
         dialogs.push_back(dialog);
