@@ -32,13 +32,30 @@ QImage windowImage(int width, int height, const QString& text)
 class PictureServer final : public WindowServer {
 public:
     WindowList list;
+    bool noImages = false; // a compositor that gives none
     WindowList windows() override { return list; }
     WindowCapture capture(uint32_t id, int width, int height, bool) override
     {
+        if (noImages)
+            return {QImage(), std::nullopt, NoImage::notOffered};
         return {windowImage(width, height, id == 1 ? QStringLiteral("Inbox — 12 unread") : QStringLiteral("Drafts")),
                 std::nullopt};
     }
     void release() override { }
+    // A terminal's icon, drawn: the offscreen platform has no icon theme to take one from.
+    QImage icon(uint32_t, int size) override
+    {
+        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setBrush(QColor(40, 44, 52));
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(4, 10, size - 8, size - 20), size / 10.0, size / 10.0);
+        p.setPen(QPen(QColor(120, 220, 120), size / 16.0));
+        p.drawText(QRectF(14, 14, size - 20, size - 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral(">_"));
+        return image;
+    }
 };
 
 } // namespace
@@ -83,5 +100,16 @@ int main(int argc, char** argv)
     auto notRunning = make(std::nullopt);
     notRunning->start();
     save(*notRunning, "card-notRunning.png");
+
+    // A compositor that gives no window images: the window's icon and title in the image area.
+    server->noImages = true;
+    server->list.windows[0].title = "notes — foot";
+    server->list.windows[1].title = "build — foot";
+    auto iconOnly = make(700);
+    iconOnly->start();
+    worker.drain();
+    worker.drain();
+    QTest::qWait(300);
+    save(*iconOnly, "card-iconOnly.png");
     return 0;
 }
