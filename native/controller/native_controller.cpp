@@ -90,7 +90,9 @@ ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
     p.ownProcess = static_cast<int32_t>(getpid());
     p.openDock = dock::openSystemDock;
     QScreen* primary = QGuiApplication::primaryScreen();
-    p.windowServer = makeX11WindowServer(primary ? primary->devicePixelRatio() : 1);
+    p.windowServer = p.workspace->windowServer();
+    if (!p.windowServer)
+        p.windowServer = makeX11WindowServer(primary ? primary->devicePixelRatio() : 1);
     p.motion = makeMotionSetting();
     p.launcherEntries = makeLauncherEntrySource();
     return p;

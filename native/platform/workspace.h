@@ -15,6 +15,8 @@
 
 namespace tabulo {
 
+class WindowServer;
+
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -76,6 +78,9 @@ public:
     // Never null: a generic application icon stands in when the file has none.
     virtual QIcon iconForFile(const std::string& path) = 0;
     virtual void selectFile(const std::string& path) = 0;
+    // The window server that names windows as this workspace does, where only it can (a Wayland
+    // compositor's list, whose ids are the reader's own); null: the display's own.
+    virtual std::shared_ptr<WindowServer> windowServer() { return nullptr; }
 };
 
 class Worker;

@@ -67,6 +67,16 @@ for c in "${cases[@]}"; do
 done
 echo "ok: activation focused each window"
 
+# The card's window server names the windows as the workspace does; sway 1.7 gives no images.
+for c in "${cases[@]}"; do
+  IFS='|' read -r app title entry extra id <<<"$c"
+  echo "card $id" >&3
+  sway_wait_for 10 grep -q "^card $id: " "$out" || sway_fail "no card answer for $id"
+  got=$(grep "^card $id: " "$out" | tail -n 1)
+  [ "$got" = "card $id: $title (no image);" ] || sway_fail "the card of $id lists: $got"
+done
+echo "ok: each card lists its window's title, with no image offered"
+
 IFS='|' read -r app title entry extra gone <<<"${cases[1]}"
 sway_msg "[app_id=\"$app\"] kill" >/dev/null || sway_fail "sway did not close $app"
 IFS='|' read -r app title entry extra kept <<<"${cases[0]}"

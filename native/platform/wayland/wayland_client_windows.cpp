@@ -13,9 +13,13 @@
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 #include "native/platform/wayland/plasma_window_events.h"
+#include "native/platform/wayland/published_windows.h"
 #include "native/platform/wayland/toplevel_list.h"
 
 namespace tabulo {
+
+WindowServer::WindowList serverWindows(const std::vector<ClientWindow>& windows);
+
 namespace {
 
 // Versions this reader speaks; a compositor offering less is bound at its own.
@@ -32,7 +36,7 @@ struct Handle {
 
 class WaylandClientWindows final : public ClientWindows {
 public:
-    explicit WaylandClientWindows(const char* name);
+    WaylandClientWindows(const char* name, std::shared_ptr<PublishedWindows> published);
     ~WaylandClientWindows() override;
 
     bool connected() const override { return display_ && (wlr_ || plasma_) && !lost_; }
@@ -60,6 +64,7 @@ public:
 
 private:
     void roundtrip();
+    void publish();
 
     wl_display* display_ = nullptr;
     wl_registry* registry_ = nullptr;
@@ -71,6 +76,7 @@ private:
     std::map<uint32_t, wl_output*> outputs_; // by global name
     std::map<uint32_t, std::unique_ptr<Handle>> handles_; // by window id
     bool lost_ = false;
+    std::shared_ptr<PublishedWindows> published_; // for the window server; may be null
 };
 
 // wlroots' handles: state arrives in pieces and counts at `done`.
@@ -191,7 +197,8 @@ const wl_registry_listener registryListener = {
                         uint32_t name) { static_cast<WaylandClientWindows*>(data)->globalRemoved(name); },
 };
 
-WaylandClientWindows::WaylandClientWindows(const char* name)
+WaylandClientWindows::WaylandClientWindows(const char* name, std::shared_ptr<PublishedWindows> published)
+    : published_(std::move(published))
 {
     display_ = wl_display_connect(name);
     if (!display_)
@@ -201,6 +208,13 @@ WaylandClientWindows::WaylandClientWindows(const char* name)
     roundtrip(); // the globals
     roundtrip(); // the windows there are
     roundtrip(); // Plasma's windows' first state, asked for by the announcements
+    publish();
+}
+
+void WaylandClientWindows::publish()
+{
+    if (published_)
+        published_->publish(serverWindows(list_.windows()));
 }
 
 WaylandClientWindows::~WaylandClientWindows()
@@ -338,6 +352,8 @@ WindowChanges WaylandClientWindows::drain()
         lost_ = true;
     WindowChanges changes = list_.take();
     changes.lost = lost_;
+    if (changes.any())
+        publish();
     return changes;
 }
 
@@ -363,9 +379,15 @@ void WaylandClientWindows::activate(uint32_t window)
 
 } // namespace
 
+std::unique_ptr<ClientWindows> makeWaylandClientWindows(const char* display,
+                                                        std::shared_ptr<PublishedWindows> published)
+{
+    return std::make_unique<WaylandClientWindows>(display, std::move(published));
+}
+
 std::unique_ptr<ClientWindows> makeWaylandClientWindows(const char* display)
 {
-    return std::make_unique<WaylandClientWindows>(display);
+    return makeWaylandClientWindows(display, nullptr);
 }
 
 } // namespace tabulo

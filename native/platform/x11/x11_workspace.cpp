@@ -19,6 +19,7 @@
 #include "native/platform/process_table.h"
 #include "native/platform/reveal.h"
 #include "native/platform/wake_watcher.h"
+#include "native/platform/wayland_windows.h"
 #include "native/platform/worker.h"
 #include "native/platform/x11/app_launcher.h"
 
@@ -29,8 +30,10 @@ X11Workspace::X11Workspace(const char* display, Worker* worker)
 {
 }
 
-X11Workspace::X11Workspace(std::unique_ptr<ClientWindows> reader, Worker* worker)
+X11Workspace::X11Workspace(std::unique_ptr<ClientWindows> reader, Worker* worker,
+                           std::shared_ptr<WindowServer> windowServer)
     : reader_(std::move(reader))
+    , windowServer_(std::move(windowServer))
     , worker_(worker)
 {
     char host[256] = {};
@@ -557,8 +560,10 @@ void X11Workspace::selectFile(const std::string& path) { revealInFileViewer(path
 std::unique_ptr<Workspace> makeWorkspace(Worker* worker)
 {
     // Until the session is chosen once at start, for the strip as well.
-    if (waylandSession())
-        return std::make_unique<X11Workspace>(makeWaylandClientWindows(), worker);
+    if (waylandSession()) {
+        WaylandWindows windows = makeWaylandWindows();
+        return std::make_unique<X11Workspace>(std::move(windows.reader), worker, std::move(windows.server));
+    }
     return std::make_unique<X11Workspace>(nullptr, worker);
 }
 

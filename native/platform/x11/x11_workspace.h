@@ -31,8 +31,10 @@ public:
     // `display` null means $DISPLAY; without a display the list stays empty.
     // With a worker the installed applications are read there; without one, in place.
     explicit X11Workspace(const char* display = nullptr, Worker* worker = nullptr);
-    // The same grouping over another window reader (a Wayland compositor's list).
-    X11Workspace(std::unique_ptr<ClientWindows> reader, Worker* worker);
+    // The same grouping over another window reader (a Wayland compositor's list), with the window
+    // server that shares its ids.
+    X11Workspace(std::unique_ptr<ClientWindows> reader, Worker* worker,
+                 std::shared_ptr<WindowServer> windowServer = nullptr);
     ~X11Workspace() override;
 
     bool connected() const;
@@ -52,6 +54,7 @@ public:
                           std::function<void(base::Result<>)> done) override;
     QIcon iconForFile(const std::string& path) override;
     void selectFile(const std::string& path) override;
+    std::shared_ptr<WindowServer> windowServer() override { return windowServer_; }
 
     // The shown client windows, bottom to top, as the reader keeps them.
     std::vector<ClientWindow> clientWindows();
@@ -97,6 +100,7 @@ private:
     const ProcessFacts& facts(int32_t pid);
 
     std::unique_ptr<ClientWindows> reader_;
+    std::shared_ptr<WindowServer> windowServer_;
     QSocketNotifier* notifier_ = nullptr;
     QTimer batch_;
     std::function<void(WorkspaceEvent)> observer_;

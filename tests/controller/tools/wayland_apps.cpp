@@ -1,6 +1,7 @@
 // The running applications a Wayland compositor's window list makes, grouped as the strip groups
 // them: prints one line each time they change, and activates an application when told so on its
-// standard input ("activate <desktop id>").
+// standard input ("activate <desktop id>"); "card <desktop id>" prints what the window server
+// gives for its windows.
 //   wayland_apps            lines "apps: <id>,<id>,… active: <id>"
 //   wayland_apps --globals  the compositor's globals and which window images it offers
 #include <cstdio>
@@ -11,7 +12,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "native/platform/client_windows.h"
+#include "native/platform/wayland_windows.h"
 #include "native/platform/window_images.h"
 #include "native/platform/x11/x11_workspace.h"
 
@@ -29,7 +33,9 @@ int main(int argc, char** argv)
         std::printf("window images: %s\n", offers[int(windowImageOffer(globals, kwinScreenShotOffered()))]);
         return globals.empty() ? 2 : 0;
     }
-    X11Workspace workspace(makeWaylandClientWindows(), nullptr);
+    WaylandWindows wayland = makeWaylandWindows();
+    const std::shared_ptr<WindowServer> server = wayland.server;
+    X11Workspace workspace(std::move(wayland.reader), nullptr, server);
     if (!workspace.connected()) {
         std::printf("not connected\n");
         return 2;
@@ -62,12 +68,30 @@ int main(int argc, char** argv)
         pending.append(buffer, size_t(n));
         for (size_t end; (end = pending.find('\n')) != std::string::npos; pending.erase(0, end + 1)) {
             const std::string line = pending.substr(0, end);
-            const std::string id = line.starts_with("activate ") ? line.substr(9) : std::string();
-            bool done = false;
-            for (const RunningApp& a : workspace.runningApplications())
-                if (!id.empty() && a.bundleIdentifier == id)
-                    done = workspace.activate(a.processIdentifier);
-            std::printf("%s: %s\n", line.c_str(), done ? "asked" : "no such application");
+            const size_t space = line.find(' ');
+            const std::string command = line.substr(0, space);
+            const std::string id = space == std::string::npos ? std::string() : line.substr(space + 1);
+            std::string answer = "no such application";
+            for (const RunningApp& a : workspace.runningApplications()) {
+                if (a.bundleIdentifier != id)
+                    continue;
+                if (command == "activate") {
+                    answer = workspace.activate(a.processIdentifier) ? "asked" : "refused";
+                } else if (command == "card") {
+                    // What the card would show: the window server's windows of this application,
+                    // by the ids the workspace counts, and what a capture of each gives.
+                    answer.clear();
+                    const WindowServer::WindowList list = server->windows();
+                    for (uint32_t w : workspace.windowsOf(a.processIdentifier).value_or(std::vector<uint32_t> {})) {
+                        auto found = std::find_if(list.windows.begin(), list.windows.end(),
+                                                  [&](const ServerWindow& s) { return s.id == w; });
+                        const WindowCapture shot = server->capture(w, 316, 200);
+                        answer += (found != list.windows.end() ? found->title : std::string("?")) + " ("
+                            + (shot.noImage == NoImage::notOffered ? "no image" : "other") + ");";
+                    }
+                }
+            }
+            std::printf("%s: %s\n", line.c_str(), answer.c_str());
             std::fflush(stdout);
         }
     });
