@@ -13,7 +13,9 @@
 #   sway_fail MESSAGE / sway_skip MESSAGE
 #
 # Variables after sway_init: SWAY_DIR, APP, HOME (the user's), XDG_RUNTIME_DIR, WAYLAND_DISPLAY,
-# SWAYSOCK, TABULO_DATA_DIR, CONFIG.
+# SWAYSOCK, TABULO_DATA_DIR, CONFIG. The program's single-instance lock is the run's own
+# (TABULO_INSTANCE_DIR): every run is the same user, whose lock would otherwise hand a second
+# run's program over to the first one's.
 
 set -uo pipefail
 
@@ -67,7 +69,8 @@ sway_wait_for() {
 sway_env() {
   local vars=(PATH=/usr/local/bin:/usr/bin:/bin HOME="$HOME" XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"
               XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-              LC_ALL=${LC_ALL:-C.UTF-8} TABULO_DATA_DIR="$TABULO_DATA_DIR" TABULO_DOCK=plist)
+              LC_ALL=${LC_ALL:-C.UTF-8} TABULO_DATA_DIR="$TABULO_DATA_DIR" TABULO_DOCK=plist
+              TABULO_INSTANCE_DIR="$SWAY_DIR/instance")
   [ -n "${WAYLAND_DISPLAY:-}" ] && vars+=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY")
   [ -n "${SWAYSOCK:-}" ] && vars+=(SWAYSOCK="$SWAYSOCK")
   [ -n "${LANGUAGE:-}" ] && vars+=(LANGUAGE="$LANGUAGE")
