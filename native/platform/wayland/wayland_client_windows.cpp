@@ -336,8 +336,15 @@ WindowChanges WaylandClientWindows::drain()
         gone.lost = true;
         return gone;
     }
-    while (wl_display_prepare_read(display_) != 0)
-        wl_display_dispatch_pending(display_);
+    while (wl_display_prepare_read(display_) != 0) {
+        // Events already queued are handled first; a broken connection queues forever.
+        if (wl_display_dispatch_pending(display_) < 0) {
+            lost_ = true;
+            WindowChanges gone = list_.take();
+            gone.lost = true;
+            return gone;
+        }
+    }
     wl_display_flush(display_);
     pollfd p {wl_display_get_fd(display_), POLLIN, 0};
     if (poll(&p, 1, 0) > 0) {
