@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "native/platform/wayland/plasma_window_events.h"
+#include "native/platform/wayland/published_windows.h"
 #include "native/platform/wayland/toplevel_list.h"
 
 namespace tabulo {
@@ -243,6 +244,25 @@ TEST(PlasmaWindowEvents, LaterEventsEachCountAndUnmappedRemoves)
     // A pid beyond the range of process ids names none.
     events.pidChanged(late, 0xFFFFFFFFu);
     EXPECT_EQ(list.windows().back().pid, 0);
+}
+
+// What the card's window server lists from the reader's windows, by the reader's ids.
+TEST(PlasmaWindowEvents, TheCardListsTheReadersWindowsShownOnesFrontMostFirst)
+{
+    ToplevelList list;
+    PlasmaWindowEvents events(list);
+    const std::vector<uint32_t> ids = replay(events, plasmaStart);
+    const WindowServer::WindowList listed = serverWindows(list.windows());
+    ASSERT_EQ(listed.windows.size(), 3u);
+    EXPECT_EQ(listed.windows[0].id, ids[0]);
+    EXPECT_EQ(listed.windows[0].title, "~ : bash — Konsole");
+    EXPECT_EQ(listed.windows[0].process, 4242);
+    EXPECT_EQ(listed.windows[0].layer, 0);
+    EXPECT_GE(listed.windows[0].frame.width, 100) << "big enough for the card to list";
+    EXPECT_TRUE(listed.windows[1].minimised);
+    EXPECT_FALSE(listed.windows[1].onScreen);
+    EXPECT_NE(listed.windows[2].layer, 0) << "a dialog is no window of its own in the card";
+    EXPECT_EQ(listed.frontToBack, (std::vector<uint32_t> {ids[2], ids[0]})) << "the minimised one is not on screen";
 }
 
 } // namespace

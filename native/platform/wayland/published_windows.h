@@ -4,9 +4,14 @@
 #include <mutex>
 #include <vector>
 
+#include "native/platform/client_windows.h"
 #include "native/platform/window_server.h"
 
 namespace tabulo {
+
+// The reader's windows as the card lists them: all of them, the shown ones front-most first; a
+// compositor's list gives no geometry, so each has the same nominal frame.
+WindowServer::WindowList serverWindows(const std::vector<ClientWindow>& windows);
 
 class PublishedWindows {
 public:

@@ -18,8 +18,6 @@
 
 namespace tabulo {
 
-WindowServer::WindowList serverWindows(const std::vector<ClientWindow>& windows);
-
 namespace {
 
 // Versions this reader speaks; a compositor offering less is bound at its own.

@@ -41,8 +41,6 @@ private:
 
 } // namespace
 
-// The list as the card reads it: every window the reader shows, the shown ones front-most first.
-// A compositor's list gives no geometry: each window gets the same nominal frame.
 WindowServer::WindowList serverWindows(const std::vector<ClientWindow>& windows)
 {
     WindowServer::WindowList list;
