@@ -8,6 +8,7 @@
 #include "native/platform/wayland/plasma_window_events.h"
 #include "native/platform/wayland/published_windows.h"
 #include "native/platform/wayland/toplevel_list.h"
+#include "native/platform/window_images.h"
 
 namespace tabulo {
 namespace {
@@ -263,6 +264,29 @@ TEST(PlasmaWindowEvents, TheCardListsTheReadersWindowsShownOnesFrontMostFirst)
     EXPECT_FALSE(listed.windows[1].onScreen);
     EXPECT_NE(listed.windows[2].layer, 0) << "a dialog is no window of its own in the card";
     EXPECT_EQ(listed.frontToBack, (std::vector<uint32_t> {ids[2], ids[0]})) << "the minimised one is not on screen";
+}
+
+TEST(WindowImageOffer, FromTheCompositorsGlobals)
+{
+    const std::vector<std::string> sway17 = {"wl_compositor 4", "zwlr_foreign_toplevel_manager_v1 3",
+                                             "zwlr_layer_shell_v1 4", "zwlr_screencopy_manager_v1 3"};
+    std::vector<std::string> copyCapture = sway17;
+    copyCapture.push_back("ext_image_copy_capture_manager_v1 1");
+    std::vector<std::string> toplevelSource = copyCapture;
+    toplevelSource.push_back("ext_foreign_toplevel_image_capture_source_manager_v1 1");
+    struct Case {
+        std::vector<std::string> globals;
+        bool kwin;
+        WindowImageOffer offer;
+    };
+    for (const Case& c : {
+             Case {sway17, false, WindowImageOffer::none}, // screencopy copies outputs, not windows
+             Case {copyCapture, false, WindowImageOffer::none}, // without a toplevel source
+             Case {toplevelSource, false, WindowImageOffer::imageCopyCapture},
+             Case {{}, true, WindowImageOffer::kwinScreenShot},
+             Case {{"ext_image_copy_capture_manager_v1x 1"}, false, WindowImageOffer::none},
+         })
+        EXPECT_EQ(windowImageOffer(c.globals, c.kwin), c.offer) << c.globals.size();
 }
 
 } // namespace
