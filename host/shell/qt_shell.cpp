@@ -255,6 +255,13 @@ bool QtShell::hasVisibleWindows() const
         if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
             return true;
     }
+    // On Wayland the strip's windows are drawn into the compositor's panels by the library, not
+    // shown by Qt: they count as on screen all the same.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && w->testAttribute(Qt::WA_DontShowOnScreen) && type != Qt::Popup && type != Qt::ToolTip)
+            return true;
+    }
     return false;
 }
 

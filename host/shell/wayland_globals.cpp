@@ -11,7 +11,7 @@ void announced(void* data, wl_registry*, uint32_t, const char* interface, uint32
     static_cast<std::vector<std::string>*>(data)->emplace_back(interface);
 }
 
-void removed(void*, wl_registry*, uint32_t) {}
+void removed(void*, wl_registry*, uint32_t) { }
 
 const wl_registry_listener listener {announced, removed};
 

@@ -60,14 +60,17 @@ void outputDone(void* data, wl_output*)
     d->connection->outputDescribed();
 }
 
-void outputScale(void* data, wl_output*, int32_t factor) { static_cast<OutputData*>(data)->output->scale = std::max(1, factor); }
+void outputScale(void* data, wl_output*, int32_t factor)
+{
+    static_cast<OutputData*>(data)->output->scale = std::max(1, factor);
+}
 
 void outputName(void* data, wl_output*, const char* name) { static_cast<OutputData*>(data)->output->connector = name; }
 
-void outputDescription(void*, wl_output*, const char*) {}
+void outputDescription(void*, wl_output*, const char*) { }
 
-const wl_output_listener outputListener {outputGeometry, outputMode, outputDone, outputScale, outputName,
-                                         outputDescription};
+const wl_output_listener outputListener {outputGeometry, outputMode, outputDone,
+                                         outputScale,    outputName, outputDescription};
 
 } // namespace
 
@@ -164,8 +167,8 @@ void WaylandConnection::announced(uint32_t name, const char* interface, uint32_t
     else if (is(wl_output_interface)) {
         auto output = std::make_unique<Output>();
         output->global = name;
-        output->output = static_cast<wl_output*>(
-            wl_registry_bind(registry_, name, &wl_output_interface, std::min(version, 4u)));
+        output->output =
+            static_cast<wl_output*>(wl_registry_bind(registry_, name, &wl_output_interface, std::min(version, 4u)));
         wl_output_add_listener(output->output, &outputListener, new OutputData {this, output.get()});
         outputs_.push_back(std::move(output));
     }

@@ -24,34 +24,52 @@ constexpr uint32_t buttonMiddle = 0x112;
 int qtKeyOf(uint32_t code)
 {
     switch (code) {
-    case 1: return Qt::Key_Escape;
-    case 14: return Qt::Key_Backspace;
-    case 15: return Qt::Key_Tab;
-    case 28: case 96: return Qt::Key_Return;
-    case 57: return Qt::Key_Space;
-    case 102: return Qt::Key_Home;
-    case 103: return Qt::Key_Up;
-    case 104: return Qt::Key_PageUp;
-    case 105: return Qt::Key_Left;
-    case 106: return Qt::Key_Right;
-    case 107: return Qt::Key_End;
-    case 108: return Qt::Key_Down;
-    case 109: return Qt::Key_PageDown;
-    default: return 0;
+    case 1:
+        return Qt::Key_Escape;
+    case 14:
+        return Qt::Key_Backspace;
+    case 15:
+        return Qt::Key_Tab;
+    case 28:
+    case 96:
+        return Qt::Key_Return;
+    case 57:
+        return Qt::Key_Space;
+    case 102:
+        return Qt::Key_Home;
+    case 103:
+        return Qt::Key_Up;
+    case 104:
+        return Qt::Key_PageUp;
+    case 105:
+        return Qt::Key_Left;
+    case 106:
+        return Qt::Key_Right;
+    case 107:
+        return Qt::Key_End;
+    case 108:
+        return Qt::Key_Down;
+    case 109:
+        return Qt::Key_PageDown;
+    default:
+        return 0;
     }
 }
 
 WaylandInput* self(void* data) { return static_cast<WaylandInput*>(data); }
 
 void seatCapabilities(void* data, wl_seat*, uint32_t caps) { self(data)->capabilities(caps); }
-void seatName(void*, wl_seat*, const char*) {}
+void seatName(void*, wl_seat*, const char*) { }
 const wl_seat_listener seatListener {seatCapabilities, seatName};
 
 void pointerEnter(void* data, wl_pointer*, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y)
 {
     self(data)->pointerEnter(serial, surface, wl_fixed_to_double(x), wl_fixed_to_double(y));
 }
-void pointerLeave(void* data, wl_pointer*, uint32_t serial, wl_surface* surface) { self(data)->pointerLeave(serial, surface); }
+void pointerLeave(void* data, wl_pointer*, uint32_t serial, wl_surface* surface)
+{
+    self(data)->pointerLeave(serial, surface);
+}
 void pointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y)
 {
     self(data)->pointerMotion(wl_fixed_to_double(x), wl_fixed_to_double(y));
@@ -65,13 +83,15 @@ void pointerAxis(void* data, wl_pointer*, uint32_t, uint32_t axis, wl_fixed_t va
     self(data)->pointerAxis(axis, wl_fixed_to_double(value));
 }
 void pointerFrame(void* data, wl_pointer*) { self(data)->pointerFrame(); }
-void pointerAxisSource(void*, wl_pointer*, uint32_t) {}
-void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
-void pointerAxisDiscrete(void* data, wl_pointer*, uint32_t axis, int32_t steps) { self(data)->pointerDiscrete(axis, steps); }
-const wl_pointer_listener pointerListener {pointerEnter,      pointerLeave,    pointerMotion,
-                                           pointerButton,     pointerAxis,     pointerFrame,
-                                           pointerAxisSource, pointerAxisStop, pointerAxisDiscrete,
-                                           nullptr};
+void pointerAxisSource(void*, wl_pointer*, uint32_t) { }
+void pointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) { }
+void pointerAxisDiscrete(void* data, wl_pointer*, uint32_t axis, int32_t steps)
+{
+    self(data)->pointerDiscrete(axis, steps);
+}
+const wl_pointer_listener pointerListener {pointerEnter,        pointerLeave, pointerMotion,     pointerButton,
+                                           pointerAxis,         pointerFrame, pointerAxisSource, pointerAxisStop,
+                                           pointerAxisDiscrete, nullptr};
 
 void keyboardKeymap(void*, wl_keyboard*, uint32_t, int32_t fd, uint32_t)
 {
@@ -87,8 +107,8 @@ void keyboardKey(void* data, wl_keyboard*, uint32_t serial, uint32_t, uint32_t k
 {
     self(data)->keyboardKey(serial, key, state == WL_KEYBOARD_KEY_STATE_PRESSED);
 }
-void keyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
-void keyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) {}
+void keyboardModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) { }
+void keyboardRepeat(void*, wl_keyboard*, int32_t, int32_t) { }
 const wl_keyboard_listener keyboardListener {keyboardKeymap, keyboardEnter,     keyboardLeave,
                                              keyboardKey,    keyboardModifiers, keyboardRepeat};
 

@@ -32,8 +32,7 @@ bool decide()
     const auto connection = wayland::WaylandConnection::shared();
     if (!connection)
         return false;
-    const bool wayland =
-        base::chooseSession(forced, named, connection->interfaceNames()) == base::Session::Wayland;
+    const bool wayland = base::chooseSession(forced, named, connection->interfaceNames()) == base::Session::Wayland;
     if (wayland) {
         // Kept for the life of the process: every surface and reader of ours shares it.
         static std::shared_ptr<wayland::WaylandConnection> held = connection;

@@ -74,7 +74,7 @@ void bandConfigure(void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t
 {
     static_cast<HostedWindow*>(data)->bandConfigured(serial);
 }
-void bandClosed(void*, zwlr_layer_surface_v1*) {}
+void bandClosed(void*, zwlr_layer_surface_v1*) { }
 const zwlr_layer_surface_v1_listener bandListener {bandConfigure, bandClosed};
 
 void xdgSurfaceConfigure(void* data, xdg_surface*, uint32_t serial)
@@ -83,9 +83,9 @@ void xdgSurfaceConfigure(void* data, xdg_surface*, uint32_t serial)
 }
 const xdg_surface_listener xdgSurfaceListener {xdgSurfaceConfigure};
 
-void popupConfigure(void*, xdg_popup*, int32_t, int32_t, int32_t, int32_t) {}
+void popupConfigure(void*, xdg_popup*, int32_t, int32_t, int32_t, int32_t) { }
 void popupDone(void* data, xdg_popup*) { static_cast<HostedWindow*>(data)->popupDismissed(); }
-void popupRepositioned(void*, xdg_popup*, uint32_t) {}
+void popupRepositioned(void*, xdg_popup*, uint32_t) { }
 const xdg_popup_listener popupListener {popupConfigure, popupDone, popupRepositioned};
 
 std::unique_ptr<ShmBuffer> makeBuffer(wl_shm* shm, int width, int height)
@@ -249,9 +249,9 @@ void HostedWindow::mapPanel()
 {
     output_ = chosenOutput();
     surface_ = wl_compositor_create_surface(connection_->compositor());
-    layer_ = zwlr_layer_shell_v1_get_layer_surface(connection_->layerShell(), surface_,
-                                                   output_ ? output_->output : nullptr,
-                                                   ZWLR_LAYER_SHELL_V1_LAYER_TOP, "tolvane");
+    layer_ =
+        zwlr_layer_shell_v1_get_layer_surface(connection_->layerShell(), surface_, output_ ? output_->output : nullptr,
+                                              ZWLR_LAYER_SHELL_V1_LAYER_TOP, "tolvane");
     zwlr_layer_surface_v1_add_listener(layer_, &layerListener, this);
     if (role_ == SurfaceRole::Panel) {
         bandSurface_ = wl_compositor_create_surface(connection_->compositor());
@@ -262,8 +262,9 @@ void HostedWindow::mapPanel()
                                                            output_ ? output_->output : nullptr,
                                                            ZWLR_LAYER_SHELL_V1_LAYER_TOP, "tolvane-band");
         zwlr_layer_surface_v1_add_listener(bandLayer_, &bandListener, this);
-        zwlr_layer_surface_v1_set_anchor(bandLayer_, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT
-                                                         | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_anchor(bandLayer_,
+                                         ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT
+                                             | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         zwlr_layer_surface_v1_set_size(bandLayer_, 1, 1);
     }
     placePanel();
@@ -316,9 +317,10 @@ void HostedWindow::placePanel()
     zwlr_layer_surface_v1_set_margin(layer_, top, right, 0, 0);
     // The band is reserved apart; the panels sit in it, not below it.
     zwlr_layer_surface_v1_set_exclusive_zone(layer_, -1);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(
-        layer_, keyboardTaken_ ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                               : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_,
+                                                     keyboardTaken_
+                                                         ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                                         : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
 }
 
 void HostedWindow::mapPopup()
@@ -349,8 +351,8 @@ void HostedWindow::mapPopup()
     xdg_positioner_set_anchor_rect(positioner, g.x() - origin.x(), g.y() - origin.y(), 1, 1);
     xdg_positioner_set_anchor(positioner, XDG_POSITIONER_ANCHOR_TOP_LEFT);
     xdg_positioner_set_gravity(positioner, XDG_POSITIONER_GRAVITY_BOTTOM_RIGHT);
-    xdg_positioner_set_constraint_adjustment(positioner, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X
-                                                             | XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
+    xdg_positioner_set_constraint_adjustment(
+        positioner, XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_X | XDG_POSITIONER_CONSTRAINT_ADJUSTMENT_SLIDE_Y);
     popup_ = xdg_surface_get_popup(xdgSurface_, nullptr, positioner);
     xdg_positioner_destroy(positioner);
     xdg_popup_add_listener(popup_, &popupListener, this);
@@ -370,17 +372,19 @@ void HostedWindow::setKeyboard(bool take)
     if (keyboardTaken_ == take || !layer_)
         return;
     keyboardTaken_ = take;
-    zwlr_layer_surface_v1_set_keyboard_interactivity(
-        layer_, take ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                     : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(layer_,
+                                                     take ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                                          : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
     wl_surface_commit(surface_);
     connection_->flush();
 }
 
 void HostedWindow::unmap()
 {
-    if (!surface_)
+    // Leaving and hiding below run the window's own handlers, which may hide it again.
+    if (!surface_ || unmapping_)
         return;
+    unmapping_ = true;
     pointerLeft();
     // Popups go before the panel they belong to.
     for (HostedWindow* h : std::vector(hosts()))
@@ -414,6 +418,7 @@ void HostedWindow::unmap()
     configured_ = false;
     keyboardTaken_ = false;
     buffers_.clear();
+    unmapping_ = false;
     connection_->flush();
 }
 

@@ -106,6 +106,7 @@ private:
     bool renderPending_ = false;
     bool replacePending_ = false;
     bool keyboardTaken_ = false;
+    bool unmapping_ = false;
     std::vector<std::unique_ptr<ShmBuffer>> buffers_;
 
     // The pointer: where it is, the widgets it is over (outermost first) and the one holding it.

@@ -24,7 +24,7 @@ void global(void*, wl_registry* registry, uint32_t name, const char* interface, 
         seat = static_cast<wl_seat*>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
 }
 
-void removed(void*, wl_registry*, uint32_t) {}
+void removed(void*, wl_registry*, uint32_t) { }
 
 const wl_registry_listener listener {global, removed};
 
