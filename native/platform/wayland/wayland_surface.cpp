@@ -358,11 +358,12 @@ void HostedWindow::mapPopup()
     xdg_popup_add_listener(popup_, &popupListener, this);
     zwlr_layer_surface_v1_get_popup(parent->layer_, popup_);
     if (role_ == SurfaceRole::Menu) {
-        // The grab makes a click anywhere else dismiss it; the panel takes the keys meanwhile.
+        // The panel takes the keys for the menu, before the grab: while a grab runs, wlroots keeps
+        // the keyboard where it was. The grab makes a click anywhere else dismiss the menu.
+        parent->setKeyboard(true);
         const uint32_t serial = WaylandInput::of(*connection_).lastSerial();
         if (serial && connection_->seat())
             xdg_popup_grab(popup_, connection_->seat(), serial);
-        parent->setKeyboard(true);
     }
     wl_surface_commit(surface_);
 }
