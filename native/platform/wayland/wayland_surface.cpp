@@ -459,14 +459,9 @@ void HostedWindow::outputsChanged()
 {
     if (!mapped() || parent_)
         return;
-    const auto& outputs = connection_->outputs();
-    const bool still = std::any_of(outputs.begin(), outputs.end(), [&](const auto& o) { return o.get() == output_; });
-    if (!still || chosenOutput() != output_) {
-        scheduleReplace();
-        return;
-    }
-    // The scale may have changed.
-    scheduleRender();
+    // Qt and this connection hear of an output's new size or scale each on its own: the margins
+    // are worked out again whichever comes last, and the surface moves if its output went.
+    scheduleReplace();
 }
 
 void HostedWindow::scheduleReplace()
