@@ -17,9 +17,15 @@ using CompositorGlobals = std::function<std::vector<std::string>()>;
 // pick its Wayland plugin whenever one is installed and WAYLAND_DISPLAY is set, which leaves the
 // strip a floating window that sees only X11 programs; so where an X server answers (XWayland
 // included) Qt is told to use it. A platform the user set is theirs.
-std::optional<std::string> forcedPlatformPlugin(const EnvironmentLookup& environment, const CompositorGlobals& globals);
+struct DisplayChoice {
+    std::optional<std::string> plugin;
+    // A Wayland compositor answered that can carry no strip of ours (GNOME's): the X11 strip runs
+    // through XWayland and sees only X11 programs.
+    bool onlyX11Programs = false;
+};
+DisplayChoice chooseDisplay(const EnvironmentLookup& environment, const CompositorGlobals& globals);
 
 // Reads the real environment and sets QT_QPA_PLATFORM when a plugin must be forced.
-void chooseDisplayPlatform();
+DisplayChoice chooseDisplayPlatform();
 
 } // namespace host

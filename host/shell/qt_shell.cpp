@@ -132,7 +132,7 @@ private:
 
 QtShell::QtShell(int& argc, char** argv)
 {
-    chooseDisplayPlatform();
+    onlyX11Programs_ = chooseDisplayPlatform().onlyX11Programs;
     app_ = std::make_unique<QApplication>(argc, argv);
     // Before anything is shown; the library draws with the same application and translator.
     base::installTranslator();
@@ -246,6 +246,14 @@ void QtShell::onApplicationStateChanged(Qt::ApplicationState state)
     if (active && !wasActive_ && readyDone_ && !quitting_ && handlers_.activate)
         handlers_.activate(hasVisibleWindows());
     wasActive_ = active;
+}
+
+std::string QtShell::sessionNotice()
+{
+    if (!onlyX11Programs_)
+        return {};
+    return base::translated(QT_TRANSLATE_NOOP(
+        "Tolvane", "此桌面的合成器不向其他程序提供窗口列表与面板：应用栏经 XWayland 运行，只列出 X11 程序。"));
 }
 
 bool QtShell::hasVisibleWindows() const

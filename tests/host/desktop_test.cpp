@@ -111,6 +111,14 @@ TEST_F(DesktopTest, RefusedShortcutLeavesANoticeAndStartContinues)
     EXPECT_TRUE(*shell.tickerRunning);
 }
 
+TEST_F(DesktopTest, ASessionThatHidesWindowsIsSaidFirstInTheBanner)
+{
+    shell.notice = "只列出 X11 程序。";
+    shell.refuseShortcut = true;
+    desktop.ready({});
+    EXPECT_EQ(desktop.message, "只列出 X11 程序。 全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
+}
+
 // The strip's shortcut comes from the file; one that cannot serve falls back to the usual one.
 TEST_F(DesktopTest, StripShortcutIsReadFromThePreferencesAtStart)
 {

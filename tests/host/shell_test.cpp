@@ -186,12 +186,13 @@ TEST(DisplayPlatform, TheSessionRulePicksQtsPlatformUnlessTheUserDid)
         std::vector<std::string> globals;
         std::optional<std::string> plugin;
         bool asksCompositor;
+        bool onlyX11Programs = false;
     };
     const Case cases[] = {
         {"X11 session", {{"DISPLAY", ":0"}}, {}, "xcb", false},
         {"sway with XWayland", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, sway, "wayland", true},
         {"sway without XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, sway, "wayland", true},
-        {"GNOME: XWayland", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, mutter, "xcb", true},
+        {"GNOME: XWayland", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, mutter, "xcb", true, true},
         {"compositor not answering", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, {}, "xcb", true},
         {"X11 forced on sway",
          {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"TABULO_SESSION", "x11"}},
@@ -224,7 +225,9 @@ TEST(DisplayPlatform, TheSessionRulePicksQtsPlatformUnlessTheUserDid)
             asked = true;
             return c.globals;
         };
-        EXPECT_EQ(host::forcedPlatformPlugin(lookup, globals), c.plugin) << c.name;
+        const host::DisplayChoice choice = host::chooseDisplay(lookup, globals);
+        EXPECT_EQ(choice.plugin, c.plugin) << c.name;
+        EXPECT_EQ(choice.onlyX11Programs, c.onlyX11Programs) << c.name;
         EXPECT_EQ(asked, c.asksCompositor) << c.name;
     }
 }
