@@ -88,6 +88,11 @@ sleep 1
 shot -o HEADLESS-1 "$shots/hover-open.png"
 [ "$(bright "$shots/hover-open.png" 1000 80 200 40)" -gt 4000 ] || sway_fail "no card under the icon after the delay"
 no_window_of_ours "with the card open"
+# From the icon onto the card within the grace period: it stays.
+sway_msg seat seat0 cursor set 1100 100 >/dev/null
+sleep 0.8
+shot -o HEADLESS-1 "$shots/hover-on-card.png"
+[ "$(bright "$shots/hover-on-card.png" 1000 80 200 40)" -gt 4000 ] || sway_fail "the card closed under the pointer"
 # Away from icon and card: the card closes after the grace period.
 sway_msg seat seat0 cursor set 300 500 >/dev/null
 sleep 0.8

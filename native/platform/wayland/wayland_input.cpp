@@ -166,10 +166,7 @@ void WaylandInput::capabilities(uint32_t caps)
     }
 }
 
-HostedWindow* WaylandInput::pointerWindow() const
-{
-    return pointerSurface_ ? HostedWindow::forSurface(pointerSurface_) : nullptr;
-}
+HostedWindow* WaylandInput::pointerWindow() const { return pointerHost_; }
 
 void WaylandInput::showCursor(uint32_t serial)
 {
@@ -191,19 +188,25 @@ void WaylandInput::showCursor(uint32_t serial)
 void WaylandInput::pointerEnter(uint32_t serial, wl_surface* surface, double x, double y)
 {
     lastSerial_ = serial;
-    pointerSurface_ = surface;
     showCursor(serial);
-    if (HostedWindow* window = pointerWindow())
+    HostedWindow* window = HostedWindow::forSurface(surface);
+    // A surface made again leaves no leave event behind for the one it replaced.
+    if (pointerHost_ && pointerHost_ != window)
+        pointerHost_->pointerLeft();
+    pointerHost_ = window;
+    if (window)
         window->pointerEntered({x, y});
 }
 
-void WaylandInput::pointerLeave(uint32_t serial, wl_surface*)
+void WaylandInput::pointerLeave(uint32_t serial, wl_surface* surface)
 {
     lastSerial_ = serial;
-    HostedWindow* window = pointerWindow();
-    pointerSurface_ = nullptr;
-    if (window)
-        window->pointerLeft();
+    // The leave of a surface already replaced says nothing about the window's new one.
+    HostedWindow* window = surface ? HostedWindow::forSurface(surface) : nullptr;
+    if (!window || window != pointerHost_)
+        return;
+    pointerHost_ = nullptr;
+    window->pointerLeft();
 }
 
 void WaylandInput::pointerMotion(double x, double y)

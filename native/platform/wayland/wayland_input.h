@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <QPoint>
+#include <QPointer>
 
 struct wl_keyboard;
 struct wl_pointer;
@@ -46,7 +47,8 @@ private:
     WaylandConnection& connection_;
     wl_pointer* pointer_ = nullptr;
     wl_keyboard* keyboard_ = nullptr;
-    wl_surface* pointerSurface_ = nullptr;
+    // The window under the pointer, which keeps it while its surface is made again.
+    QPointer<HostedWindow> pointerHost_;
     wl_surface* keyboardSurface_ = nullptr;
     wl_cursor_theme* cursorTheme_ = nullptr;
     wl_surface* cursorSurface_ = nullptr;

@@ -42,6 +42,9 @@ void hostOnDesktop(QWidget* window, SurfaceRole role)
 namespace wayland {
 namespace {
 
+// How long a surface made again may wait for the pointer before the window counts as left.
+constexpr int replaceEnterWait = 150;
+
 std::vector<HostedWindow*>& hosts()
 {
     static std::vector<HostedWindow*> all;
@@ -380,13 +383,14 @@ void HostedWindow::setKeyboard(bool take)
     connection_->flush();
 }
 
-void HostedWindow::unmap()
+void HostedWindow::unmap(bool replacing)
 {
     // Leaving and hiding below run the window's own handlers, which may hide it again.
     if (!surface_ || unmapping_)
         return;
     unmapping_ = true;
-    pointerLeft();
+    if (!replacing)
+        pointerLeft();
     // Popups go before the panel they belong to.
     for (HostedWindow* h : std::vector(hosts()))
         if (h != this && h->parent_ == this) {
@@ -485,8 +489,20 @@ void HostedWindow::scheduleReplace()
                 return;
             }
         }
-        unmap();
+        // The pointer stays over the window while its surface is made again (a card that grew):
+        // no leave now, and one later only if the new surface does not get the pointer.
+        const bool pointerWasInside = pointerInside_;
+        unmap(true);
         map();
+        if (pointerWasInside) {
+            awaitingEnter_ = true;
+            QTimer::singleShot(replaceEnterWait, this, [this] {
+                if (awaitingEnter_) {
+                    awaitingEnter_ = false;
+                    pointerLeft();
+                }
+            });
+        }
     });
 }
 
@@ -586,6 +602,7 @@ void HostedWindow::sendMouse(QEvent::Type type, QWidget* target, QPointF at, Qt:
 
 void HostedWindow::pointerEntered(QPointF at)
 {
+    awaitingEnter_ = false;
     pointerInside_ = true;
     pointer_ = at;
     hoverOnto(widgetAt(at), at);
@@ -631,6 +648,7 @@ void HostedWindow::pointerWheel(QPoint angleDelta, QPoint pixelDelta)
 
 void HostedWindow::pointerLeft()
 {
+    awaitingEnter_ = false;
     if (!pointerInside_)
         return;
     pointerInside_ = false;

@@ -70,7 +70,8 @@ protected:
 
 private:
     void map();
-    void unmap();
+    // `replacing`: a new surface follows at once, and the pointer is taken to stay over it.
+    void unmap(bool replacing = false);
     void mapPanel();
     void mapPopup();
     void placePanel();
@@ -112,6 +113,7 @@ private:
     // The pointer: where it is, the widgets it is over (outermost first) and the one holding it.
     QPointF pointer_;
     bool pointerInside_ = false;
+    bool awaitingEnter_ = false;
     std::vector<QPointer<QWidget>> hovered_;
     QPointer<QWidget> grab_;
     Qt::MouseButtons buttons_;
