@@ -21,6 +21,7 @@
 #include <wayland-client.h>
 
 #include "native/platform/session.h"
+#include "native/platform/wayland/layer_placement.h"
 #include "native/platform/wayland/wayland_connection.h"
 #include "native/platform/wayland/wayland_input.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -297,25 +298,18 @@ void HostedWindow::placePanel()
     const int width = std::max(1, g.width());
     const int height = std::max(1, g.height());
     zwlr_layer_surface_v1_set_size(layer_, static_cast<uint32_t>(width), static_cast<uint32_t>(height));
-    uint32_t anchor = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP;
     if (bandLayer_) {
         zwlr_layer_surface_v1_set_exclusive_zone(bandLayer_, height);
         wl_surface_commit(bandSurface_);
     }
-    int top = 0;
-    int right = 0;
-    if (output_) {
-        top = std::max(0, g.y() - output_->y);
-        const int outputCentre = output_->x + output_->width() / 2;
-        // A window centred on its screen stays centred however wide the output is; any other
-        // keeps its distance from the right edge, as the status item does.
-        if (std::abs(g.center().x() + 1 - outputCentre) > 1) {
-            anchor |= ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
-            right = std::max(0, output_->x + output_->width() - (g.x() + width));
-        }
-    } else {
+    const LayerPlacement place = output_
+        ? layerPlacement(g, QRect(output_->x, output_->y, output_->width(), output_->height()))
+        : LayerPlacement {};
+    uint32_t anchor = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP;
+    if (place.anchoredRight)
         anchor |= ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
-    }
+    const int top = place.top;
+    const int right = place.right;
     zwlr_layer_surface_v1_set_anchor(layer_, anchor);
     zwlr_layer_surface_v1_set_margin(layer_, top, right, 0, 0);
     // The band is reserved apart; the panels sit in it, not below it.
