@@ -128,4 +128,15 @@ shot -o HEADLESS-2 "$shots/second.png"
 [ "$(bright "$shots/second.png" 0 4 1920 1)" -eq 0 ] || sway_fail "a strip appeared on the second output too"
 no_window_of_ours "with two outputs"
 kill -0 "$APP_PID" 2>/dev/null || sway_fail "the program ended"
-echo "ok: layer surface with its band, card after the delay, menu with keys, doubled at scale 2 on its output"
+
+# Quitting from the menu by keys (Up wraps to its last item): the program ends cleanly, its
+# surfaces and seat let go before the connection.
+click $((640 - 15)) 12
+sleep 1
+sway_key 103
+sway_key 28
+sway_wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || sway_fail "quitting from the menu did not end the program"
+wait "$APP_PID"
+status=$?
+[ "$status" -eq 0 ] || sway_fail "the program ended with status $status"
+echo "ok: layer surface with its band, card after the delay, menu with keys, doubled at scale 2 on its output, clean quit"

@@ -107,7 +107,7 @@ bool WaylandConnection::connect()
         display_ = nullptr;
         return false;
     }
-    WaylandInput::of(*this);
+    input_ = WaylandInput::make(*this);
     if (wl_display_roundtrip(display_) < 0) {
         wl_display_disconnect(display_);
         display_ = nullptr;
@@ -115,20 +115,22 @@ bool WaylandConnection::connect()
     }
     started_ = true;
     if (QCoreApplication::instance()) {
-        notifier_ = std::make_unique<QSocketNotifier>(wl_display_get_fd(display_), QSocketNotifier::Read);
-        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { dispatch(); });
+        notifier_ =
+            new QSocketNotifier(wl_display_get_fd(display_), QSocketNotifier::Read, QCoreApplication::instance());
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { dispatch(); });
         // Requests made while handling Qt events leave before the loop sleeps.
         if (auto* loop = QAbstractEventDispatcher::instance())
-            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, notifier_.get(), [this] { flush(); });
+            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, notifier_, [this] { flush(); });
     }
     return true;
 }
 
 WaylandConnection::~WaylandConnection()
 {
-    notifier_.reset();
+    delete notifier_;
     if (!display_)
         return;
+    input_.reset();
     for (auto& o : outputs_) {
         delete static_cast<OutputData*>(wl_output_get_user_data(o->output));
         wl_output_destroy(o->output);

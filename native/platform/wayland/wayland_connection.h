@@ -17,9 +17,12 @@ struct wl_shm;
 struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 
-class QSocketNotifier;
+#include <QPointer>
+#include <QSocketNotifier>
 
 namespace tabulo::wayland {
+
+class WaylandInput;
 
 struct Global {
     uint32_t name = 0;
@@ -76,6 +79,7 @@ public:
     // Waits for the compositor to handle everything sent so far.
     bool roundtrip();
     bool broken() const { return broken_; }
+    WaylandInput& input() const { return *input_; }
 
     // Wire callbacks; not for callers.
     void announced(uint32_t name, const char* interface, uint32_t version);
@@ -97,7 +101,10 @@ private:
     zwlr_layer_shell_v1* layerShell_ = nullptr;
     std::vector<Global> globals_;
     std::vector<std::unique_ptr<Output>> outputs_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    // Owned by the application object, which may go first at exit.
+    QPointer<QSocketNotifier> notifier_;
+    // Destroyed before the display is disconnected.
+    std::unique_ptr<WaylandInput> input_;
     std::vector<std::pair<int, std::function<void()>>> outputObservers_;
     std::vector<std::pair<int, std::function<void(const Global&, bool)>>> globalObservers_;
     int nextObserver_ = 1;

@@ -114,14 +114,12 @@ const wl_keyboard_listener keyboardListener {keyboardKeymap, keyboardEnter,     
 
 } // namespace
 
-WaylandInput& WaylandInput::of(WaylandConnection& connection)
+std::unique_ptr<WaylandInput> WaylandInput::make(WaylandConnection& connection)
 {
-    // One seat listener per connection, and the library holds one connection.
-    static std::unique_ptr<WaylandInput> input;
-    if (!input || &input->connection_ != &connection)
-        input.reset(new WaylandInput(connection));
-    return *input;
+    return std::unique_ptr<WaylandInput>(new WaylandInput(connection));
 }
+
+WaylandInput& WaylandInput::of(WaylandConnection& connection) { return connection.input(); }
 
 WaylandInput::WaylandInput(WaylandConnection& connection)
     : connection_(connection)
@@ -136,10 +134,12 @@ WaylandInput::WaylandInput(WaylandConnection& connection)
 
 WaylandInput::~WaylandInput()
 {
+    // Release tells the compositor; seats before version 3 only know the client-side destroy.
+    const bool release = connection_.seat() && wl_seat_get_version(connection_.seat()) >= 3;
     if (pointer_)
-        wl_pointer_destroy(pointer_);
+        release ? wl_pointer_release(pointer_) : wl_pointer_destroy(pointer_);
     if (keyboard_)
-        wl_keyboard_destroy(keyboard_);
+        release ? wl_keyboard_release(keyboard_) : wl_keyboard_destroy(keyboard_);
     if (cursorSurface_)
         wl_surface_destroy(cursorSurface_);
     if (cursorTheme_)

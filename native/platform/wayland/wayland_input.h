@@ -19,7 +19,8 @@ class HostedWindow;
 
 class WaylandInput {
 public:
-    // The seat of `connection`, listened to from the first call on.
+    // The seat of `connection`, which owns it; listened to from then on.
+    static std::unique_ptr<WaylandInput> make(WaylandConnection& connection);
     static WaylandInput& of(WaylandConnection& connection);
     ~WaylandInput();
 
