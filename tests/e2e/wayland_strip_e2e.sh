@@ -2,7 +2,7 @@
 # On sway the strip is a panel of the compositor: a layer surface at the top right that keeps
 # windows below its band, never a window in the tree. Resting the pointer on an icon opens the
 # card beside it after the delay; the all-applications menu opens beside the strip, takes the
-# keyboard and closes on Escape or a click elsewhere. With a second output and the first at
+# keyboard and closes on Escape or a click elsewhere, and so does an icon's context menu. With a second output and the first at
 # scale 2, the strip stays on the first and its buffer doubles.
 source "$(dirname "$0")/sway_lib.sh"
 sway_init "$1" 1280x800
@@ -39,8 +39,11 @@ bright() {
 }
 shot() { sway_as_user grim "$@"; }
 # Our process owns no node of the tree: neither the strip nor a card or menu is a window there.
+# (APP_PID is the shell that runs the program as the user; the program is its descendant.)
 no_window_of_ours() {
-  local found
+  local found pid
+  pid=$(pgrep -u "$SWAY_UID" -x tabulo | head -n 1)
+  [ -n "$pid" ] || sway_fail "$1: the program is not running"
   found=$(sway_msg -t get_tree | python3 -c '
 import json, sys
 pid = int(sys.argv[1])
@@ -49,7 +52,7 @@ def walk(n):
         print(n.get("type"), n.get("name"))
     for c in n.get("nodes", []) + n.get("floating_nodes", []):
         walk(c)
-walk(json.load(sys.stdin))' "$APP_PID")
+walk(json.load(sys.stdin))' "$pid")
   [ -z "$found" ] || sway_fail "$1: a window of ours is in the tree: $found"
 }
 alpha_top() {
@@ -116,6 +119,18 @@ click 1265 12
 sway_wait_for 5 menu_open || sway_fail "the menu did not open again"
 click 300 500
 sway_wait_for 5 menu_closed || sway_fail "a click elsewhere did not close the menu"
+
+# A right-click on an icon opens its context menu there; Escape closes it.
+sway_msg seat seat0 cursor set "$icon_x" 12 >/dev/null
+sway_msg seat seat0 cursor press button3 >/dev/null
+sway_msg seat seat0 cursor release button3 >/dev/null
+context_open() { shot -o HEADLESS-1 "$shots/context.png" && [ "$(bright "$shots/context.png" 1140 30 120 30)" -gt 2500 ]; }
+context_closed() { shot -o HEADLESS-1 "$shots/context.png" && [ "$(bright "$shots/context.png" 1140 30 120 30)" -lt 100 ]; }
+sway_wait_for 5 context_open || sway_fail "a right-click on an icon opened no menu"
+no_window_of_ours "with the context menu open"
+sway_key 1
+sway_wait_for 5 context_closed || sway_fail "Escape did not close the context menu"
+sway_msg seat seat0 cursor set 300 500 >/dev/null
 
 # A second output, and the first at scale 2: the strip stays on the first, drawn at twice the pixels.
 sway_msg create_output >/dev/null || sway_fail "sway made no second output"
