@@ -136,13 +136,12 @@ HostedWindow::HostedWindow(std::shared_ptr<WaylandConnection> connection, QWidge
     , window_(window)
     , role_(role)
 {
-    static ToolTipFilter* toolTips = nullptr;
+    static QPointer<ToolTipFilter> toolTips;
     if (!toolTips && qApp) {
         toolTips = new ToolTipFilter;
         toolTips->setParent(qApp);
         qApp->installEventFilter(toolTips);
     }
-    WaylandInput::of(*connection_);
     hosts().push_back(this);
     // Qt keeps the window "shown" for painting and events, but never puts it on screen itself.
     window->setAttribute(Qt::WA_DontShowOnScreen);
@@ -155,6 +154,10 @@ HostedWindow::HostedWindow(std::shared_ptr<WaylandConnection> connection, QWidge
 HostedWindow::~HostedWindow()
 {
     connection_->removeOutputsObserver(outputsObserver_);
+    // The window is being destroyed with its children: no leave events into it now.
+    pointerInside_ = false;
+    hovered_.clear();
+    grab_ = nullptr;
     unmap();
     std::erase(hosts(), this);
 }
