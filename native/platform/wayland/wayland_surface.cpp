@@ -4,24 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <QApplication>
-#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QTimer>
-#include <QWheelEvent>
 
 #include <wayland-client.h>
 
 #include "native/platform/session.h"
 #include "native/platform/wayland/layer_placement.h"
+#include "native/platform/wayland/shm_buffer.h"
 #include "native/platform/wayland/wayland_connection.h"
 #include "native/platform/wayland/wayland_input.h"
 #include "wlr-layer-shell-unstable-v1-client-protocol.h"
@@ -64,9 +57,6 @@ public:
     }
 };
 
-void bufferReleased(void* data, wl_buffer*) { static_cast<ShmBuffer*>(data)->busy = false; }
-const wl_buffer_listener bufferListener {bufferReleased};
-
 void layerConfigure(void* data, zwlr_layer_surface_v1*, uint32_t serial, uint32_t width, uint32_t height)
 {
     static_cast<HostedWindow*>(data)->layerConfigured(serial, width, height);
@@ -92,43 +82,7 @@ void popupDone(void* data, xdg_popup*) { static_cast<HostedWindow*>(data)->popup
 void popupRepositioned(void*, xdg_popup*, uint32_t) { }
 const xdg_popup_listener popupListener {popupConfigure, popupDone, popupRepositioned};
 
-std::unique_ptr<ShmBuffer> makeBuffer(wl_shm* shm, int width, int height)
-{
-    auto made = std::make_unique<ShmBuffer>();
-    const int stride = width * 4;
-    made->size = static_cast<size_t>(stride) * static_cast<size_t>(height);
-    const int fd = memfd_create("tolvane-surface", MFD_CLOEXEC);
-    if (fd < 0)
-        return nullptr;
-    if (ftruncate(fd, static_cast<off_t>(made->size)) < 0) {
-        close(fd);
-        return nullptr;
-    }
-    void* data = mmap(nullptr, made->size, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (data == MAP_FAILED) {
-        close(fd);
-        return nullptr;
-    }
-    made->data = data;
-    wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(made->size));
-    made->buffer = wl_shm_pool_create_buffer(pool, 0, width, height, stride, WL_SHM_FORMAT_ARGB8888);
-    wl_shm_pool_destroy(pool);
-    close(fd);
-    made->width = width;
-    made->height = height;
-    wl_buffer_add_listener(made->buffer, &bufferListener, made.get());
-    return made;
-}
-
 } // namespace
-
-ShmBuffer::~ShmBuffer()
-{
-    if (buffer)
-        wl_buffer_destroy(buffer);
-    if (data)
-        munmap(data, size);
-}
 
 HostedWindow::HostedWindow(std::shared_ptr<WaylandConnection> connection, QWidget* window, SurfaceRole role)
     : QObject(window)
@@ -547,120 +501,6 @@ void HostedWindow::render()
     wl_surface_commit(surface_);
     buffer->busy = true;
     connection_->flush();
-}
-
-// Input.
-
-QWidget* HostedWindow::widgetAt(QPointF at) const
-{
-    if (!window_)
-        return nullptr;
-    QWidget* child = window_->childAt(at.toPoint());
-    return child ? child : window_.data();
-}
-
-void HostedWindow::hoverOnto(QWidget* under, QPointF at)
-{
-    std::vector<QPointer<QWidget>> chain;
-    for (QWidget* w = under; w; w = w->isWindow() ? nullptr : w->parentWidget())
-        chain.insert(chain.begin(), w);
-    size_t same = 0;
-    while (same < chain.size() && same < hovered_.size() && chain[same] == hovered_[same])
-        ++same;
-    // Leaving runs innermost first, entering outermost first, as Qt does between its own windows.
-    for (size_t i = hovered_.size(); i > same; --i)
-        if (QWidget* w = hovered_[i - 1]) {
-            w->setAttribute(Qt::WA_UnderMouse, false);
-            QEvent leave(QEvent::Leave);
-            QApplication::sendEvent(w, &leave);
-        }
-    const QPointF global = at + QPointF(window_->geometry().topLeft());
-    for (size_t i = same; i < chain.size(); ++i)
-        if (QWidget* w = chain[i]) {
-            w->setAttribute(Qt::WA_UnderMouse, true);
-            QEnterEvent enter(w->mapFrom(window_, at), at, global);
-            QApplication::sendEvent(w, &enter);
-        }
-    hovered_ = std::move(chain);
-}
-
-void HostedWindow::sendMouse(QEvent::Type type, QWidget* target, QPointF at, Qt::MouseButton button)
-{
-    if (!target || !window_)
-        return;
-    const QPointF global = at + QPointF(window_->geometry().topLeft());
-    QMouseEvent event(type, target->mapFrom(window_, at), at, global, button, buttons_, Qt::NoModifier);
-    QApplication::sendEvent(target, &event);
-    if (type == QEvent::MouseButtonPress && button == Qt::RightButton && !event.isAccepted() && target) {
-        QContextMenuEvent menu(QContextMenuEvent::Mouse, target->mapFrom(window_, at).toPoint(), global.toPoint());
-        QApplication::sendEvent(target, &menu);
-    }
-}
-
-void HostedWindow::pointerEntered(QPointF at)
-{
-    awaitingEnter_ = false;
-    pointerInside_ = true;
-    pointer_ = at;
-    hoverOnto(widgetAt(at), at);
-    sendMouse(QEvent::MouseMove, widgetAt(at), at, Qt::NoButton);
-}
-
-void HostedWindow::pointerMoved(QPointF at)
-{
-    pointer_ = at;
-    if (!grab_)
-        hoverOnto(widgetAt(at), at);
-    sendMouse(QEvent::MouseMove, grab_ ? grab_.data() : widgetAt(at), at, Qt::NoButton);
-}
-
-void HostedWindow::pointerButton(Qt::MouseButton button, bool pressed)
-{
-    if (pressed) {
-        buttons_ |= button;
-        if (!grab_)
-            grab_ = widgetAt(pointer_);
-        sendMouse(QEvent::MouseButtonPress, grab_, pointer_, button);
-        return;
-    }
-    buttons_ &= ~button;
-    QPointer<QWidget> target = grab_ ? grab_ : QPointer<QWidget>(widgetAt(pointer_));
-    if (!buttons_)
-        grab_ = nullptr;
-    sendMouse(QEvent::MouseButtonRelease, target, pointer_, button);
-    if (pointerInside_ && window_ && mapped())
-        hoverOnto(widgetAt(pointer_), pointer_);
-}
-
-void HostedWindow::pointerWheel(QPoint angleDelta, QPoint pixelDelta)
-{
-    QWidget* target = widgetAt(pointer_);
-    if (!target)
-        return;
-    const QPointF global = pointer_ + QPointF(window_->geometry().topLeft());
-    QWheelEvent event(target->mapFrom(window_, pointer_), global, pixelDelta, angleDelta, buttons_, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(target, &event);
-}
-
-void HostedWindow::pointerLeft()
-{
-    awaitingEnter_ = false;
-    if (!pointerInside_)
-        return;
-    pointerInside_ = false;
-    grab_ = nullptr;
-    buttons_ = Qt::NoButton;
-    hoverOnto(nullptr, pointer_);
-}
-
-void HostedWindow::key(int qtKey, bool pressed, const QString& text)
-{
-    if (!window_)
-        return;
-    QWidget* target = window_->focusWidget() ? window_->focusWidget() : window_.data();
-    QKeyEvent event(pressed ? QEvent::KeyPress : QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
-    QApplication::sendEvent(target, &event);
 }
 
 } // namespace wayland

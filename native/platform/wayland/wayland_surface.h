@@ -13,7 +13,6 @@
 
 #include "native/platform/desktop_surfaces.h"
 
-struct wl_buffer;
 struct wl_surface;
 struct xdg_popup;
 struct xdg_surface;
@@ -23,17 +22,7 @@ namespace tabulo::wayland {
 
 class WaylandConnection;
 struct Output;
-
-// A wl_shm buffer the painter draws into; busy until the compositor releases it.
-struct ShmBuffer {
-    ~ShmBuffer();
-    wl_buffer* buffer = nullptr;
-    void* data = nullptr;
-    size_t size = 0;
-    int width = 0;
-    int height = 0;
-    bool busy = false;
-};
+struct ShmBuffer;
 
 class HostedWindow final : public QObject {
 public:
