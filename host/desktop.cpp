@@ -97,6 +97,9 @@ void Desktop::ready(const std::vector<std::string>& args)
     const bool registered = shell_.registerGlobalShortcut(allAppsShortcut, [this] { call("all"); });
     if (!registered && shell_.globalKeysGrabbable())
         message = base::translated(shortcutFailed);
+    // Said first: it explains every application missing from the strip.
+    if (const std::string notice = shell_.sessionNotice(); !notice.empty())
+        message = message.empty() ? notice : notice + " " + message;
     // The strip by keyboard; a combination the common desktops leave free. Without it the strip is
     // still reached by the pointer and by screen readers, so a refusal is only logged.
     // A hand-edited file may name a key that cannot serve; the strip then keeps the usual one.

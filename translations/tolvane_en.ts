@@ -220,6 +220,10 @@
         <translation>The global shortcut could not be registered. Open the app list from the Tolvane icon in the panel.</translation>
     </message>
     <message>
+        <source>此桌面的合成器不向其他程序提供窗口列表与面板：应用栏经 XWayland 运行，只列出 X11 程序。</source>
+        <translation>This desktop&apos;s compositor gives other programs no window list and no panels: the strip runs through XWayland and lists X11 programs only.</translation>
+    </message>
+    <message>
         <source>砚舟</source>
         <translation>Tolvane</translation>
     </message>

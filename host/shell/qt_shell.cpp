@@ -132,7 +132,7 @@ private:
 
 QtShell::QtShell(int& argc, char** argv)
 {
-    chooseDisplayPlatform();
+    onlyX11Programs_ = chooseDisplayPlatform().onlyX11Programs;
     app_ = std::make_unique<QApplication>(argc, argv);
     // Before anything is shown; the library draws with the same application and translator.
     base::installTranslator();
@@ -248,11 +248,26 @@ void QtShell::onApplicationStateChanged(Qt::ApplicationState state)
     wasActive_ = active;
 }
 
+std::string QtShell::sessionNotice()
+{
+    if (!onlyX11Programs_)
+        return {};
+    return base::translated(QT_TRANSLATE_NOOP(
+        "Tolvane", "此桌面的合成器不向其他程序提供窗口列表与面板：应用栏经 XWayland 运行，只列出 X11 程序。"));
+}
+
 bool QtShell::hasVisibleWindows() const
 {
     for (QWindow* w : QGuiApplication::topLevelWindows()) {
         const Qt::WindowType type = w->type();
         if (w->isVisible() && type != Qt::Popup && type != Qt::ToolTip && type != Qt::Desktop)
+            return true;
+    }
+    // On Wayland the strip's windows are drawn into the compositor's panels by the library, not
+    // shown by Qt: they count as on screen all the same.
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (w->isVisible() && w->testAttribute(Qt::WA_DontShowOnScreen) && type != Qt::Popup && type != Qt::ToolTip)
             return true;
     }
     return false;

@@ -49,6 +49,7 @@ public:
     base::Result<> run();
 
     // Shell.
+    std::string sessionNotice() override;
     std::optional<int> showMessageBox(const MessageDialog& dialog) override;
     void setApplicationMenu(const std::vector<MenuItem>& menu) override;
     bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) override;
@@ -94,6 +95,7 @@ private:
     bool quitting_ = false;
     bool readyDone_ = false;
     bool wasActive_ = false;
+    bool onlyX11Programs_ = false;
 };
 
 } // namespace host

@@ -42,6 +42,8 @@ public:
 
     // The chosen button index, or nullopt when the dialog could not be shown.
     virtual std::optional<int> showMessageBox(const MessageDialog& dialog) = 0;
+    // What the desktop session withholds from the strip, for the settings window; empty when nothing.
+    virtual std::string sessionNotice() { return {}; }
     virtual void setApplicationMenu(const std::vector<MenuItem>& menu) = 0;
     // False when the shortcut could not be registered.
     virtual bool registerGlobalShortcut(const std::string& accelerator, std::function<void()> action) = 0;

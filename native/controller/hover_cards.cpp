@@ -10,6 +10,7 @@
 #include "native/controller/controller_platform.h"
 #include "native/platform/appearance.h"
 #include "native/platform/compositing.h"
+#include "native/platform/desktop_surfaces.h"
 #include "native/platform/geometry.h"
 #include "native/preview/rounded_region.h"
 #include "native/preview/screen_capture_access.h"
@@ -41,6 +42,7 @@ public:
         setAttribute(Qt::WA_TranslucentBackground);
         setAttribute(Qt::WA_X11NetWmWindowTypePopupMenu);
         setGeometry(0, 0, int(PreviewLayout::width), 162);
+        hostOnDesktop(this, SurfaceRole::Card);
     }
 
     int margin() const { return margin_; }

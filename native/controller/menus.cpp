@@ -6,6 +6,7 @@
 
 #include "base/i18n.h"
 #include "native/controller/controller_platform.h"
+#include "native/platform/desktop_surfaces.h"
 #include "native/strip/brand.h"
 
 namespace tabulo {
@@ -95,6 +96,7 @@ void Menus::popUp(std::unique_ptr<QMenu> built, const QPoint& globalPosition)
     close();
     QMenu* shown = built.release();
     shown->setAttribute(Qt::WA_DeleteOnClose);
+    hostOnDesktop(shown, SurfaceRole::Menu);
     shown_ = shown;
     // The menu takes the pointer: no icon stays highlighted under it or after it.
     QObject::connect(shown, &QMenu::aboutToHide, shown, [this] {

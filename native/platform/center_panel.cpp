@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "native/platform/desktop_surfaces.h"
 #include "native/platform/x11/window_type.h"
 
 namespace tabulo {
@@ -29,6 +30,7 @@ CenterPanel::CenterPanel(const Rect& contentRect, const QString& title)
     // Never active, like the status window: tool tips must show all the same.
     setAttribute(Qt::WA_AlwaysShowToolTips);
     setWindowTitle(title);
+    hostOnDesktop(this, SurfaceRole::SidePanel);
     setFrame(contentRect);
 }
 

@@ -15,6 +15,7 @@
 
 #include "base/file_io.h"
 #include "native/platform/data_folder.h"
+#include "native/platform/desktop_surfaces.h"
 #include "native/platform/screens.h"
 #include "native/platform/x11/window_type.h"
 
@@ -28,6 +29,7 @@ StatusItem::StatusItem(double length)
     setAttribute(Qt::WA_X11NetWmWindowTypeDock);
     // This window is never active, and Qt shows tool tips only in active windows unless told.
     setAttribute(Qt::WA_AlwaysShowToolTips);
+    hostOnDesktop(this, SurfaceRole::Panel);
     place();
     show();
     // Only once shown: a title set before is an accessibility event, and the first one waits on

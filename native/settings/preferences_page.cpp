@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 
-#include "native/platform/display_session.h"
+#include "native/platform/session.h"
 #include "native/platform/dock_choice.h"
 #include "native/settings/settings_symbols.h"
 #include "native/strip/brand.h"

@@ -10,7 +10,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "native/platform/display_session.h"
+#include "native/platform/session.h"
 #include "native/platform/dock_choice.h"
 #include "native/settings/add_page.h"
 #include "native/settings/pinned_page.h"

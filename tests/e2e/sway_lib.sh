@@ -9,6 +9,9 @@
 #   sway_msg ARGS...                    swaymsg as the user
 #   sway_start_app [ARGS...]            starts the bundle's copy in the background; APP_PID, APP_LOG
 #   sway_start_client APP_ID [TITLE]    starts `foot -a APP_ID` (pid in CLIENT_PID) until killed
+#   sway_start_input BUILD_DIR          gives the seat a pointer and a keyboard (headless sway has
+#                                       none, and without them `seat … cursor` reaches no client);
+#                                       sway_key CODE presses a key, sway_wheel N turns the wheel
 #   sway_wait_for SECONDS COMMAND...    runs COMMAND every 0.1 s until it succeeds
 #   sway_fail MESSAGE / sway_skip MESSAGE
 #
@@ -130,14 +133,36 @@ EOF
 
 sway_start_app() {
   APP_LOG="$SWAY_DIR/app.log"
-  sway_as_user "$APP" "$@" >> "$APP_LOG" 2>&1 &
+  local vars
+  mapfile -t vars < <(sway_env)
+  # A plain command, so that $! is the program itself (setpriv and env exec it).
+  setpriv --reuid="$SWAY_UID" --regid="$SWAY_GID" --clear-groups env -i -C "$SWAY_DIR" "${vars[@]}" "$APP" "$@" \
+    >> "$APP_LOG" 2>&1 &
   APP_PID=$!
   SWAY_PIDS+=("$APP_PID")
 }
 
 sway_start_client() {
   local id=${1:?app id} title=${2:-$1}
-  sway_as_user foot -a "$id" -T "$title" sh -c 'sleep 600' >/dev/null 2>&1 &
+  local vars
+  mapfile -t vars < <(sway_env)
+  setpriv --reuid="$SWAY_UID" --regid="$SWAY_GID" --clear-groups env -i -C "$SWAY_DIR" "${vars[@]}" \
+    foot -a "$id" -T "$title" sh -c 'sleep 600' >/dev/null 2>&1 &
   CLIENT_PID=$!
   SWAY_PIDS+=("$CLIENT_PID")
 }
+
+sway_start_input() {
+  local build=${1:?build directory}
+  [ -x "$build/tests/e2e/virtual_input" ] || sway_fail "no virtual_input in $build"
+  cp "$build/tests/e2e/virtual_input" "$SWAY_DIR/virtual_input"
+  mkfifo "$SWAY_DIR/input.fifo"
+  chown "$SWAY_UID:$SWAY_GID" "$SWAY_DIR/virtual_input" "$SWAY_DIR/input.fifo"
+  sway_as_user sh -c 'exec ./virtual_input < input.fifo' > "$SWAY_DIR/input.log" 2>&1 &
+  SWAY_PIDS+=($!)
+  exec 9>"$SWAY_DIR/input.fifo"
+  sway_wait_for 5 grep -q ready "$SWAY_DIR/input.log" || sway_fail "the virtual pointer did not start"
+}
+
+sway_key() { echo "key $1" >&9; }
+sway_wheel() { echo "wheel $1" >&9; }

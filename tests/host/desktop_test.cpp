@@ -121,6 +121,14 @@ TEST_F(DesktopTest, NoKeyGrabOnWaylandIsNoFailure)
     EXPECT_EQ(native.count("all"), 1) << "a first launch with --all-apps opens the menu once started";
 }
 
+TEST_F(DesktopTest, ASessionThatHidesWindowsIsSaidFirstInTheBanner)
+{
+    shell.notice = "只列出 X11 程序。";
+    shell.refuseShortcut = true;
+    desktop.ready({});
+    EXPECT_EQ(desktop.message, "只列出 X11 程序。 全局快捷键注册失败，可通过菜单栏管理入口打开应用列表。");
+}
+
 // The strip's shortcut comes from the file; one that cannot serve falls back to the usual one.
 TEST_F(DesktopTest, StripShortcutIsReadFromThePreferencesAtStart)
 {

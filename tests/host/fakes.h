@@ -94,6 +94,8 @@ public:
         shortcutActions.erase(accelerator);
     }
     bool openAtLogin() override { return login; }
+    std::string notice;
+    std::string sessionNotice() override { return notice; }
     base::Result<> setOpenAtLogin(bool enabled) override
     {
         loginRequests.push_back(enabled);

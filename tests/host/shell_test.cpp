@@ -176,20 +176,42 @@ TEST(Accelerator, OriginalTextsMapToControl)
         EXPECT_EQ(host::parseAccelerator(text), expected) << text;
 }
 
-TEST(DisplayPlatform, AnXServerWinsOverWaylandUnlessThePlatformWasChosen)
+TEST(DisplayPlatform, TheSessionRulePicksQtsPlatformUnlessTheUserDid)
 {
+    const std::vector<std::string> sway = {"wl_compositor", "zwlr_layer_shell_v1", "zwlr_foreign_toplevel_manager_v1"};
+    const std::vector<std::string> mutter = {"wl_compositor", "xdg_wm_base", "zxdg_output_manager_v1"};
     struct Case {
         const char* name;
         std::map<std::string, std::string> environment;
+        std::vector<std::string> globals;
         std::optional<std::string> plugin;
+        bool asksCompositor;
+        bool onlyX11Programs = false;
     };
     const Case cases[] = {
-        {"X11 session", {{"DISPLAY", ":0"}}, "xcb"},
-        {"Wayland session with XWayland", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, "xcb"},
-        {"platform chosen by the user", {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}}, std::nullopt},
-        {"Wayland without an X server", {{"WAYLAND_DISPLAY", "wayland-0"}}, std::nullopt},
-        {"empty DISPLAY", {{"DISPLAY", ""}}, std::nullopt},
-        {"nothing at all", {}, std::nullopt},
+        {"X11 session", {{"DISPLAY", ":0"}}, {}, "xcb", false},
+        {"sway with XWayland", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, sway, "wayland", true},
+        {"sway without XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, sway, "wayland", true},
+        {"GNOME: XWayland", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, mutter, "xcb", true, true},
+        {"compositor not answering", {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}}, {}, "xcb", true},
+        {"X11 forced on sway",
+         {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "wayland-0"}, {"TABULO_SESSION", "x11"}},
+         sway,
+         "xcb",
+         false},
+        {"Wayland forced",
+         {{"DISPLAY", ":1"}, {"WAYLAND_DISPLAY", "w"}, {"TABULO_SESSION", "wayland"}},
+         {"zwlr_layer_shell_v1"},
+         "wayland",
+         true},
+        {"platform chosen by the user",
+         {{"DISPLAY", ":0"}, {"QT_QPA_PLATFORM", "offscreen"}},
+         sway,
+         std::nullopt,
+         false},
+        {"GNOME without XWayland", {{"WAYLAND_DISPLAY", "wayland-0"}}, mutter, std::nullopt, true},
+        {"empty DISPLAY", {{"DISPLAY", ""}}, {}, std::nullopt, false},
+        {"nothing at all", {}, {}, std::nullopt, false},
     };
     for (const auto& c : cases) {
         const auto lookup = [&](const std::string& name) -> std::optional<std::string> {
@@ -198,7 +220,15 @@ TEST(DisplayPlatform, AnXServerWinsOverWaylandUnlessThePlatformWasChosen)
                 return std::nullopt;
             return found->second;
         };
-        EXPECT_EQ(host::forcedPlatformPlugin(lookup), c.plugin) << c.name;
+        bool asked = false;
+        const auto globals = [&] {
+            asked = true;
+            return c.globals;
+        };
+        const host::DisplayChoice choice = host::chooseDisplay(lookup, globals);
+        EXPECT_EQ(choice.plugin, c.plugin) << c.name;
+        EXPECT_EQ(choice.onlyX11Programs, c.onlyX11Programs) << c.name;
+        EXPECT_EQ(asked, c.asksCompositor) << c.name;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "native/platform/compositing.h"
 #include "native/platform/keyboard_focus.h"
+#include "native/platform/session.h"
 
 #include <algorithm>
 #include <cstring>
@@ -155,6 +156,9 @@ void markAsDockWindow(QWidget* window)
 
 bool compositingManagerRunning()
 {
+    // A Wayland compositor blends every surface.
+    if (waylandSession())
+        return true;
     if (!qGuiApp || QGuiApplication::platformName() != QStringLiteral("xcb"))
         return false;
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();

@@ -15,7 +15,7 @@
 
 #include "native/model/window_activation.h"
 #include "native/platform/app_icons.h"
-#include "native/platform/display_session.h"
+#include "native/platform/session.h"
 #include "native/platform/process_table.h"
 #include "native/platform/reveal.h"
 #include "native/platform/wake_watcher.h"
