@@ -38,9 +38,9 @@ void ExtrasScan::scan()
 
     // The job gets copies only; the scan's state stays on the main thread.
     ApplicationProcesses processes;
-    if (platform_.workspace)
+    if (request.desktop)
         for (const RunningApp& app : request.running)
-            if (std::vector<int32_t> all = platform_.workspace->processesOf(app.processIdentifier); all.size() > 1)
+            if (std::vector<int32_t> all = request.desktop->processesOf(app.processIdentifier); all.size() > 1)
                 processes[app.processIdentifier] = std::move(all);
     std::vector<ScanCandidate> candidates =
         scanCandidates(request.running, request.pinned, platform_.ownProcess, processes);
@@ -62,7 +62,11 @@ void ExtrasScan::scan()
                     self->scan();
                     return;
                 }
-                self->detections_ = self->trusted() ? std::move(found) : Detections {};
+                Detections next = self->trusted() ? std::move(found) : Detections {};
+                // The same answer changes nothing on the strip: no second refresh for one change.
+                if (next == self->detections_)
+                    return;
+                self->detections_ = std::move(next);
                 if (self->found_)
                     self->found_();
             };

@@ -19,6 +19,7 @@ struct ClientWindow {
     std::string machine; // the host the window says it runs on; empty when unsaid
     std::vector<std::string> command; // WM_COMMAND, for windows that name no process
     bool normal = false; // an application window, not a dock, menu or dialog
+    bool dialog = false; // a dialog (typed so, or an untyped window transient for another)
     bool hidden = false; // minimised
     std::optional<uint32_t> desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all); none when it names none
     bool attention = false; // _NET_WM_STATE_DEMANDS_ATTENTION, or the urgency hint of WM_HINTS
@@ -41,7 +42,7 @@ struct WindowChanges {
 
 // One source of windows. The X11 reader keeps a cache per window and, on a change of one
 // property, reads only that property; a Wayland source (foreign-toplevel: app_id, title,
-// states, no process) would fill the same fields.
+// states, no process: pid 0, machine and command empty) fills the same fields.
 class ClientWindows {
 public:
     virtual ~ClientWindows() = default;

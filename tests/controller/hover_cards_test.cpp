@@ -42,14 +42,28 @@ protected:
         controller.setScreenAccess(access);
         controller.start();
         fake.workspace->setApps({"700|mail|/apps/mail.desktop|Mail"});
+        fake.workspace->publish();
         controller.configure(
             {{"pinned",
               {{{"id", "mail"}, {"name", "Mail"}, {"path", "/apps/mail.desktop"}, {"policy", "always"}},
                {{"id", "notes"}, {"name", "Notes"}, {"path", "/apps/notes.desktop"}, {"policy", "always"}}}}});
         server->add(1, 700, 800, 600, "Inbox");
         server->list.frontToBack = {1};
+        publishWindows();
     }
     ~HoverCardTest() override { controller.stop(); }
+
+    // The workspace publishes Mail's windows as the server has them.
+    void publishWindows()
+    {
+        std::vector<DesktopWindow>& mine = fake.workspace->windows[700];
+        mine.clear();
+        const DesktopValue desktop = server->desktop(700);
+        for (const DesktopWindow& w : desktop->windows)
+            if (w.app == 700)
+                mine.push_back(w);
+        fake.workspace->publish();
+    }
 
     StripActionButton* icon(size_t i)
     {
@@ -93,7 +107,7 @@ TEST_F(HoverCardTest, PassingOverAnIconForLessThanTheDelayOpensNothing)
     wait(0.45);
     EXPECT_EQ(card(), "mail");
     const json snapshot = controller.snapshot();
-    EXPECT_EQ(snapshot["preview"]["status"], "live");
+    EXPECT_EQ(snapshot["preview"]["status"], "live") << snapshot["captureError"];
     EXPECT_EQ(snapshot["preview"]["displayedWindowID"], 1);
     EXPECT_EQ(snapshot["cardFrame"]["width"], 336);
 }
@@ -139,6 +153,7 @@ TEST_F(HoverCardTest, CommandsOpenStepAndCloseTheCard)
 {
     server->add(2, 700, 800, 600, "Drafts");
     server->list.frontToBack = {1, 2};
+    publishWindows();
     controller.hover(5);
     EXPECT_EQ(card(), "");
     controller.hover(0);
@@ -185,6 +200,7 @@ TEST_F(HoverCardTest, SteppingToAShorterWindowKeepsTheCardUnderThePointer)
 {
     server->add(2, 700, 1600, 500, "Wide");
     server->list.frontToBack = {1, 2};
+    publishWindows();
     controller.hover(0);
     worker->drain();
     QWidget* panel = controller.cardWindow();
@@ -223,6 +239,7 @@ TEST_F(HoverCardTest, TheCardIsAsTallAsItsPreview)
         SCOPED_TRACE(c.name);
         server->add(++id, 700, c.width, c.height, "Inbox");
         server->list.frontToBack = {id};
+        publishWindows();
         controller.hover(0);
         worker->drain();
         ASSERT_EQ(card(), "mail");

@@ -30,6 +30,7 @@ enum Atom {
     Pid,
     WindowType,
     WindowTypeNormal,
+    WindowTypeDialog,
     State,
     StateHidden,
     NetName,
@@ -47,6 +48,7 @@ constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKI
                                                         "_NET_WM_PID",
                                                         "_NET_WM_WINDOW_TYPE",
                                                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                                                        "_NET_WM_WINDOW_TYPE_DIALOG",
                                                         "_NET_WM_STATE",
                                                         "_NET_WM_STATE_HIDDEN",
                                                         "_NET_WM_NAME",
@@ -278,7 +280,7 @@ private:
 
     struct Entry {
         ClientWindow window;
-        bool typed = false, typeNormal = false, transient = false;
+        bool typed = false, typeNormal = false, typeDialog = false, transient = false;
         bool demandsAttention = false, urgent = false;
         bool viewable = true, overrideRedirect = false, inputOnly = false;
         std::string netName, name;
@@ -617,6 +619,7 @@ private:
             const std::vector<xcb_atom_t> types = atomList(r);
             e.typed = !types.empty();
             e.typeNormal = std::find(types.begin(), types.end(), atoms_[WindowTypeNormal]) != types.end();
+            e.typeDialog = std::find(types.begin(), types.end(), atoms_[WindowTypeDialog]) != types.end();
             break;
         }
         case FState: {
@@ -657,6 +660,7 @@ private:
         // ICCCM: a window that names no type is a normal window unless it is transient for another.
         const bool normal = e.typed ? e.typeNormal : !e.transient;
         changes_.state = set(w.normal, normal) || changes_.state;
+        changes_.state = set(w.dialog, e.typed ? e.typeDialog : e.transient) || changes_.state;
         return false;
     }
 
