@@ -214,6 +214,9 @@ NativeController::Impl::Impl(ControllerPlatform p)
             {[this](const AppEntry& entry) { launchEntry(entry); },
              [this](const AppEntry& entry) { return describe(entry); },
              [this] {
+                 // An open card shows its windows' titles: they are published as they change.
+                 if (platform.workspace)
+                     platform.workspace->followTitles(!cards.openID().empty());
                  // Only the tool tip's muting follows: a quiet change for the strip.
                  if (strip) {
                      StripState state = strip->state();

@@ -57,6 +57,9 @@ public:
     // where its notifier no longer sees them: `waiting` then says drain() has work.
     virtual const std::vector<ClientWindow>& windows() = 0;
     virtual bool waiting() const { return false; }
+    // While on, a title change is read with the other changes and drain() tells of it (a card
+    // shows titles); while off, titles are read only when the windows are next asked for.
+    virtual void followTitles(bool on) { (void)on; }
     // 0 when none is known.
     virtual uint32_t activeWindow() const = 0;
     virtual uint32_t desktop() const = 0;

@@ -100,6 +100,14 @@ void DesktopWorkspace::catalogChanged()
 
 void DesktopWorkspace::whenApplicationsKnown(std::function<void()> ready) { catalog_->whenLoaded(std::move(ready)); }
 
+void DesktopWorkspace::followTitles(bool on)
+{
+    reader_->followTitles(on);
+    // Titles that changed meanwhile are read with the next batch.
+    if (on)
+        scheduleRescan();
+}
+
 const ProcessFacts& DesktopWorkspace::facts(int32_t pid)
 {
     auto it = processes_.find(pid);

@@ -29,6 +29,9 @@ public:
     // Called once per batch of changes with the new value and the notifications it makes, in
     // classify's order; `events` is empty when only what a card shows changed (a title, a state).
     virtual void setObserver(std::function<void(const DesktopChange&)> observer) = 0;
+    // While on, titles that change are published as they change (a card shows them); while off
+    // they come with the next other change.
+    virtual void followTitles(bool on) { (void)on; }
     // Brings the running application's top window forward; false when it has none.
     virtual bool activate(int32_t processIdentifier)
     {

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QHelpEvent>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -163,7 +164,15 @@ TEST_F(HoverCardTest, CommandsOpenStepAndCloseTheCard)
     worker->drain();
     EXPECT_EQ(controller.snapshot()["preview"]["windowID"], 2);
     EXPECT_EQ(server->captures.back(), 2u);
+    // The caption's titles come from the published value: followed while the card is open.
+    EXPECT_TRUE(fake.workspace->titlesFollowed);
+    server->list.windows[1].title = "Drafts (2)";
+    publishWindows();
+    wait(0.75);
+    EXPECT_EQ(controller.cardWindow()->findChild<WindowPreview*>()->captionLabel()->text(),
+              QStringLiteral("2/2 · Drafts (2)"));
     controller.closeCard();
+    EXPECT_FALSE(fake.workspace->titlesFollowed);
     EXPECT_EQ(card(), "");
     EXPECT_EQ(controller.snapshot()["preview"], json::object());
     controller.previewStep(1); // no card: nothing to step

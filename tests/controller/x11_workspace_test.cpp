@@ -729,3 +729,55 @@ TEST(DesktopWorkspace, AnyReaderPlugsInAndWindowsWithoutProcessesGroupByIdentity
 
 } // namespace
 } // namespace tabulo
+
+namespace tabulo {
+namespace {
+
+// While a card shows titles they are published as they change, with no notification (the strip
+// does not show them); otherwise a new title waits for the next other change.
+TEST(X11Workspace, FollowedTitlesArePublishedAlone)
+{
+    testing::PrivateDisplay display;
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    std::vector<DesktopChange> changes;
+    workspace.setObserver([&](const DesktopChange& c) { changes.push_back(c); });
+    workspace.state();
+    Child client({"sleep", "3143"});
+    const xcb_window_t w = x.window();
+    x.pid(w, client.pid());
+    x.text(w, XCB_ATOM_WM_NAME, "first");
+    x.show(w);
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    ASSERT_FALSE(changes.empty());
+
+    changes.clear();
+    x.text(w, XCB_ATOM_WM_NAME, "second");
+    x.xcb_aux_sync();
+    settle();
+    EXPECT_TRUE(changes.empty()) << "nobody shows titles: nothing to publish";
+
+    workspace.followTitles(true);
+    x.text(w, XCB_ATOM_WM_NAME, "third");
+    x.xcb_aux_sync();
+    settle();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back().events.empty());
+    ASSERT_NE(changes.back().state->window(w), nullptr);
+    EXPECT_EQ(changes.back().state->window(w)->identity.title, "third");
+    workspace.followTitles(false);
+    xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
+} // namespace
+} // namespace tabulo

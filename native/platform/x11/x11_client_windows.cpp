@@ -182,6 +182,7 @@ public:
     }
 
     bool waiting() const override { return waiting_; }
+    void followTitles(bool on) override { followTitles_ = on; }
 
     WindowChanges drain() override
     {
@@ -390,7 +391,7 @@ private:
                     desktopDirty_ = true;
             } else if (const unsigned f = fieldOf(p->atom); f && cache_.count(p->window)) {
                 // Titles change often (a clock, a terminal) and decide nothing: read when asked for.
-                if (f == FNetName || f == FName)
+                if ((f == FNetName || f == FName) && !followTitles_)
                     staleTitles_[p->window] |= f;
                 else
                     pending_[p->window] |= f;
@@ -698,6 +699,7 @@ private:
     uint32_t desktop_ = 0;
     uint64_t identityVersions_ = 0;
     bool waiting_ = false;
+    bool followTitles_ = false;
     bool shared_ = false;
     uint32_t ownIdBase_ = 0, ownIdMask_ = 0;
     std::vector<RawEvent> inbox_;

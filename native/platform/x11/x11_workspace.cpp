@@ -6,10 +6,9 @@
 namespace tabulo {
 
 X11Workspace::X11Workspace(const char* display, Worker* worker)
-    : DesktopWorkspace(makeX11ClientWindows(display), worker,
-                       [](const std::string& path, const std::vector<std::string>& files) {
-                           return launchApplication(path, files);
-                       })
+    : DesktopWorkspace(
+        makeX11ClientWindows(display), worker,
+        [](const std::string& path, const std::vector<std::string>& files) { return launchApplication(path, files); })
 {
 }
 

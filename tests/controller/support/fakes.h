@@ -51,6 +51,7 @@ public:
         return published;
     }
     void setObserver(std::function<void(const DesktopChange&)> o) override { observer = std::move(o); }
+    void followTitles(bool on) override { titlesFollowed = on; }
     std::string pathForIdentifier(const std::string& id) override
     {
         auto it = registered.find(id);
@@ -91,6 +92,7 @@ public:
 
     std::function<void(const DesktopChange&)> observer;
     DesktopValue published;
+    bool titlesFollowed = false;
     bool known = true;
     std::vector<std::function<void()>> waiting;
 };
