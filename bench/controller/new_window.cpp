@@ -67,13 +67,14 @@ int main(int argc, char** argv)
     tabulo::NativeController controller;
     controller.start();
     controller.configure({{"pinned", nlohmann::json::array()}, {"showRunning", true}, {"maxIcons", 12}});
-    spin(3000); // the catalog loads, the windows already open are read
+    spin(5000); // the catalog loads, the windows already open are read
 
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 1;
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     const xcb_atom_t pidAtom = atom(c, "_NET_WM_PID");
+    const xcb_atom_t activeAtom = atom(c, "_NET_ACTIVE_WINDOW");
     char host[256] = {};
     gethostname(host, sizeof host - 1);
 
@@ -95,13 +96,21 @@ int main(int argc, char** argv)
                             wmClass.data());
         const uint32_t pid = uint32_t(child);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, pidAtom, XCB_ATOM_CARDINAL, 32, 1, &pid);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
-                            strlen(host), host);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, cls.size(),
-                            cls.data());
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, strlen(host),
+                            host);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, cls.size(), cls.data());
         const uint64_t before = controller.refreshCount();
         QElapsedTimer clock;
         xcb_map_window(c, w);
+        // Started from a launcher, the program's window is also made the active one.
+        xcb_client_message_event_t activate {};
+        activate.response_type = XCB_CLIENT_MESSAGE;
+        activate.format = 32;
+        activate.window = w;
+        activate.type = activeAtom;
+        activate.data.data32[0] = 2;
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&activate));
         xcb_flush(c);
         clock.start();
         while (!dotShown(controller, cls) && clock.elapsed() < 5000)
@@ -122,8 +131,11 @@ int main(int argc, char** argv)
     std::sort(sorted.begin(), sorted.end());
     printf("new window to running dot: median %.1f ms, max %.1f ms over %zu of %d windows\n", median(latencies),
            sorted.empty() ? 0.0 : sorted.back(), latencies.size(), rounds);
-    printf("refreshes per new window: median %.0f, max %.0f\n", median(refreshes),
+    printf("refreshes per new window: median %.0f, max %.0f; each:", median(refreshes),
            refreshes.empty() ? 0.0 : *std::max_element(refreshes.begin(), refreshes.end()));
+    for (double r : refreshes)
+        printf(" %.0f", r);
+    printf("\n");
     controller.stop();
     xcb_disconnect(c);
     return latencies.size() == size_t(rounds) ? 0 : 1;

@@ -2,6 +2,7 @@
 # New window to running dot with WINDOWS windows already open, under a private Xvfb with openbox:
 # the controller on this desktop's services (bench/controller/new_window), a fresh client window
 # per round from its own process.
+# With TRAY=1 an XEmbed tray (trayer) runs too, so the menu-bar entry scan follows every change.
 # Usage: bench/controller/new_window.sh [BUILD_DIR] [WINDOWS] [ROUNDS]
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/bench/idle/lib.sh"
@@ -19,10 +20,15 @@ bench_init "$build"
 
 bench_start openbox
 sleep 1
+if [ "${TRAY:-0}" = 1 ]; then
+  command -v trayer >/dev/null || { echo "trayer is not installed" >&2; exit 1; }
+  bench_start trayer --edge top --align left --widthtype pixel --width 200 --height 24
+  sleep 1
+fi
 "$farm" "$windows" >"$BENCH_DIR/farm.out" 2>&1 &
 BENCH_PIDS+=($!)
 for i in $(seq 400); do grep -q ready "$BENCH_DIR/farm.out" 2>/dev/null && break; sleep 0.05; done
 grep -q ready "$BENCH_DIR/farm.out" || { echo "window_farm did not start" >&2; exit 1; }
 sleep 5 # openbox places them
-echo "$windows windows open, $rounds new windows, load average $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "$windows windows open${TRAY:+, a tray}, $rounds new windows, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 "$probe" "$rounds"

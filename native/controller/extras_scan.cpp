@@ -4,6 +4,18 @@
 #include "native/controller/controller_platform.h"
 
 namespace tabulo {
+namespace {
+
+std::vector<std::string> present(const Detections& detections)
+{
+    std::vector<std::string> ids;
+    for (const auto& [id, state] : detections)
+        if (state == "present")
+            ids.push_back(id);
+    return ids;
+}
+
+} // namespace
 
 ExtrasScan::ExtrasScan(const ControllerPlatform& platform, std::function<ScanRequest()> request,
                        std::function<void()> found)
@@ -63,11 +75,11 @@ void ExtrasScan::scan()
                     return;
                 }
                 Detections next = self->trusted() ? std::move(found) : Detections {};
-                // The same answer changes nothing on the strip: no second refresh for one change.
-                if (next == self->detections_)
-                    return;
+                // Only a "present" hides an icon: an answer that hides the same ones changes
+                // nothing on the strip, and makes no second refresh for one change.
+                const bool hidesOthers = present(next) != present(self->detections_);
                 self->detections_ = std::move(next);
-                if (self->found_)
+                if (hidesOthers && self->found_)
                     self->found_();
             };
         },
