@@ -669,6 +669,9 @@ void NativeController::focusStrip()
     if (!d->strip)
         return;
     d->cards.close();
+    // The keyboard goes back to whoever had it this moment, not at the last batch.
+    if (d->platform.workspace)
+        d->platform.workspace->flush();
     const int32_t active = d->desktop->activeApp;
     if (active != d->platform.ownProcess)
         d->focusReturn = active;

@@ -100,6 +100,17 @@ void DesktopWorkspace::catalogChanged()
 
 void DesktopWorkspace::whenApplicationsKnown(std::function<void()> ready) { catalog_->whenLoaded(std::move(ready)); }
 
+void DesktopWorkspace::flush()
+{
+    if (!reader_->connected())
+        return;
+    drainEvents();
+    if (!dirty_)
+        return;
+    batch_.stop();
+    rescan(true);
+}
+
 void DesktopWorkspace::followTitles(bool on)
 {
     reader_->followTitles(on);

@@ -43,6 +43,7 @@ public:
     DesktopValue state() override;
     void setObserver(std::function<void(const DesktopChange&)> observer) override;
     void followTitles(bool on) override;
+    void flush() override;
     bool takesFiles(const std::string& path) override;
     std::string pathForIdentifier(const std::string& identifier) override;
     void whenApplicationsKnown(std::function<void()> ready) override;

@@ -32,6 +32,9 @@ public:
     // While on, titles that change are published as they change (a card shows them); while off
     // they come with the next other change.
     virtual void followTitles(bool on) { (void)on; }
+    // Publishes at once what the next batch would (to the observer, as any batch), for an action
+    // that must know the desktop as it is this moment (whose keyboard the strip takes).
+    virtual void flush() { }
     // Brings the running application's top window forward; false when it has none.
     virtual bool activate(int32_t processIdentifier)
     {
