@@ -40,7 +40,7 @@ static void RefreshWithManyApps(benchmark::State& state, bool withStrip)
 BENCHMARK_CAPTURE(RefreshWithManyApps, with_strip, true)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(RefreshWithManyApps, without_strip, false)->Unit(benchmark::kMicrosecond);
 
-// The part of a refresh that is the workspace's: handing over the 100 running applications.
+// The workspace's part, once per change rather than per refresh: making the value of 100 applications.
 static void ReadRunningApps(benchmark::State& state)
 {
     FakeWorkspace workspace;
@@ -50,7 +50,7 @@ static void ReadRunningApps(benchmark::State& state)
                           + std::to_string(i) + ".desktop|App " + std::to_string(i));
     workspace.setApps(running);
     for (auto _ : state)
-        benchmark::DoNotOptimize(workspace.runningApplications());
+        benchmark::DoNotOptimize(workspace.value());
 }
 BENCHMARK(ReadRunningApps)->Unit(benchmark::kMicrosecond);
 

@@ -54,34 +54,21 @@ void Capture(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        tabulo::WindowCapture shot = server->capture(window.id, width, height);
+        tabulo::WindowCapture shot =
+            server->capture(window.id, [&](double, double) { return std::pair<int, int>(width, height); });
         if (shot.error) {
             state.SkipWithError(shot.error->message.c_str());
             break;
         }
         benchmark::DoNotOptimize(shot.image.constBits());
     }
-    tabulo::WindowCapture shot = server->capture(window.id, width, height);
+    tabulo::WindowCapture shot =
+        server->capture(window.id, [&](double, double) { return std::pair<int, int>(width, height); });
     // The covered corner shows the window's own blue, not the red cover.
     state.counters["ownPixel"] =
         !shot.error && shot.image.pixel(shot.image.width() / 4, shot.image.height() / 4) == 0xff3366cc;
 }
 BENCHMARK(Capture)->Args({1440, 900})->Args({720, 450})->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void ListWindows(benchmark::State& state)
-{
-    std::vector<std::unique_ptr<TestWindow>> windows;
-    for (int i = 0; i < 50; ++i)
-        windows.push_back(std::make_unique<TestWindow>(200, 150, i * 10, 0x202020));
-    auto server = tabulo::makeX11WindowServer();
-    if (!server) {
-        state.SkipWithError("no X display");
-        return;
-    }
-    for (auto _ : state)
-        benchmark::DoNotOptimize(server->windows());
-}
-BENCHMARK(ListWindows)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

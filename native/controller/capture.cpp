@@ -61,11 +61,12 @@ void captureSurfaces(const std::string& directory, const Surfaces& surfaces, con
     const int h = settingsWindow->height() * 2;
     platform.worker->submit(
         [server = platform.windowServer, id, w, h, dir]() -> Worker::Completion {
-            WindowCapture shot = server->capture(id, w, h);
+            const CaptureSize twice = [w, h](double, double) { return std::pair<int, int>(w, h); };
+            WindowCapture shot = server->capture(id, twice);
             // Just redirected off screen, the window is drawn anew first: waited for, a second at most.
             for (int i = 0; i < 20 && !shot.error && shot.noImage == NoImage::notReady; ++i) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
-                shot = server->capture(id, w, h);
+                shot = server->capture(id, twice);
             }
             server->release();
             if (!shot.error && shot.noImage == NoImage::hidden)

@@ -4,6 +4,18 @@
 #include "native/controller/controller_platform.h"
 
 namespace tabulo {
+namespace {
+
+std::vector<std::string> present(const Detections& detections)
+{
+    std::vector<std::string> ids;
+    for (const auto& [id, state] : detections)
+        if (state == "present")
+            ids.push_back(id);
+    return ids;
+}
+
+} // namespace
 
 ExtrasScan::ExtrasScan(const ControllerPlatform& platform, std::function<ScanRequest()> request,
                        std::function<void()> found)
@@ -38,9 +50,9 @@ void ExtrasScan::scan()
 
     // The job gets copies only; the scan's state stays on the main thread.
     ApplicationProcesses processes;
-    if (platform_.workspace)
+    if (request.desktop)
         for (const RunningApp& app : request.running)
-            if (std::vector<int32_t> all = platform_.workspace->processesOf(app.processIdentifier); all.size() > 1)
+            if (std::vector<int32_t> all = request.desktop->processesOf(app.processIdentifier); all.size() > 1)
                 processes[app.processIdentifier] = std::move(all);
     std::vector<ScanCandidate> candidates =
         scanCandidates(request.running, request.pinned, platform_.ownProcess, processes);
@@ -62,8 +74,12 @@ void ExtrasScan::scan()
                     self->scan();
                     return;
                 }
-                self->detections_ = self->trusted() ? std::move(found) : Detections {};
-                if (self->found_)
+                Detections next = self->trusted() ? std::move(found) : Detections {};
+                // Only a "present" hides an icon: an answer that hides the same ones changes
+                // nothing on the strip, and makes no second refresh for one change.
+                const bool hidesOthers = present(next) != present(self->detections_);
+                self->detections_ = std::move(next);
+                if (hidesOthers && self->found_)
                     self->found_();
             };
         },

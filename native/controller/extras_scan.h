@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "native/controller/extras_rules.h"
+#include "native/model/desktop_state.h"
 
 namespace tabulo {
 
@@ -17,11 +18,12 @@ struct ScanRequest {
     std::vector<RunningApp> running;
     std::vector<AppEntry> pinned;
     bool autoDedup = true;
+    DesktopValue desktop; // which processes each application counts; null: its own number alone
 };
 
 class ExtrasScan {
 public:
-    // `request` gives the controller's current inputs; `found` runs after a scan's result was taken.
+    // `request` gives the controller's current inputs; `found` runs after a scan's result changed the detections.
     ExtrasScan(const ControllerPlatform& platform, std::function<ScanRequest()> request, std::function<void()> found);
 
     // Starts a scan unless one runs; without trust, forgets every detection instead.

@@ -172,13 +172,7 @@ void HoverCards::show(const AppEntry& entry, const Rect& slot)
     PreviewServices services {platform_.windowServer, platform_.worker.get(), platform_.scheduler.get(),
                               platform_.screenAccess, platform_.motion && platform_.motion->reduceMotion()};
     services.images = &windowImages_;
-    if (subject.processIdentifier && platform_.workspace) {
-        Workspace* workspace = platform_.workspace.get();
-        // The card lists exactly the windows the strip counts for the application.
-        services.applicationWindows = [workspace, app = *subject.processIdentifier] {
-            return workspace->windowsOf(app);
-        };
-    }
+    services.desktop = hooks_.desktop;
     PreviewCallbacks callbacks;
     // The cards own the card, so the card's callbacks never outlive them.
     callbacks.open = [this, entry] {

@@ -16,6 +16,7 @@
 #include "native/controller/card_placement.h"
 #include "native/controller/event_sink.h"
 #include "native/model/app_entry.h"
+#include "native/model/desktop_state.h"
 #include "native/preview/window_image_cache.h"
 
 class QWidget;
@@ -42,6 +43,8 @@ public:
         std::function<CardSubject(const AppEntry&)> describe;
         // A card opened or closed.
         std::function<void()> changed;
+        // The desktop as the controller last received it: the card's windows and their states.
+        std::function<DesktopValue()> desktop;
     };
     HoverCards(const ControllerPlatform& platform, EventSink emit, Hooks hooks);
     ~HoverCards();

@@ -110,8 +110,7 @@ struct NativeController::Impl final : StripActions {
     void start();
     void stop();
     void configure(const nlohmann::json& preferences);
-    void workspaceChanged(WorkspaceEvent event);
-    void applicationsChanged();
+    void desktopChanged(const DesktopChange& change);
     void screensChanged();
     void tick();
     void refreshEntries(bool force);
@@ -177,9 +176,11 @@ struct NativeController::Impl final : StripActions {
     bool autoDedup = true;
     bool centeredMode = false;
 
-    // The workspace as last read, and what the strip shows of it.
+    // The desktop as last published, and what the strip shows of it.
+    DesktopValue desktop = std::make_shared<const DesktopState>();
     std::vector<RunningApp> running;
     int32_t activeProcess = 0;
+    uint64_t refreshes = 0;
     std::vector<AppEntry> visibleEntries;
     std::vector<std::string> hidden;
     bool pending = false;
@@ -215,17 +216,21 @@ NativeController::Impl::Impl(ControllerPlatform p)
             {[this](const AppEntry& entry) { launchEntry(entry); },
              [this](const AppEntry& entry) { return describe(entry); },
              [this] {
+                 // An open card shows its windows' titles: they are published as they change.
+                 if (platform.workspace)
+                     platform.workspace->followTitles(!cards.openID().empty());
                  // Only the tool tip's muting follows: a quiet change for the strip.
                  if (strip) {
                      StripState state = strip->state();
                      state.openCard = cards.openID();
                      strip->setState(std::move(state));
                  }
-             }})
+             },
+             [this] { return desktop; }})
     , extras(
           platform,
           [this] {
-              return ScanRequest {running, pinnedEntries, autoDedup};
+              return ScanRequest {running, pinnedEntries, autoDedup, desktop};
           },
           [this] { refreshEntries(false); })
     , keeper(platform, [this](const nlohmann::json& e) { emit(e); })
@@ -255,8 +260,9 @@ void NativeController::Impl::start()
     }
 
     if (platform.workspace) {
-        platform.workspace->setObserver([this](WorkspaceEvent event) { workspaceChanged(event); });
-        platform.workspace->setApplicationsObserver([this] { applicationsChanged(); });
+        platform.workspace->setObserver([this](const DesktopChange& change) { desktopChanged(change); });
+        if (DesktopValue first = platform.workspace->state())
+            desktop = std::move(first);
     }
     if (platform.screens)
         platform.screens->setObserver([this] { screensChanged(); });
@@ -288,10 +294,8 @@ void NativeController::Impl::stop()
         strip->cancelScrollTransition();
     windows.close();
     if (observing) {
-        if (platform.workspace) {
+        if (platform.workspace)
             platform.workspace->setObserver(nullptr);
-            platform.workspace->setApplicationsObserver(nullptr);
-        }
         if (platform.screens)
             platform.screens->setObserver(nullptr);
         if (platform.launcherEntries)
@@ -304,29 +308,37 @@ void NativeController::Impl::stop()
         qaPreviewWindow->hide();
 }
 
-void NativeController::Impl::workspaceChanged(WorkspaceEvent event)
+// One batch of changes, one refresh: the notifications of a batch act together.
+void NativeController::Impl::desktopChanged(const DesktopChange& change)
 {
-    // Only marks change: the card stays open and no entry moves.
-    if (event == WorkspaceEvent::Attention) {
-        pushStrip(false);
-        return;
+    const uint64_t catalogBefore = desktop->catalogGeneration;
+    if (change.state)
+        desktop = change.state;
+    const auto has = [&](std::initializer_list<WorkspaceEvent> kinds) {
+        return std::any_of(change.events.begin(), change.events.end(),
+                           [&](WorkspaceEvent e) { return std::find(kinds.begin(), kinds.end(), e) != kinds.end(); });
+    };
+    const bool applications = desktop->catalogGeneration != catalogBefore;
+    if (applications) {
+        // A reinstalled application or another icon theme shows now, not after a restart.
+        forgetThemeLookups();
+        launcher.forgetIcons();
     }
-    if (event == WorkspaceEvent::Launch || event == WorkspaceEvent::Terminate || event == WorkspaceEvent::Wake
-        || event == WorkspaceEvent::SpaceChange)
+    const bool notice = has({WorkspaceEvent::Launch, WorkspaceEvent::Terminate, WorkspaceEvent::Activate,
+                             WorkspaceEvent::Unhide, WorkspaceEvent::Wake, WorkspaceEvent::SpaceChange});
+    if (has({WorkspaceEvent::Launch, WorkspaceEvent::Terminate, WorkspaceEvent::Wake, WorkspaceEvent::SpaceChange}))
         extras.invalidate();
-    refreshEntries(false);
+    if (notice || applications)
+        refreshEntries(applications);
+    else if (has({WorkspaceEvent::Attention}))
+        // Only marks change: the card stays open and no entry moves.
+        pushStrip(false);
+    if (!notice)
+        return;
     cards.close();
     extras.scan();
-    if (event == WorkspaceEvent::Wake || event == WorkspaceEvent::Launch)
+    if (has({WorkspaceEvent::Wake, WorkspaceEvent::Launch}))
         keeper.maintain();
-}
-
-void NativeController::Impl::applicationsChanged()
-{
-    // A reinstalled application or another icon theme shows now, not after a restart.
-    forgetThemeLookups();
-    launcher.forgetIcons();
-    refreshEntries(true);
 }
 
 void NativeController::Impl::screensChanged()
@@ -394,14 +406,12 @@ void NativeController::Impl::configure(const nlohmann::json& preferences)
 
 void NativeController::Impl::refreshEntries(bool force)
 {
+    ++refreshes;
     running.clear();
-    activeProcess = 0;
-    if (platform.workspace) {
-        for (auto& app : platform.workspace->runningApplications())
-            if (!app.terminated)
-                running.push_back(std::move(app));
-        activeProcess = platform.workspace->activeProcess();
-    }
+    for (const DesktopApp& app : desktop->apps)
+        if (!app.app.terminated)
+            running.push_back(app.app);
+    activeProcess = desktop->activeApp;
 
     StripEntries next =
         tabulo::visibleEntries(pinnedEntries, running, extras.detections(),
@@ -438,7 +448,7 @@ void NativeController::Impl::pushStrip(bool force)
         item.running = app != nullptr;
         item.active = app && activeProcess != 0 && app->processIdentifier == activeProcess;
         item.badge = launcherValues.badge(launcherId(entry));
-        item.windowAttention = app && platform.workspace && platform.workspace->wantsAttention(app->processIdentifier);
+        item.windowAttention = app && desktop->wantsAttention(app->processIdentifier);
         state.items.push_back(std::move(item));
     }
     state.maxIcons = maxIconCount;
@@ -605,9 +615,7 @@ void NativeController::Impl::hoverAt(int64_t index)
 
 std::optional<AppEntry> NativeController::Impl::ownEntry() const
 {
-    if (!platform.workspace)
-        return std::nullopt;
-    for (const auto& app : platform.workspace->runningApplications())
+    for (const auto& app : running)
         if (app.processIdentifier == platform.ownProcess && !app.terminated) {
             AppEntry own = AppEntry::fromRunning(app);
             // Started from the bundle, the process has no desktop entry to lend it a name.
@@ -641,6 +649,7 @@ void NativeController::start() { d->start(); }
 void NativeController::stop() { d->stop(); }
 void NativeController::configure(const nlohmann::json& preferences) { d->configure(preferences); }
 void NativeController::refresh(bool force) { d->refreshEntries(force); }
+uint64_t NativeController::refreshCount() const { return d->refreshes; }
 void NativeController::scanExtras() { d->extras.scan(); }
 bool NativeController::trusted() const { return d->trusted(); }
 nlohmann::json NativeController::snapshot() const { return d->snapshot(); }
@@ -662,7 +671,10 @@ void NativeController::focusStrip()
     if (!d->strip)
         return;
     d->cards.close();
-    const int32_t active = d->platform.workspace ? d->platform.workspace->activeProcess() : 0;
+    // The keyboard goes back to whoever had it this moment, not at the last batch.
+    if (d->platform.workspace)
+        d->platform.workspace->flush();
+    const int32_t active = d->desktop->activeApp;
     if (active != d->platform.ownProcess)
         d->focusReturn = active;
     d->strip->focusFromKeyboard();

@@ -36,6 +36,8 @@ public:
     void stop();
     void configure(const nlohmann::json& preferences);
     void refresh(bool force);
+    // How often the strip's entries were worked out, for tests and benchmarks.
+    uint64_t refreshCount() const;
     void scanExtras();
     // Whether applications' status items can be read: the last answer, never a wait on a bus.
     bool trusted() const;

@@ -19,6 +19,7 @@ struct ClientWindow {
     std::string machine; // the host the window says it runs on; empty when unsaid
     std::vector<std::string> command; // WM_COMMAND, for windows that name no process
     bool normal = false; // an application window, not a dock, menu or dialog
+    bool dialog = false; // a dialog (typed so, or an untyped window transient for another)
     bool hidden = false; // minimised
     std::optional<uint32_t> desktop; // _NET_WM_DESKTOP (0xFFFFFFFF: all); none when it names none
     bool attention = false; // _NET_WM_STATE_DEMANDS_ATTENTION, or the urgency hint of WM_HINTS
@@ -56,6 +57,9 @@ public:
     // where its notifier no longer sees them: `waiting` then says drain() has work.
     virtual const std::vector<ClientWindow>& windows() = 0;
     virtual bool waiting() const { return false; }
+    // While on, a title change is read with the other changes and drain() tells of it (a card
+    // shows titles); while off, titles are read only when the windows are next asked for.
+    virtual void followTitles(bool on) { (void)on; }
     // 0 when none is known.
     virtual uint32_t activeWindow() const = 0;
     virtual uint32_t desktop() const = 0;

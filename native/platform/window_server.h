@@ -1,10 +1,13 @@
-// The window server: client windows front to back and one-window captures at a given pixel size.
+// The window server: one-window captures and window icons. Which windows exist, and their states, come
+// from the desktop value.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -13,13 +16,12 @@
 
 namespace tabulo {
 
+// A window as a card shows it: from the desktop value, with its size from its last capture.
 struct ServerWindow {
     uint32_t id = 0;
-    Rect frame; // points (device pixels over the display's scale), model coordinates
+    Rect frame; // points; only the size is known (0 until a capture read it), at the origin
     std::string title;
-    int32_t layer = 0; // 0 for normal application windows
-    std::optional<int32_t> process;
-    bool onScreen = false; // mapped and not minimised
+    bool onScreen = false; // shown on this desktop, not minimised
     bool minimised = false; // iconified; off screen for that reason rather than another desktop's
 };
 
@@ -42,23 +44,23 @@ struct WindowCapture {
     QImage image; // empty when `error` is set or `noImage` says why not
     std::optional<CaptureError> error;
     NoImage noImage = NoImage::none;
+    // The window's size in points (device pixels over the display's scale) as this capture read
+    // it; 0 when it could not be read.
+    double width = 0;
+    double height = 0;
 };
+
+// The pixel size to capture a window of the given size in points at.
+using CaptureSize = std::function<std::pair<int, int>(double width, double height)>;
 
 // Every operation may block on the server: call them on the worker thread only, one at a time.
 class WindowServer {
 public:
     virtual ~WindowServer() = default;
-    // Client windows in no particular order, and the ids of those on screen, front-most first.
-    // Both empty when the server cannot be read.
-    struct WindowList {
-        std::vector<ServerWindow> windows;
-        std::vector<uint32_t> frontToBack;
-    };
-    virtual WindowList windows() = 0;
-    // One window's own content scaled to width x height pixels; a window that vanished or any
-    // server error is a capture error. With `onlyIfChanged`, a window known not to have changed
-    // since its last capture gives no image (NoImage::unchanged).
-    virtual WindowCapture capture(uint32_t window, int width, int height, bool onlyIfChanged = false) = 0;
+    // One window's own content scaled to the pixel size `size` gives for its size in points; a
+    // window that vanished or any server error is a capture error. With `onlyIfChanged`, a window
+    // known not to have changed since its last capture gives no image (NoImage::unchanged).
+    virtual WindowCapture capture(uint32_t window, const CaptureSize& size, bool onlyIfChanged = false) = 0;
     // The window's own icon, about `size` pixels square; empty when it has none.
     virtual QImage icon(uint32_t window, int size)
     {

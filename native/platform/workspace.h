@@ -1,4 +1,4 @@
-// The running applications, their notifications, and opening, icons and revealing of applications.
+// The desktop as one value per change, and opening, icons and revealing of applications.
 #pragma once
 
 #include <functional>
@@ -10,43 +10,34 @@
 #include <QIcon>
 
 #include "base/result.h"
-#include "native/model/running_app.h"
+#include "native/model/desktop_state.h"
 #include "native/model/workspace_changes.h"
 
 namespace tabulo {
 
 class WindowServer;
+struct DesktopChange {
+    DesktopValue state;
+    std::vector<WorkspaceEvent> events;
+};
 
 class Workspace {
 public:
     virtual ~Workspace() = default;
 
-    // In the system's order (launch order here), own process included.
-    virtual std::vector<RunningApp> runningApplications() = 0;
-    // The process of the active application; 0 when none is known.
-    virtual int32_t activeProcess() = 0;
-    // A burst of changes arrives as one batch of calls, one per kind of change, in classify's order.
-    virtual void setObserver(std::function<void(WorkspaceEvent)> observer) = 0;
-    // The windows the running application with this process identifier counts, front-most first;
-    // none when this workspace cannot tell (its caller then goes by the process).
-    virtual std::optional<std::vector<uint32_t>> windowsOf(int32_t processIdentifier)
-    {
-        (void)processIdentifier;
-        return std::nullopt;
-    }
-
-    // The processes whose windows the running application with this process identifier counts;
-    // just that one when this workspace cannot tell.
-    virtual std::vector<int32_t> processesOf(int32_t processIdentifier) { return {processIdentifier}; }
+    // The desktop as last published (the first reading until then): never read again on demand.
+    virtual DesktopValue state() = 0;
+    // Called once per batch of changes with the new value and the notifications it makes, in
+    // classify's order; `events` is empty when only what a card shows changed (a title, a state).
+    virtual void setObserver(std::function<void(const DesktopChange&)> observer) = 0;
+    // While on, titles that change are published as they change (a card shows them); while off
+    // they come with the next other change.
+    virtual void followTitles(bool on) { (void)on; }
+    // Publishes at once what the next batch would (to the observer, as any batch), for an action
+    // that must know the desktop as it is this moment (whose keyboard the strip takes).
+    virtual void flush() { }
     // Brings the running application's top window forward; false when it has none.
     virtual bool activate(int32_t processIdentifier)
-    {
-        (void)processIdentifier;
-        return false;
-    }
-
-    // Whether a window of the application asks for attention and has not been activated since.
-    virtual bool wantsAttention(int32_t processIdentifier)
     {
         (void)processIdentifier;
         return false;
@@ -66,8 +57,6 @@ public:
     // Runs `ready` on the main thread once the installed applications have been read; at once
     // when they have.
     virtual void whenApplicationsKnown(std::function<void()> ready) { ready(); }
-    // Called on the main thread after the installed applications changed (their icons may have too).
-    virtual void setApplicationsObserver(std::function<void()> changed) { (void)changed; }
     // Starts the application at `path` or brings its running instance to the front. `done` runs
     // later on the main thread with an empty text on success, otherwise the failure's description.
     virtual void openApplication(const std::string& path, std::function<void(base::Result<> opened)> done) = 0;

@@ -101,58 +101,50 @@ void WindowPreview::wait(uint64_t task, double seconds)
         waitJob_ = services_.scheduler->after(seconds, [this, task] { pass(task); });
 }
 
-// One pass: list the windows on the worker, then capture the selected one there too, so the
-// main thread never waits for the server.
+// One pass: the windows from the desktop value, then a capture of the selected one on the
+// worker, so the main thread never waits for the server.
 void WindowPreview::pass(uint64_t task)
 {
     if (task != task_ || stopped_)
         return;
-    QPointer<WindowPreview> self(this);
-    services_.worker->submit(
-        [server = services_.windowServer, self, task]() -> Worker::Completion {
-            WindowServer::WindowList list = server->windows();
-            return [self, task, list = std::move(list)]() mutable {
-                if (self && self->task_ == task && !self->stopped_)
-                    self->listed(task, std::move(list));
-            };
-        },
-        [self, task](const std::string&) {
-            // Shown as no window for now; the next pass lists again.
-            if (self && self->task_ == task && !self->stopped_)
-                self->listed(task, {});
-        });
+    listed(task, services_.desktop ? services_.desktop() : nullptr);
 }
 
-void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
+void WindowPreview::listed(uint64_t task, const DesktopValue& desktop)
 {
-    // An empty list means the server could not be read, not that every window closed.
-    if (services_.images && !list.windows.empty()) {
+    if (services_.images && desktop) {
         std::vector<uint32_t> existing;
-        for (const auto& w : list.windows)
+        for (const DesktopWindow& w : desktop->windows)
             existing.push_back(w.id);
         services_.images->retain(existing);
     }
-    const std::optional<std::vector<uint32_t>> counted =
-        services_.applicationWindows ? services_.applicationWindows() : std::nullopt;
-    const auto theirs = [&](const ServerWindow& w) {
-        return counted ? std::find(counted->begin(), counted->end(), w.id) != counted->end()
-                       : w.process && *w.process == *pid_;
-    };
-    std::vector<ServerWindow> candidates;
-    for (auto& w : list.windows)
-        if (theirs(w) && w.layer == 0 && w.frame.width >= 100 && w.frame.height >= 80)
-            candidates.push_back(std::move(w));
-    const size_t hiddenRank = list.frontToBack.size();
-    const auto rank = [&](uint32_t id) {
-        auto it = std::find(list.frontToBack.begin(), list.frontToBack.end(), id);
-        return it == list.frontToBack.end() ? hiddenRank : static_cast<size_t>(it - list.frontToBack.begin());
-    };
-    std::stable_sort(candidates.begin(), candidates.end(), [&](const ServerWindow& a, const ServerWindow& b) {
-        const size_t ra = rank(a.id);
-        const size_t rb = rank(b.id);
-        return ra != rb ? ra < rb : (ra == hiddenRank && a.id < b.id);
-    });
-    windows_ = std::move(candidates);
+    std::erase_if(sizes_, [&](const auto& known) { return !desktop || !desktop->window(known.first); });
+    // Exactly the windows the strip counts for the application, front-most first: application
+    // windows and dialogs, not palettes known to be too small.
+    std::vector<ServerWindow> shown;
+    std::vector<ServerWindow> hidden;
+    if (const DesktopApp* app = desktop ? desktop->app(*pid_) : nullptr) {
+        for (uint32_t id : app->windows) {
+            const DesktopWindow* w = desktop->window(id);
+            if (!w || !(w->normal || w->dialog))
+                continue;
+            ServerWindow s;
+            s.id = id;
+            s.title = w->identity.title;
+            s.onScreen = w->state == WindowState::Normal;
+            s.minimised = w->state == WindowState::Minimised;
+            if (auto known = sizes_.find(id); known != sizes_.end()) {
+                if (known->second.width < 100 || known->second.height < 80)
+                    continue;
+                s.frame = {0, 0, known->second.width, known->second.height};
+            }
+            (s.onScreen ? shown : hidden).push_back(std::move(s));
+        }
+    }
+    // Shown windows front to back, then minimised and other desktops' by id.
+    std::sort(hidden.begin(), hidden.end(), [](const ServerWindow& a, const ServerWindow& b) { return a.id < b.id; });
+    shown.insert(shown.end(), std::make_move_iterator(hidden.begin()), std::make_move_iterator(hidden.end()));
+    windows_ = std::move(shown);
 
     if (windows_.empty()) {
         unavailable("noWindow", base::qtr(noWindowText));
@@ -163,18 +155,21 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
         || std::none_of(windows_.begin(), windows_.end(), [&](const auto& w) { return w.id == *selectedID_; }))
         selectedID_ = windows_.front().id;
     const ServerWindow target = windows_[static_cast<size_t>(index())];
-    if (!target.onScreen) {
+    if (!target.onScreen && target.frame.width > 0) {
         showHidden(task, target);
         return;
     }
-    const PixelSize px = WindowPreviewGeometry::pixelSize({target.frame.width, target.frame.height});
     // Only the live image of this very window makes an unchanged window's capture unnecessary.
     const bool onlyIfChanged = displayedID_ == target.id && previewState_ == "live";
 
     QPointer<WindowPreview> self(this);
     services_.worker->submit(
-        [server = services_.windowServer, self, task, target, px, onlyIfChanged]() -> Worker::Completion {
-            WindowCapture capture = server->capture(target.id, px.width, px.height, onlyIfChanged);
+        [server = services_.windowServer, self, task, target, onlyIfChanged]() -> Worker::Completion {
+            const CaptureSize size = [](double width, double height) {
+                const PixelSize px = WindowPreviewGeometry::pixelSize({width, height});
+                return std::pair<int, int>(int(px.width), int(px.height));
+            };
+            WindowCapture capture = server->capture(target.id, size, onlyIfChanged);
             return [self, task, target, capture = std::move(capture)]() mutable {
                 if (self && self->task_ == task && !self->stopped_)
                     self->captured(task, target, std::move(capture));
@@ -186,8 +181,18 @@ void WindowPreview::listed(uint64_t task, WindowServer::WindowList list)
         });
 }
 
-void WindowPreview::captured(uint64_t task, const ServerWindow& target, WindowCapture capture)
+void WindowPreview::captured(uint64_t task, const ServerWindow& listedTarget, WindowCapture capture)
 {
+    ServerWindow target = listedTarget;
+    if (capture.width > 0 && capture.height > 0) {
+        sizes_[target.id] = {capture.width, capture.height};
+        target.frame = {0, 0, capture.width, capture.height};
+        // A palette: listed again at once without it.
+        if (capture.width < 100 || capture.height < 80) {
+            pass(task);
+            return;
+        }
+    }
     if (!capture.error && capture.noImage == NoImage::unchanged) {
         updateCaption(target, {});
         if (!isSwitching_)

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "native/model/desktop_state.h"
 #include "native/platform/scheduler.h"
 #include "native/platform/window_server.h"
 #include "native/platform/worker.h"
@@ -37,9 +39,9 @@ struct PreviewServices {
     Scheduler* scheduler = nullptr;
     ScreenCaptureAccess* access = nullptr;
     bool reduceMotion = false;
-    // The windows the strip counts for the application, front-most first, read on the main
-    // thread; unset or none means the windows of the process.
-    std::function<std::optional<std::vector<uint32_t>>()> applicationWindows {};
+    // The desktop as the controller last received it, read on the main thread at each pass: the
+    // application (the preview's pid is its processIdentifier), its windows and their states.
+    std::function<DesktopValue()> desktop {};
     // The last images of windows shown by earlier cards; optional.
     WindowImageCache* images = nullptr;
 };
@@ -109,7 +111,7 @@ protected:
 private:
     void buildViews(const QString& name, const QIcon& icon, bool active);
     void pass(uint64_t task);
-    void listed(uint64_t task, WindowServer::WindowList list);
+    void listed(uint64_t task, const DesktopValue& desktop);
     void captured(uint64_t task, const ServerWindow& target, WindowCapture capture);
     void showHidden(uint64_t task, const ServerWindow& target);
     void showWithoutImage(uint64_t task, const ServerWindow& target);
@@ -136,6 +138,8 @@ private:
     std::unique_ptr<ScheduledJob> waitJob_;
 
     std::vector<ServerWindow> windows_;
+    // Window sizes in points as captures found them: too small a window (a palette) is no candidate.
+    std::map<uint32_t, PointSize> sizes_;
     std::optional<uint32_t> selectedID_;
     std::optional<uint32_t> displayedID_;
     PointSize displayedSize_ {16, 10};

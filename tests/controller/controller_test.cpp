@@ -121,8 +121,44 @@ TEST_F(ControllerTest, ChangesWaitWhileThePointerIsInsideTheStrip)
     // A forced refresh does not wait.
     pointerEnters();
     fake.workspace->setApps({});
+    fake.workspace->publish();
     configure({{"pinned", {app("a", "/apps/a")}}});
     EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
+}
+
+// A batch that launches one application and activates it is one change: one refresh, and the
+// value it brings is all the strip reads (nothing is asked of the workspace again).
+TEST_F(ControllerTest, OneBatchOfChangesMakesExactlyOneRefresh)
+{
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    controller.start();
+    const int reads = fake.workspace->reads;
+    uint64_t refreshes = controller.refreshCount();
+    fake.workspace->setApps({"10|a|/apps/a|A", "11|b|/apps/b|B"});
+    fake.workspace->active = 11;
+    fake.workspace->attention = {10};
+    fake.workspace->publish({WorkspaceEvent::Attention, WorkspaceEvent::Launch, WorkspaceEvent::Activate});
+    EXPECT_EQ(controller.refreshCount(), refreshes + 1);
+    EXPECT_EQ(visible(), (std::vector<std::string> {"a", "b"}));
+    const StripState& shown = controller.strip()->state();
+    ASSERT_EQ(shown.items.size(), 2u);
+    EXPECT_TRUE(shown.items[0].running);
+    EXPECT_TRUE(shown.items[0].windowAttention);
+    EXPECT_TRUE(shown.items[1].active);
+    EXPECT_EQ(fake.workspace->reads, reads);
+
+    // A title or a window state the strip does not show: no refresh at all.
+    refreshes = controller.refreshCount();
+    fake.workspace->publish();
+    EXPECT_EQ(controller.refreshCount(), refreshes);
+    // Attention alone redraws marks without working out the entries again.
+    fake.workspace->attention = {};
+    fake.workspace->publish({WorkspaceEvent::Attention});
+    EXPECT_EQ(controller.refreshCount(), refreshes);
+    EXPECT_FALSE(controller.strip()->state().items[0].windowAttention);
+    // New installed applications (another name, another icon) in the same batch: still one.
+    fake.workspace->applicationsRead();
+    EXPECT_EQ(controller.refreshCount(), refreshes + 1);
 }
 
 TEST_F(ControllerTest, AScreenChangeForcesWhatTheTimerHoldsBack)
@@ -131,6 +167,7 @@ TEST_F(ControllerTest, AScreenChangeForcesWhatTheTimerHoldsBack)
     configure({{"pinned", {app("a", "/apps/a")}}});
     pointerEnters();
     fake.workspace->setApps({"10|b|/apps/b|B"});
+    fake.workspace->notify(WorkspaceEvent::Launch);
     fake.scheduler->advance(5);
     EXPECT_EQ(visible(), (std::vector<std::string> {"a"}));
     ASSERT_TRUE(fake.screens->observer);
@@ -264,16 +301,16 @@ TEST_F(ControllerTest, StartTwiceChangesNothingAndStopEndsTheTimer)
     EXPECT_EQ(controller.strip(), strip);
     EXPECT_EQ(fake.scheduler->pending(), 1u);
 
-    const int reads = fake.workspace->reads;
+    const uint64_t refreshes = controller.refreshCount();
     fake.scheduler->advance(5);
-    EXPECT_EQ(fake.workspace->reads, reads + 1);
+    EXPECT_EQ(controller.refreshCount(), refreshes + 1);
 
     controller.stop();
     EXPECT_FALSE(controller.hasStrip());
     EXPECT_EQ(fake.scheduler->pending(), 0u);
     EXPECT_EQ(fake.workspace->observer, nullptr);
     fake.scheduler->advance(10);
-    EXPECT_EQ(fake.workspace->reads, reads + 1);
+    EXPECT_EQ(controller.refreshCount(), refreshes + 1);
 
     configure({{"pinned", {app("a", "/apps/a")}}});
     controller.start();
@@ -305,9 +342,12 @@ TEST_F(ControllerTest, TheTimerRedrawsTheStripOnlyWhenWhatItShowsChanged)
         return counter.paints;
     };
     EXPECT_EQ(paintsAfterTick(), 0) << "nothing changed";
+    // Values published without a notification reach the strip with the next tick.
     fake.workspace->setApps({"10|a|/apps/a|A"});
+    fake.workspace->publish();
     EXPECT_GT(paintsAfterTick(), 0) << "a runs now: its dot appears";
     fake.workspace->active = 10;
+    fake.workspace->publish();
     EXPECT_GT(paintsAfterTick(), 0) << "a is active now";
     EXPECT_EQ(paintsAfterTick(), 0);
 }
@@ -319,12 +359,10 @@ TEST_F(ControllerTest, PaintingTheStripAsksTheSystemNothing)
     configure({{"pinned", {app("a", "/apps/a"), app("b", "/apps/b")}}});
     controller.start();
     QApplication::processEvents();
-    const int reads = fake.workspace->reads, activeReads = fake.workspace->activeReads,
-              icons = fake.workspace->iconFetches;
+    const int reads = fake.workspace->reads, icons = fake.workspace->iconFetches;
     controller.strip()->grab();
     controller.strip()->repaint();
     EXPECT_EQ(fake.workspace->reads, reads);
-    EXPECT_EQ(fake.workspace->activeReads, activeReads);
     EXPECT_EQ(fake.workspace->iconFetches, icons);
 }
 

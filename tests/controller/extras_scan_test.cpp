@@ -105,6 +105,25 @@ TEST_F(ExtrasScanTest, AnAutoIconYieldsWhileItsTrayIconShowsAndReturnsWhenItGoes
     EXPECT_TRUE(aVisible());
 }
 
+// A scan that finds what was known already makes no refresh: one change, one refresh.
+TEST_F(ExtrasScanTest, AScanRefreshesTheStripOnlyWhenItsFindingsChanged)
+{
+    iconShows();
+    startWithAutoApp();
+    uint64_t refreshes = controller.refreshCount();
+    worker->runAll();
+    EXPECT_EQ(controller.refreshCount(), refreshes + 1) << "found present: the icon yields";
+    refreshes = controller.refreshCount();
+    fiveSeconds(); // the tick's own refresh, then the same finding
+    worker->runAll();
+    EXPECT_EQ(controller.refreshCount(), refreshes + 1);
+    tray->icons.clear();
+    refreshes = controller.refreshCount();
+    fiveSeconds();
+    worker->runAll();
+    EXPECT_EQ(controller.refreshCount(), refreshes + 2) << "absent now: the icon comes back";
+}
+
 TEST_F(ExtrasScanTest, WithoutTrustNothingIsScannedAndDetectionsEmpty)
 {
     iconShows();

@@ -7,6 +7,7 @@
 #include <QCursor>
 #include <QEnterEvent>
 #include <QHelpEvent>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,28 @@ protected:
         controller.setScreenAccess(access);
         controller.start();
         fake.workspace->setApps({"700|mail|/apps/mail.desktop|Mail"});
+        fake.workspace->publish();
         controller.configure(
             {{"pinned",
               {{{"id", "mail"}, {"name", "Mail"}, {"path", "/apps/mail.desktop"}, {"policy", "always"}},
                {{"id", "notes"}, {"name", "Notes"}, {"path", "/apps/notes.desktop"}, {"policy", "always"}}}}});
         server->add(1, 700, 800, 600, "Inbox");
         server->list.frontToBack = {1};
+        publishWindows();
     }
     ~HoverCardTest() override { controller.stop(); }
+
+    // The workspace publishes Mail's windows as the server has them.
+    void publishWindows()
+    {
+        std::vector<DesktopWindow>& mine = fake.workspace->windows[700];
+        mine.clear();
+        const DesktopValue desktop = server->desktop(700);
+        for (const DesktopWindow& w : desktop->windows)
+            if (w.app == 700)
+                mine.push_back(w);
+        fake.workspace->publish();
+    }
 
     StripActionButton* icon(size_t i)
     {
@@ -93,7 +108,7 @@ TEST_F(HoverCardTest, PassingOverAnIconForLessThanTheDelayOpensNothing)
     wait(0.45);
     EXPECT_EQ(card(), "mail");
     const json snapshot = controller.snapshot();
-    EXPECT_EQ(snapshot["preview"]["status"], "live");
+    EXPECT_EQ(snapshot["preview"]["status"], "live") << snapshot["captureError"];
     EXPECT_EQ(snapshot["preview"]["displayedWindowID"], 1);
     EXPECT_EQ(snapshot["cardFrame"]["width"], 336);
 }
@@ -139,6 +154,7 @@ TEST_F(HoverCardTest, CommandsOpenStepAndCloseTheCard)
 {
     server->add(2, 700, 800, 600, "Drafts");
     server->list.frontToBack = {1, 2};
+    publishWindows();
     controller.hover(5);
     EXPECT_EQ(card(), "");
     controller.hover(0);
@@ -148,7 +164,15 @@ TEST_F(HoverCardTest, CommandsOpenStepAndCloseTheCard)
     worker->drain();
     EXPECT_EQ(controller.snapshot()["preview"]["windowID"], 2);
     EXPECT_EQ(server->captures.back(), 2u);
+    // The caption's titles come from the published value: followed while the card is open.
+    EXPECT_TRUE(fake.workspace->titlesFollowed);
+    server->list.windows[1].title = "Drafts (2)";
+    publishWindows();
+    wait(0.75);
+    EXPECT_EQ(controller.cardWindow()->findChild<WindowPreview*>()->captionLabel()->text(),
+              QStringLiteral("2/2 · Drafts (2)"));
     controller.closeCard();
+    EXPECT_FALSE(fake.workspace->titlesFollowed);
     EXPECT_EQ(card(), "");
     EXPECT_EQ(controller.snapshot()["preview"], json::object());
     controller.previewStep(1); // no card: nothing to step
@@ -185,6 +209,7 @@ TEST_F(HoverCardTest, SteppingToAShorterWindowKeepsTheCardUnderThePointer)
 {
     server->add(2, 700, 1600, 500, "Wide");
     server->list.frontToBack = {1, 2};
+    publishWindows();
     controller.hover(0);
     worker->drain();
     QWidget* panel = controller.cardWindow();
@@ -223,6 +248,7 @@ TEST_F(HoverCardTest, TheCardIsAsTallAsItsPreview)
         SCOPED_TRACE(c.name);
         server->add(++id, 700, c.width, c.height, "Inbox");
         server->list.frontToBack = {id};
+        publishWindows();
         controller.hover(0);
         worker->drain();
         ASSERT_EQ(card(), "mail");

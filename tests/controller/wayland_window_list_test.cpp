@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "native/platform/wayland/plasma_window_events.h"
-#include "native/platform/wayland/published_windows.h"
 #include "native/platform/wayland/toplevel_list.h"
 #include "native/platform/window_images.h"
 
@@ -247,23 +246,23 @@ TEST(PlasmaWindowEvents, LaterEventsEachCountAndUnmappedRemoves)
     EXPECT_EQ(list.windows().back().pid, 0);
 }
 
-// What the card's window server lists from the reader's windows, by the reader's ids.
-TEST(PlasmaWindowEvents, TheCardListsTheReadersWindowsShownOnesFrontMostFirst)
+// What the card reads of the reader's windows (through the desktop value): titles, processes,
+// minimised ones off screen, a child window not listed as a window of its own.
+TEST(PlasmaWindowEvents, TheCardsFactsComeFromTheReadersWindows)
 {
     ToplevelList list;
     PlasmaWindowEvents events(list);
     const std::vector<uint32_t> ids = replay(events, plasmaStart);
-    const WindowServer::WindowList listed = serverWindows(list.windows());
-    ASSERT_EQ(listed.windows.size(), 3u);
-    EXPECT_EQ(listed.windows[0].id, ids[0]);
-    EXPECT_EQ(listed.windows[0].title, "~ : bash — Konsole");
-    EXPECT_EQ(listed.windows[0].process, 4242);
-    EXPECT_EQ(listed.windows[0].layer, 0);
-    EXPECT_GE(listed.windows[0].frame.width, 100) << "big enough for the card to list";
-    EXPECT_TRUE(listed.windows[1].minimised);
-    EXPECT_FALSE(listed.windows[1].onScreen);
-    EXPECT_NE(listed.windows[2].layer, 0) << "a dialog is no window of its own in the card";
-    EXPECT_EQ(listed.frontToBack, (std::vector<uint32_t> {ids[2], ids[0]})) << "the minimised one is not on screen";
+    const std::vector<ClientWindow>& windows = list.windows();
+    ASSERT_EQ(windows.size(), 3u);
+    const auto find = [&](uint32_t id) {
+        return *std::find_if(windows.begin(), windows.end(), [&](const ClientWindow& w) { return w.window == id; });
+    };
+    EXPECT_EQ(find(ids[0]).identity.title, "~ : bash — Konsole");
+    EXPECT_EQ(find(ids[0]).pid, 4242);
+    EXPECT_TRUE(find(ids[0]).normal);
+    EXPECT_TRUE(find(ids[1]).hidden) << "minimised";
+    EXPECT_FALSE(find(ids[2]).normal || find(ids[2]).dialog) << "a child window is no window of its own in the card";
 }
 
 TEST(WindowImageOffer, FromTheCompositorsGlobals)

@@ -26,9 +26,11 @@ protected:
     {
         PreviewCallbacks callbacks;
         callbacks.resizeCard = [this](PointSize size) { resizes.push_back(size); };
-        return std::make_unique<WindowPreview>(
-            PreviewServices {server, &worker, &scheduler, &access, false, {}, &images}, QStringLiteral("Mail"), QIcon(),
-            pid, true, std::move(callbacks));
+        PreviewServices services {server, &worker, &scheduler, &access, false, {}, &images};
+        // Read at each pass, as the controller's last value is.
+        services.desktop = [this] { return server->desktop(appPid); };
+        return std::make_unique<WindowPreview>(std::move(services), QStringLiteral("Mail"), QIcon(), pid, true,
+                                               std::move(callbacks));
     }
     // Lets the loop run its passes for the given time.
     void run(double seconds = 0)
@@ -54,15 +56,14 @@ TEST_F(WindowPreviewTest, TheApplicationsWindowsAreThoseTheStripCountsWhateverTh
     server->add(1, appPid, 800, 600, "first xterm");
     server->add(2, appPid + 1, 800, 600, "second xterm");
     server->add(3, 999, 800, 600, "other app");
-    ServerWindow logo;
+    FakeWindowServer::Window logo;
     logo.id = 4;
     logo.frame = {0, 0, 300, 300};
-    logo.title = "xlogo";
-    logo.onScreen = true; // no process: xlogo sets no _NET_WM_PID
+    logo.title = "xlogo"; // no process: xlogo sets no _NET_WM_PID
     server->list.windows.push_back(logo);
     server->list.frontToBack = {2, 4, 3, 1};
     PreviewServices services {server, &worker, &scheduler, &access, false};
-    services.applicationWindows = [] { return std::optional<std::vector<uint32_t>>({2, 4, 1}); };
+    services.desktop = [this] { return server->desktop(appPid, {2, 4, 1}); };
     WindowPreview preview(std::move(services), QStringLiteral("XTerm"), QIcon(), appPid, true, {});
     preview.start();
     run();
@@ -153,6 +154,7 @@ TEST_F(WindowPreviewTest, RefreshesEveryThreeQuartersOfASecondAndFallsBackWhenTh
     EXPECT_EQ(preview->report()["windowID"], 1);
 }
 
+// A window's size is known from its capture: a palette is looked at once, then left out.
 TEST_F(WindowPreviewTest, PalettesOnlyGiveNoWindowRetriedEverySecond)
 {
     server->add(1, appPid, 99, 600, "narrow palette");
@@ -163,12 +165,13 @@ TEST_F(WindowPreviewTest, PalettesOnlyGiveNoWindowRetriedEverySecond)
     preview->start();
     run();
     EXPECT_EQ(preview->previewState(), "noWindow");
-    EXPECT_TRUE(server->captures.empty());
-    EXPECT_EQ(server->listings, 1);
+    EXPECT_FALSE(preview->showsImage());
+    EXPECT_EQ(server->looks, 2) << "each palette once, the menu never";
     run(0.99);
-    EXPECT_EQ(server->listings, 1);
+    EXPECT_EQ(scheduler.pending(), 1u);
     run(0.01);
-    EXPECT_EQ(server->listings, 2);
+    EXPECT_EQ(server->looks, 2);
+    EXPECT_EQ(preview->previewState(), "noWindow");
 
     server->add(4, appPid, 800, 600, "Inbox");
     run(1);
@@ -195,13 +198,13 @@ TEST_F(WindowPreviewTest, ACaptureCompletingAfterStopIsDropped)
     server->add(1, appPid, 800, 600, "A");
     auto preview = make();
     preview->start();
-    Worker::Job listing = std::move(worker.queue.front());
+    Worker::Job capturing = std::move(worker.queue.front());
     worker.queue.pop_front();
-    Worker::Completion done = listing.run();
+    Worker::Completion done = capturing.run();
     preview->stop();
     done();
     run(1);
-    EXPECT_TRUE(server->captures.empty());
+    EXPECT_FALSE(preview->showsImage());
     EXPECT_EQ(preview->report()["frames"], 0);
 }
 
@@ -235,20 +238,6 @@ TEST_F(WindowPreviewTest, FailuresBecomePlaceholderStates)
     }
 }
 
-TEST_F(WindowPreviewTest, AListingThatThrowsIsTriedAgainOnTheNextPass)
-{
-    server->add(1, appPid, 800, 600, "A");
-    server->listingThrows = 1;
-    auto preview = make();
-    preview->start();
-    run();
-    EXPECT_TRUE(server->captures.empty());
-    run(3);
-    EXPECT_GE(server->listings, 2) << "the card stopped listing after the failure";
-    EXPECT_FALSE(server->captures.empty());
-    EXPECT_GE(preview->report()["frames"].get<int>(), 1);
-}
-
 TEST_F(WindowPreviewTest, NotRunningAndMissingPermissionAskNothing)
 {
     auto notRunning = make(std::nullopt);
@@ -266,7 +255,7 @@ TEST_F(WindowPreviewTest, NotRunningAndMissingPermissionAskNothing)
     preview->start();
     run(2);
     EXPECT_EQ(preview->previewState(), "permissionRequired");
-    EXPECT_EQ(server->listings, 0);
+    EXPECT_EQ(server->looks, 0);
 
     preview->retryAction();
     EXPECT_EQ(preview->placeholderLabel()->text(), QStringLiteral("正在重新检测屏幕权限…"));

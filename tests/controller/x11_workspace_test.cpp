@@ -14,10 +14,13 @@
 #include <xcb/xcb.h>
 
 #include "base/utf8.h"
+#include "native/controller/native_controller.h"
 #include "native/model/app_entry.h"
 #include "native/platform/client_windows.h"
 #include "native/platform/worker.h"
 #include "native/platform/x11/x11_workspace.h"
+#include "native/strip/strip_view.h"
+#include "support/fakes.h"
 #include "support/private_display.h"
 
 extern char** environ;
@@ -117,6 +120,13 @@ std::optional<RunningApp> find(const std::vector<RunningApp>& apps, int32_t pid)
     return std::nullopt;
 }
 
+// The application's windows in the published value, front-most first.
+std::vector<uint32_t> windowsOf(X11Workspace& workspace, int32_t app)
+{
+    const DesktopApp* a = workspace.state()->app(app);
+    return a ? a->windows : std::vector<uint32_t> {};
+}
+
 // Runs the event loop until `event` is announced or three seconds pass.
 bool announced(std::vector<WorkspaceEvent>& seen, WorkspaceEvent event)
 {
@@ -140,8 +150,8 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
     X11Workspace workspace;
     ASSERT_TRUE(workspace.connected());
     std::vector<WorkspaceEvent> seen;
-    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
-    workspace.runningApplications();
+    workspace.setObserver([&](const DesktopChange& c) { seen.insert(seen.end(), c.events.begin(), c.events.end()); });
+    workspace.state()->runningApplications();
 
     char host[256] = {};
     gethostname(host, sizeof host - 1);
@@ -171,7 +181,7 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
         x.show(w);
 
     ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
-    auto apps = workspace.runningApplications();
+    auto apps = workspace.state()->runningApplications();
     const auto mine = find(apps, getpid());
     ASSERT_TRUE(mine);
     EXPECT_EQ(mine->bundleIdentifier, "tolvane-probe.desktop");
@@ -190,7 +200,7 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
     ASSERT_TRUE(byCommand);
     EXPECT_EQ(byCommand->activationPolicy, ActivationPolicy::Regular);
     // The foreign window names the same number, but it is not that process's window.
-    EXPECT_EQ(workspace.windowsOf(unnamed.pid()), (std::vector<uint32_t> {commanded}));
+    EXPECT_EQ(windowsOf(workspace, unnamed.pid()), (std::vector<uint32_t> {commanded}));
 
     // Launch order is kept: the earlier process stays first whatever the stacking.
     const auto position = [&](int32_t pid) {
@@ -202,15 +212,15 @@ TEST(X11Workspace, AttributesWindowsToProcessesAndAnnouncesChanges)
     ASSERT_TRUE(workspace.activate(unnamed.pid()));
     QElapsedTimer clock;
     clock.start();
-    while (workspace.activeProcess() != unnamed.pid() && clock.elapsed() < 3000)
+    while (workspace.state()->activeApp != unnamed.pid() && clock.elapsed() < 3000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    EXPECT_EQ(workspace.activeProcess(), unnamed.pid());
+    EXPECT_EQ(workspace.state()->activeApp, unnamed.pid());
 
     seen.clear();
     xcb_destroy_window(x.c, dock);
     x.xcb_aux_sync();
     ASSERT_TRUE(announced(seen, WorkspaceEvent::Terminate));
-    EXPECT_FALSE(find(workspace.runningApplications(), background.pid()));
+    EXPECT_FALSE(find(workspace.state()->runningApplications(), background.pid()));
 }
 
 // Runs the event loop like a strip that repaints all the time: the list is read between the
@@ -221,7 +231,7 @@ bool announcedWhileReading(X11Workspace& workspace, std::vector<WorkspaceEvent>&
     clock.start();
     while (clock.elapsed() < 3000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-        workspace.runningApplications();
+        workspace.state()->runningApplications();
         if (std::find(seen.begin(), seen.end(), event) != seen.end())
             return true;
     }
@@ -238,14 +248,14 @@ TEST(X11Workspace, ReadingTheListDoesNotSwallowNotifications)
     X11Workspace workspace;
     ASSERT_TRUE(workspace.connected());
     std::vector<WorkspaceEvent> seen;
-    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
-    workspace.runningApplications();
+    workspace.setObserver([&](const DesktopChange& c) { seen.insert(seen.end(), c.events.begin(), c.events.end()); });
+    workspace.state()->runningApplications();
     // Whatever the first reading announces (windows left by earlier tests) is not this window's.
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        workspace.runningApplications();
+        workspace.state()->runningApplications();
     }
     seen.clear();
 
@@ -254,13 +264,13 @@ TEST(X11Workspace, ReadingTheListDoesNotSwallowNotifications)
     x.pid(w, app.pid());
     x.show(w);
     EXPECT_TRUE(announcedWhileReading(workspace, seen, WorkspaceEvent::Launch));
-    EXPECT_TRUE(find(workspace.runningApplications(), app.pid()));
+    EXPECT_TRUE(find(workspace.state()->runningApplications(), app.pid()));
 
     seen.clear();
     xcb_destroy_window(x.c, w);
     x.xcb_aux_sync();
     EXPECT_TRUE(announcedWhileReading(workspace, seen, WorkspaceEvent::Terminate));
-    EXPECT_FALSE(find(workspace.runningApplications(), app.pid()));
+    EXPECT_FALSE(find(workspace.state()->runningApplications(), app.pid()));
 }
 
 // Runs the event loop until `done` holds or three seconds pass.
@@ -271,7 +281,7 @@ bool eventually(X11Workspace& workspace, F done)
     clock.start();
     while (clock.elapsed() < 3000) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        if (done(workspace.runningApplications()))
+        if (done(workspace.state()->runningApplications()))
             return true;
     }
     return false;
@@ -293,7 +303,7 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
     Display x;
     X11Workspace workspace;
     ASSERT_TRUE(workspace.connected());
-    workspace.runningApplications();
+    workspace.state()->runningApplications();
 
     // Two sandboxed programs that both say pid 2, which is no process of ours here.
     const xcb_window_t first = x.window(), second = x.window();
@@ -315,25 +325,25 @@ TEST(X11Workspace, GroupsWindowsByApplicationNotByTheNumberTheyName)
         return named(apps, "Gimp-2.10") && named(apps, "TelegramDesktop") && named(apps, "XLogo")
             && named(apps, "Soffice");
     }));
-    auto apps = workspace.runningApplications();
+    auto apps = workspace.state()->runningApplications();
     const RunningApp* gimp = named(apps, "Gimp-2.10");
     const RunningApp* telegram = named(apps, "TelegramDesktop");
     EXPECT_NE(gimp->processIdentifier, telegram->processIdentifier);
     EXPECT_LT(gimp->processIdentifier, 0) << "no process of this machine stands for it";
-    EXPECT_EQ(workspace.windowsOf(gimp->processIdentifier), (std::vector<uint32_t> {first}));
+    EXPECT_EQ(windowsOf(workspace, gimp->processIdentifier), (std::vector<uint32_t> {first}));
     const RunningApp* logos = named(apps, "XLogo");
     // Front-most first: the later window was mapped above the earlier one.
-    EXPECT_EQ(workspace.windowsOf(logos->processIdentifier), (std::vector<uint32_t> {otherLogo, logo}));
+    EXPECT_EQ(windowsOf(workspace, logos->processIdentifier), (std::vector<uint32_t> {otherLogo, logo}));
 
     x.text(changing, XCB_ATOM_WM_CLASS, std::string("probe\0TolvaneProbe\0", 19));
     x.xcb_aux_sync();
     ASSERT_TRUE(eventually(
         workspace, [](const std::vector<RunningApp>& now) { return !named(now, "Soffice") && named(now, "探针"); }));
-    apps = workspace.runningApplications();
+    apps = workspace.state()->runningApplications();
     const RunningApp* probe = named(apps, "探针");
     EXPECT_EQ(probe->bundleIdentifier, "tolvane-probe.desktop");
     // Other tests on the shared display may show windows of the same entry: this one must be among them.
-    const auto probeWindows = workspace.windowsOf(probe->processIdentifier).value_or(std::vector<uint32_t> {});
+    const auto probeWindows = windowsOf(workspace, probe->processIdentifier);
     EXPECT_NE(std::find(probeWindows.begin(), probeWindows.end(), changing), probeWindows.end());
     for (xcb_window_t w : {first, second, logo, otherLogo, changing})
         xcb_destroy_window(x.c, w);
@@ -353,7 +363,7 @@ TEST(X11Workspace, WindowTextsThatAreNotUtf8AreMendedWhereTheyAreRead)
     X11Workspace workspace;
     ASSERT_TRUE(reader->connected());
     ASSERT_TRUE(workspace.connected());
-    workspace.runningApplications();
+    workspace.state()->runningApplications();
 
     const xcb_atom_t utf8 = x.atom("UTF8_STRING");
     const xcb_window_t utf8Bytes = x.window(), latin1 = x.window(), normal = x.window();
@@ -390,7 +400,7 @@ TEST(X11Workspace, WindowTextsThatAreNotUtf8AreMendedWhereTheyAreRead)
         return named(apps, "Bad\uFFFD\uFFFD") && named(apps, "Caf\u00e9") && named(apps, "XLogo");
     }));
     // What the snapshot sends of them encodes.
-    for (const RunningApp& app : workspace.runningApplications()) {
+    for (const RunningApp& app : workspace.state()->runningApplications()) {
         EXPECT_TRUE(base::isValidUtf8(app.localizedName) && base::isValidUtf8(app.bundlePath)
                     && base::isValidUtf8(app.bundleIdentifier))
             << app.processIdentifier;
@@ -412,8 +422,8 @@ TEST(X11Workspace, AWindowThatMapsWhileTitlesAreReadIsAnnounced)
     X11Workspace workspace;
     ASSERT_TRUE(workspace.connected());
     std::vector<WorkspaceEvent> seen;
-    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
-    workspace.runningApplications();
+    workspace.setObserver([&](const DesktopChange& c) { seen.insert(seen.end(), c.events.begin(), c.events.end()); });
+    workspace.state()->runningApplications();
 
     Child first({"sleep", "302"});
     const xcb_window_t titled = x.window();
@@ -440,7 +450,7 @@ TEST(X11Workspace, AWindowThatMapsWhileTitlesAreReadIsAnnounced)
     ASSERT_NE(it, windows.end());
     EXPECT_EQ(it->identity.title, "renamed");
     EXPECT_TRUE(announced(seen, WorkspaceEvent::Launch));
-    EXPECT_TRUE(find(workspace.runningApplications(), second.pid()));
+    EXPECT_TRUE(find(workspace.state()->runningApplications(), second.pid()));
     for (xcb_window_t w : {titled, late})
         xcb_destroy_window(x.c, w);
     x.xcb_aux_sync();
@@ -458,8 +468,8 @@ TEST(X11Workspace, ProcessesAreReadOnTheWorker)
     X11Workspace workspace(nullptr, worker.get());
     ASSERT_TRUE(workspace.connected());
     std::vector<WorkspaceEvent> seen;
-    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
-    workspace.runningApplications();
+    workspace.setObserver([&](const DesktopChange& c) { seen.insert(seen.end(), c.events.begin(), c.events.end()); });
+    workspace.state()->runningApplications();
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300)
@@ -485,7 +495,7 @@ TEST(X11Workspace, ProcessesAreReadOnTheWorker)
     seen.clear();
     x.show(w);
     ASSERT_TRUE(announced(seen, WorkspaceEvent::Launch));
-    const auto app = find(workspace.runningApplications(), commanded.pid());
+    const auto app = find(workspace.state()->runningApplications(), commanded.pid());
     ASSERT_TRUE(app);
     EXPECT_TRUE(app->bundlePath.ends_with("/sleep"));
     EXPECT_EQ(std::count(seen.begin(), seen.end(), WorkspaceEvent::Launch), 1);
@@ -497,8 +507,8 @@ TEST(X11Workspace, WithoutADisplayTheListIsEmpty)
 {
     X11Workspace workspace(":4711");
     EXPECT_FALSE(workspace.connected());
-    EXPECT_TRUE(workspace.runningApplications().empty());
-    EXPECT_EQ(workspace.activeProcess(), 0);
+    EXPECT_TRUE(workspace.state()->runningApplications().empty());
+    EXPECT_EQ(workspace.state()->activeApp, 0);
 }
 
 } // namespace
@@ -516,14 +526,14 @@ TEST(X11Workspace, AWindowAsksForAttentionUntilItIsActivated)
     X11Workspace workspace;
     ASSERT_TRUE(workspace.connected());
     std::vector<WorkspaceEvent> seen;
-    workspace.setObserver([&](WorkspaceEvent e) { seen.push_back(e); });
+    workspace.setObserver([&](const DesktopChange& c) { seen.insert(seen.end(), c.events.begin(), c.events.end()); });
     Child app({"sleep", "303"});
     const xcb_window_t w = x.window();
     x.pid(w, app.pid());
     x.show(w);
     ASSERT_TRUE(eventually(workspace, [&](const auto& apps) { return find(apps, app.pid()).has_value(); }));
-    const int32_t pid = find(workspace.runningApplications(), app.pid())->processIdentifier;
-    EXPECT_FALSE(workspace.wantsAttention(pid));
+    const int32_t pid = find(workspace.state()->runningApplications(), app.pid())->processIdentifier;
+    EXPECT_FALSE(workspace.state()->wantsAttention(pid));
 
     const auto state = [&](std::vector<xcb_atom_t> atoms) {
         xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, x.atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, atoms.size(),
@@ -535,15 +545,17 @@ TEST(X11Workspace, AWindowAsksForAttentionUntilItIsActivated)
         xcb_change_property(x.c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
         x.xcb_aux_sync();
     };
-    const auto asks = [&] { return eventually(workspace, [&](const auto&) { return workspace.wantsAttention(pid); }); };
+    const auto asks = [&] {
+        return eventually(workspace, [&](const auto&) { return workspace.state()->wantsAttention(pid); });
+    };
     const auto quiet = [&] {
-        return eventually(workspace, [&](const auto&) { return !workspace.wantsAttention(pid); });
+        return eventually(workspace, [&](const auto&) { return !workspace.state()->wantsAttention(pid); });
     };
 
     seen.clear();
     state({x.atom("_NET_WM_STATE_DEMANDS_ATTENTION")});
     EXPECT_TRUE(announced(seen, WorkspaceEvent::Attention));
-    EXPECT_TRUE(workspace.wantsAttention(pid));
+    EXPECT_TRUE(workspace.state()->wantsAttention(pid));
     state({});
     EXPECT_TRUE(quiet());
 
@@ -563,18 +575,206 @@ TEST(X11Workspace, AWindowAsksForAttentionUntilItIsActivated)
     x.pid(w2, other.pid());
     x.show(w2);
     ASSERT_TRUE(eventually(workspace, [&](const auto& apps) { return find(apps, other.pid()).has_value(); }));
-    activate(find(workspace.runningApplications(), other.pid())->processIdentifier, w2);
+    activate(find(workspace.state()->runningApplications(), other.pid())->processIdentifier, w2);
     urgency(false);
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        workspace.runningApplications();
+        workspace.state()->runningApplications();
     }
-    EXPECT_FALSE(workspace.wantsAttention(pid));
+    EXPECT_FALSE(workspace.state()->wantsAttention(pid));
     urgency(true);
     EXPECT_TRUE(asks());
     xcb_destroy_window(x.c, w2);
+    xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
+} // namespace
+} // namespace tabulo
+
+namespace tabulo {
+namespace {
+
+// The real workspace under the controller: one new window is one published change and one
+// refresh of the strip, whatever number of properties, maps and restackings it took.
+TEST(X11Workspace, OneNewWindowMakesOneRefreshOfTheStrip)
+{
+    testing::PrivateDisplay display;
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    testing::FakePlatform fake {};
+    ControllerPlatform platform = testing::fakePlatform(fake);
+    auto real = std::make_unique<X11Workspace>();
+    X11Workspace* workspace = real.get();
+    ASSERT_TRUE(workspace->connected());
+    platform.workspace = std::move(real);
+    NativeController controller(std::move(platform));
+    controller.start();
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 400)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    const uint64_t before = controller.refreshCount();
+
+    Child client({"sleep", "3142"});
+    const xcb_window_t w = x.window();
+    x.pid(w, client.pid());
+    x.text(w, XCB_ATOM_WM_CLASS, std::string("refresh-probe\0RefreshProbe\0", 28));
+    x.text(w, XCB_ATOM_WM_NAME, "one window");
+    x.show(w);
+    // Without a window manager the focus says which window is active: launched and activated at once.
+    xcb_set_input_focus(x.c, XCB_INPUT_FOCUS_POINTER_ROOT, w, XCB_CURRENT_TIME);
+    x.xcb_aux_sync();
+    QElapsedTimer clock;
+    clock.start();
+    while (controller.refreshCount() == before && clock.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // Later properties of the same window (its title again, a restack) come and go meanwhile.
+    x.text(w, XCB_ATOM_WM_NAME, "one window, renamed");
+    x.xcb_aux_sync();
+    settle();
+    EXPECT_EQ(controller.refreshCount(), before + 1);
+    const StripState& shown = controller.strip()->state();
+    EXPECT_TRUE(std::any_of(shown.items.begin(), shown.items.end(),
+                            [](const StripItem& item) { return item.entry.id == "RefreshProbe" && item.active; }));
+    const auto running = controller.snapshot()["running"];
+    EXPECT_TRUE(std::any_of(running.begin(), running.end(), [](const nlohmann::json& app) {
+        return app["id"] == "RefreshProbe";
+    })) << running.dump();
+    controller.stop();
+    xcb_destroy_window(x.c, w);
+    x.xcb_aux_sync();
+}
+
+// A reader without processes (a Wayland compositor's): app_id as identity, no pid, no command.
+class ListedWindows final : public ClientWindows {
+public:
+    bool connected() const override { return true; }
+    int fileDescriptor() const override { return -1; }
+    void setNotify(std::function<void()> arrived) override { notify = std::move(arrived); }
+    WindowChanges drain() override { return std::exchange(pending, {}); }
+    const std::vector<ClientWindow>& windows() override { return list; }
+    uint32_t activeWindow() const override { return active; }
+    uint32_t desktop() const override { return 0; }
+    void activate(uint32_t window) override { active = window; }
+    void switchDesktop(uint32_t) override { }
+
+    // Bottom to top.
+    std::vector<ClientWindow> list;
+    uint32_t active = 0;
+    WindowChanges pending;
+    std::function<void()> notify;
+};
+
+ClientWindow toplevel(uint32_t id, const std::string& appId, const std::string& title, bool minimised = false)
+{
+    ClientWindow w;
+    w.window = id;
+    w.identity.windowClass = appId;
+    w.identity.title = title;
+    w.normal = true;
+    w.hidden = minimised;
+    w.identityVersion = 1;
+    return w;
+}
+
+TEST(DesktopWorkspace, AnyReaderPlugsInAndWindowsWithoutProcessesGroupByIdentity)
+{
+    auto reader = std::make_unique<ListedWindows>();
+    ListedWindows* windows = reader.get();
+    windows->list = {toplevel(1, "org.example.Tolvane.Editor", "notes.txt"),
+                     toplevel(2, "org.example.Tolvane.Viewer", "photo.png"),
+                     toplevel(3, "org.example.Tolvane.Editor", "todo.txt", true)};
+    windows->active = 2;
+    DesktopWorkspace workspace(std::move(reader), nullptr, nullptr);
+    std::vector<DesktopChange> changes;
+    workspace.setObserver([&](const DesktopChange& c) { changes.push_back(c); });
+
+    const DesktopValue first = workspace.state();
+    ASSERT_EQ(first->apps.size(), 2u);
+    const DesktopApp& editor =
+        first->apps[0].app.bundleIdentifier == "org.example.Tolvane.Editor" ? first->apps[0] : first->apps[1];
+    EXPECT_EQ(editor.app.activationPolicy, ActivationPolicy::Regular);
+    EXPECT_EQ(editor.windows, (std::vector<uint32_t> {3, 1})) << "front-most first";
+    EXPECT_TRUE(editor.processes.empty());
+    EXPECT_LT(editor.app.processIdentifier, 0) << "a stand-in number: no process is known";
+    EXPECT_EQ(first->window(3)->state, WindowState::Minimised);
+    EXPECT_EQ(first->window(3)->process, 0);
+    EXPECT_EQ(first->window(1)->identity.title, "notes.txt");
+    EXPECT_EQ(first->activeApp, first->window(2)->app);
+
+    // The reader tells of a change; the batch publishes one value with what it means.
+    windows->active = 1;
+    windows->list[0].identity.title = "notes.txt — edited";
+    windows->pending.active = true;
+    ASSERT_TRUE(windows->notify);
+    windows->notify();
+    QElapsedTimer clock;
+    clock.start();
+    while (changes.empty() && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].events, (std::vector<WorkspaceEvent> {WorkspaceEvent::Activate}));
+    EXPECT_EQ(changes[0].state->activeApp, editor.app.processIdentifier);
+    EXPECT_EQ(changes[0].state->window(1)->identity.title, "notes.txt — edited");
+    EXPECT_EQ(workspace.state(), changes[0].state) << "the value is the one published";
+    EXPECT_TRUE(workspace.activate(editor.app.processIdentifier));
+}
+
+} // namespace
+} // namespace tabulo
+
+namespace tabulo {
+namespace {
+
+// While a card shows titles they are published as they change, with no notification (the strip
+// does not show them); otherwise a new title waits for the next other change.
+TEST(X11Workspace, FollowedTitlesArePublishedAlone)
+{
+    testing::PrivateDisplay display;
+    if (!getenv("DISPLAY"))
+        GTEST_SKIP() << "no X display";
+    Display x;
+    X11Workspace workspace;
+    ASSERT_TRUE(workspace.connected());
+    std::vector<DesktopChange> changes;
+    workspace.setObserver([&](const DesktopChange& c) { changes.push_back(c); });
+    workspace.state();
+    Child client({"sleep", "3143"});
+    const xcb_window_t w = x.window();
+    x.pid(w, client.pid());
+    x.text(w, XCB_ATOM_WM_NAME, "first");
+    x.show(w);
+    const auto settle = [] {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    ASSERT_FALSE(changes.empty());
+
+    changes.clear();
+    x.text(w, XCB_ATOM_WM_NAME, "second");
+    x.xcb_aux_sync();
+    settle();
+    EXPECT_TRUE(changes.empty()) << "nobody shows titles: nothing to publish";
+
+    workspace.followTitles(true);
+    x.text(w, XCB_ATOM_WM_NAME, "third");
+    x.xcb_aux_sync();
+    settle();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_TRUE(changes.back().events.empty());
+    ASSERT_NE(changes.back().state->window(w), nullptr);
+    EXPECT_EQ(changes.back().state->window(w)->identity.title, "third");
+    workspace.followTitles(false);
     xcb_destroy_window(x.c, w);
     x.xcb_aux_sync();
 }

@@ -1,34 +1,35 @@
-// The reader's last window list, handed to the worker's window server under a lock.
+// The reader's window ids, handed to the worker's window server under a lock.
 #pragma once
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
 #include "native/platform/client_windows.h"
-#include "native/platform/window_server.h"
 
 namespace tabulo {
 
-// The reader's windows as the card lists them: all of them, the shown ones front-most first; a
-// compositor's list gives no geometry, so each has the same nominal frame.
-WindowServer::WindowList serverWindows(const std::vector<ClientWindow>& windows);
-
 class PublishedWindows {
 public:
-    void publish(WindowServer::WindowList list)
+    void publish(const std::vector<ClientWindow>& windows)
     {
+        std::vector<uint32_t> ids;
+        ids.reserve(windows.size());
+        for (const ClientWindow& w : windows)
+            ids.push_back(w.window);
+        std::sort(ids.begin(), ids.end());
         std::lock_guard lock(mutex_);
-        list_ = std::move(list);
+        ids_ = std::move(ids);
     }
-    WindowServer::WindowList read() const
+    bool has(uint32_t window) const
     {
         std::lock_guard lock(mutex_);
-        return list_;
+        return std::binary_search(ids_.begin(), ids_.end(), window);
     }
 
 private:
     mutable std::mutex mutex_;
-    WindowServer::WindowList list_;
+    std::vector<uint32_t> ids_;
 };
 
 } // namespace tabulo

@@ -212,7 +212,7 @@ WaylandClientWindows::WaylandClientWindows(const char* name, std::shared_ptr<Pub
 void WaylandClientWindows::publish()
 {
     if (published_)
-        published_->publish(serverWindows(list_.windows()));
+        published_->publish(list_.windows());
 }
 
 WaylandClientWindows::~WaylandClientWindows()

@@ -2,8 +2,6 @@
 // compositor offers none.
 #include "native/platform/wayland_windows.h"
 
-#include <algorithm>
-
 #include "base/i18n.h"
 #include "native/platform/wayland/published_windows.h"
 
@@ -21,16 +19,15 @@ public:
     {
     }
 
-    WindowList windows() override { return published_->read(); }
-
-    WindowCapture capture(uint32_t window, int, int, bool) override
+    WindowCapture capture(uint32_t window, const CaptureSize&, bool) override
     {
-        const WindowList list = published_->read();
-        const bool known = std::any_of(list.windows.begin(), list.windows.end(),
-                                       [&](const ServerWindow& w) { return w.id == window; });
-        if (!known)
+        if (!published_->has(window))
             return {QImage(), CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口已关闭")), false}};
-        return {QImage(), std::nullopt, NoImage::notOffered};
+        // A compositor's list gives no geometry: every window has the same nominal size.
+        WindowCapture none {QImage(), std::nullopt, NoImage::notOffered};
+        none.width = 800;
+        none.height = 500;
+        return none;
     }
 
     void release() override { }
@@ -40,27 +37,6 @@ private:
 };
 
 } // namespace
-
-WindowServer::WindowList serverWindows(const std::vector<ClientWindow>& windows)
-{
-    WindowServer::WindowList list;
-    for (const ClientWindow& w : windows) {
-        ServerWindow s;
-        s.id = w.window;
-        s.frame = {0, 0, 800, 500};
-        s.title = w.identity.title;
-        s.layer = w.normal ? 0 : 1;
-        if (w.pid > 0)
-            s.process = w.pid;
-        s.onScreen = !w.hidden;
-        s.minimised = w.hidden;
-        list.windows.push_back(std::move(s));
-    }
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it)
-        if (!it->hidden)
-            list.frontToBack.push_back(it->window);
-    return list;
-}
 
 WaylandWindows makeWaylandWindows(const char* display)
 {

@@ -30,6 +30,7 @@ enum Atom {
     Pid,
     WindowType,
     WindowTypeNormal,
+    WindowTypeDialog,
     State,
     StateHidden,
     NetName,
@@ -47,6 +48,7 @@ constexpr std::array<const char*, AtomCount> atomNames {"_NET_CLIENT_LIST_STACKI
                                                         "_NET_WM_PID",
                                                         "_NET_WM_WINDOW_TYPE",
                                                         "_NET_WM_WINDOW_TYPE_NORMAL",
+                                                        "_NET_WM_WINDOW_TYPE_DIALOG",
                                                         "_NET_WM_STATE",
                                                         "_NET_WM_STATE_HIDDEN",
                                                         "_NET_WM_NAME",
@@ -180,6 +182,7 @@ public:
     }
 
     bool waiting() const override { return waiting_; }
+    void followTitles(bool on) override { followTitles_ = on; }
 
     WindowChanges drain() override
     {
@@ -278,7 +281,7 @@ private:
 
     struct Entry {
         ClientWindow window;
-        bool typed = false, typeNormal = false, transient = false;
+        bool typed = false, typeNormal = false, typeDialog = false, transient = false;
         bool demandsAttention = false, urgent = false;
         bool viewable = true, overrideRedirect = false, inputOnly = false;
         std::string netName, name;
@@ -388,7 +391,7 @@ private:
                     desktopDirty_ = true;
             } else if (const unsigned f = fieldOf(p->atom); f && cache_.count(p->window)) {
                 // Titles change often (a clock, a terminal) and decide nothing: read when asked for.
-                if (f == FNetName || f == FName)
+                if ((f == FNetName || f == FName) && !followTitles_)
                     staleTitles_[p->window] |= f;
                 else
                     pending_[p->window] |= f;
@@ -617,6 +620,7 @@ private:
             const std::vector<xcb_atom_t> types = atomList(r);
             e.typed = !types.empty();
             e.typeNormal = std::find(types.begin(), types.end(), atoms_[WindowTypeNormal]) != types.end();
+            e.typeDialog = std::find(types.begin(), types.end(), atoms_[WindowTypeDialog]) != types.end();
             break;
         }
         case FState: {
@@ -657,6 +661,7 @@ private:
         // ICCCM: a window that names no type is a normal window unless it is transient for another.
         const bool normal = e.typed ? e.typeNormal : !e.transient;
         changes_.state = set(w.normal, normal) || changes_.state;
+        changes_.state = set(w.dialog, e.typed ? e.typeDialog : e.transient) || changes_.state;
         return false;
     }
 
@@ -694,6 +699,7 @@ private:
     uint32_t desktop_ = 0;
     uint64_t identityVersions_ = 0;
     bool waiting_ = false;
+    bool followTitles_ = false;
     bool shared_ = false;
     uint32_t ownIdBase_ = 0, ownIdMask_ = 0;
     std::vector<RawEvent> inbox_;

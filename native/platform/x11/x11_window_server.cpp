@@ -1,4 +1,4 @@
-// Window list and one-window capture on X11: a connection of its own, MIT-SHM, Composite and Damage when offered.
+// One-window capture and icons on X11: a connection of its own, MIT-SHM, Composite and Damage when offered.
 #include "base/i18n.h"
 #include <chrono>
 #include <cstring>
@@ -37,15 +37,6 @@ public:
         , screen_(screen)
         , pixelsPerPoint_(pixelsPerPoint > 0 ? pixelsPerPoint : 1)
     {
-        stacking_ = atom("_NET_CLIENT_LIST_STACKING");
-        netName_ = atom("_NET_WM_NAME");
-        utf8_ = atom("UTF8_STRING");
-        pidAtom_ = atom("_NET_WM_PID");
-        state_ = atom("_NET_WM_STATE");
-        hidden_ = atom("_NET_WM_STATE_HIDDEN");
-        type_ = atom("_NET_WM_WINDOW_TYPE");
-        normal_ = atom("_NET_WM_WINDOW_TYPE_NORMAL");
-        dialog_ = atom("_NET_WM_WINDOW_TYPE_DIALOG");
         auto shm = own(xcb_shm_query_version_reply(c_, xcb_shm_query_version(c_), nullptr));
         shmOffered_ = shm != nullptr;
         auto composite = own(xcb_composite_query_version_reply(c_, xcb_composite_query_version(c_, 0, 2), nullptr));
@@ -67,26 +58,10 @@ public:
         xcb_disconnect(c_);
     }
 
-    WindowList windows() override
-    {
-        WindowList out;
-        std::vector<xcb_window_t> bottomToTop = clientWindows();
-        for (auto it = bottomToTop.rbegin(); it != bottomToTop.rend(); ++it) {
-            std::optional<ServerWindow> w = describe(*it);
-            if (!w)
-                continue;
-            if (w->onScreen)
-                out.frontToBack.push_back(w->id);
-            out.windows.push_back(std::move(*w));
-        }
-        dropErrors();
-        return out;
-    }
-
-    WindowCapture capture(uint32_t window, int width, int height, bool onlyIfChanged) override
+    WindowCapture capture(uint32_t window, const CaptureSize& size, bool onlyIfChanged) override
     {
         dropErrors();
-        WindowCapture result = captureWindow(window, width, height, onlyIfChanged);
+        WindowCapture result = captureWindow(window, size, onlyIfChanged);
         dropErrors();
         return result;
     }
@@ -182,7 +157,7 @@ private:
         return (t.drawn && quiet) || now - t.since > std::chrono::milliseconds(500);
     }
 
-    WindowCapture captureWindow(uint32_t window, int width, int height, bool onlyIfChanged)
+    WindowCapture captureWindow(uint32_t window, const CaptureSize& size, bool onlyIfChanged)
     {
         if (xcb_connection_has_error(c_))
             return failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "与显示服务器的连接已断开")));
@@ -198,6 +173,14 @@ private:
                 : failure(base::translated(QT_TRANSLATE_NOOP("Tolvane", "读取窗口时出现 X 错误 "))
                           + std::to_string(code));
         }
+        // The server counts device pixels; the card counts points.
+        const double pointsWide = geometry->width / pixelsPerPoint_;
+        const double pointsHigh = geometry->height / pixelsPerPoint_;
+        const auto sized = [&](WindowCapture c) {
+            c.width = pointsWide;
+            c.height = pointsHigh;
+            return c;
+        };
         auto known = tracked_.find(window);
         if (attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
             // Mapped again later, it starts with a new, empty off-screen copy.
@@ -205,11 +188,12 @@ private:
                 known->second.drawn = false;
                 known->second.since = Clock::time_point();
             }
-            return {QImage(), std::nullopt, NoImage::hidden};
+            return sized({QImage(), std::nullopt, NoImage::hidden});
         }
         const int w = geometry->width;
         const int h = geometry->height;
         const uint8_t depth = geometry->depth;
+        const auto [width, height] = size ? size(pointsWide, pointsHigh) : std::pair<int, int>(w, h);
 
         // The window's own pixmap shows its content even where other windows cover it.
         xcb_drawable_t source = window;
@@ -218,7 +202,7 @@ private:
             if (known == tracked_.end()) {
                 if (xcb_request_check(
                         c_, xcb_composite_redirect_window_checked(c_, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC)))
-                    return readDirect(window, w, h, depth, width, height);
+                    return sized(readDirect(window, w, h, depth, width, height));
                 Tracked t;
                 t.since = Clock::now();
                 if (damageEvent_) {
@@ -231,14 +215,14 @@ private:
                 // Redirecting maps the window anew: it is exposed and redrawn, and until then its
                 // copy holds only what was visible of it, black elsewhere.
                 if (known->second.damage)
-                    return {QImage(), std::nullopt, NoImage::notReady};
+                    return sized({QImage(), std::nullopt, NoImage::notReady});
             }
             Tracked& t = known->second;
             if (t.damage) {
                 if (!settled(t))
-                    return {QImage(), std::nullopt, NoImage::notReady};
+                    return sized({QImage(), std::nullopt, NoImage::notReady});
                 if (onlyIfChanged && !t.damaged)
-                    return {QImage(), std::nullopt, NoImage::unchanged};
+                    return sized({QImage(), std::nullopt, NoImage::unchanged});
                 t.damaged = false;
             }
             {
@@ -254,7 +238,7 @@ private:
         QImage image = read(source, inset, w, h, depth);
         if (pixmap)
             xcb_free_pixmap(c_, pixmap);
-        return finish(std::move(image), width, height);
+        return sized(finish(std::move(image), width, height));
     }
 
     WindowCapture readDirect(xcb_window_t window, int w, int h, uint8_t depth, int width, int height)
@@ -282,65 +266,6 @@ private:
     Reply<xcb_get_property_reply_t> property(xcb_window_t w, xcb_atom_t name, xcb_atom_t type, uint32_t length = 1024)
     {
         return own(xcb_get_property_reply(c_, xcb_get_property(c_, 0, w, name, type, 0, length), nullptr));
-    }
-
-    std::vector<xcb_window_t> clientWindows()
-    {
-        std::vector<xcb_window_t> out;
-        if (auto list = property(screen_->root, stacking_, XCB_ATOM_WINDOW, 4096);
-            list && list->format == 32 && list->value_len) {
-            auto* ids = static_cast<xcb_window_t*>(xcb_get_property_value(list.get()));
-            out.assign(ids, ids + list->value_len);
-            return out;
-        }
-        // No window manager: the root's children in stacking order, bottom first.
-        if (auto tree = own(xcb_query_tree_reply(c_, xcb_query_tree(c_, screen_->root), nullptr))) {
-            auto* children = xcb_query_tree_children(tree.get());
-            out.assign(children, children + xcb_query_tree_children_length(tree.get()));
-        }
-        return out;
-    }
-
-    std::optional<ServerWindow> describe(xcb_window_t window)
-    {
-        auto attributes = own(xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, window), nullptr));
-        auto geometry = own(xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
-        if (!attributes || !geometry || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY)
-            return std::nullopt;
-        auto origin = own(
-            xcb_translate_coordinates_reply(c_, xcb_translate_coordinates(c_, window, screen_->root, 0, 0), nullptr));
-        ServerWindow w;
-        w.id = window;
-        const double x = origin ? origin->dst_x : geometry->x;
-        const double y = origin ? origin->dst_y : geometry->y;
-        // The server counts device pixels; the model counts points.
-        const double k = pixelsPerPoint_;
-        w.frame = {x / k, (double(screen_->height_in_pixels) - y - geometry->height) / k, geometry->width / k,
-                   geometry->height / k};
-        bool minimised = false;
-        if (auto state = property(window, state_, XCB_ATOM_ATOM); state && state->format == 32) {
-            auto* atoms = static_cast<xcb_atom_t*>(xcb_get_property_value(state.get()));
-            for (uint32_t i = 0; i < state->value_len; ++i)
-                minimised = minimised || atoms[i] == hidden_;
-        }
-        w.onScreen = attributes->map_state == XCB_MAP_STATE_VIEWABLE && !minimised;
-        w.minimised = minimised;
-        // Override-redirect windows (menus, tool tips) and typed non-application windows sit above
-        // the normal layer.
-        w.layer = attributes->override_redirect ? 101 : 0;
-        if (auto type = property(window, type_, XCB_ATOM_ATOM); type && type->format == 32 && type->value_len) {
-            const xcb_atom_t first = *static_cast<xcb_atom_t*>(xcb_get_property_value(type.get()));
-            if (first != normal_ && first != dialog_)
-                w.layer = 3;
-        }
-        if (auto pid = property(window, pidAtom_, XCB_ATOM_CARDINAL); pid && pid->format == 32 && pid->value_len)
-            w.process = int32_t(*static_cast<uint32_t*>(xcb_get_property_value(pid.get())));
-        auto name = property(window, netName_, utf8_);
-        if (!name || !name->value_len)
-            name = property(window, XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY);
-        if (name && name->format == 8)
-            w.title = x11::propertyString(name.get());
-        return w;
     }
 
     QImage read(xcb_drawable_t drawable, int inset, int w, int h, uint8_t depth)
@@ -406,7 +331,7 @@ private:
 
     xcb_connection_t* c_;
     xcb_screen_t* screen_;
-    xcb_atom_t stacking_, netName_, utf8_, pidAtom_, state_, hidden_, type_, normal_, dialog_, netIcon_;
+    xcb_atom_t netIcon_;
     bool shmOffered_ = false;
     bool compositeOffered_ = false;
     xcb_shm_seg_t shmSeg_ = 0;

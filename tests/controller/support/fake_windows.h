@@ -11,6 +11,7 @@
 
 #include <QColor>
 
+#include "native/model/desktop_state.h"
 #include "native/platform/window_server.h"
 #include "native/platform/worker.h"
 
@@ -33,13 +34,29 @@ public:
     std::deque<Job> queue;
 };
 
+// Windows as a test describes them: the desktop value the preview reads is made from them, and
+// captures are taken of them.
 class FakeWindowServer final : public WindowServer {
 public:
+    struct Window {
+        uint32_t id = 0;
+        std::optional<int32_t> process;
+        Rect frame;
+        std::string title;
+        bool onScreen = true;
+        bool minimised = false;
+        int32_t layer = 0;
+    };
+    struct WindowList {
+        std::vector<Window> windows;
+        std::vector<uint32_t> frontToBack;
+    };
+
     // A window of process `pid` with the given size; `list.frontToBack` orders the on-screen ones, front-most first.
     void add(uint32_t id, int32_t pid, double width, double height, const std::string& title, bool onScreen = true,
              int32_t layer = 0)
     {
-        ServerWindow w;
+        Window w;
         w.id = id;
         w.process = pid;
         w.frame = {0, 0, width, height};
@@ -50,41 +67,77 @@ public:
     }
     void remove(uint32_t id)
     {
-        std::erase_if(list.windows, [id](const ServerWindow& w) { return w.id == id; });
+        std::erase_if(list.windows, [id](const Window& w) { return w.id == id; });
         std::erase(list.frontToBack, id);
     }
 
-    WindowList windows() override
+    // The desktop with one application `app`: the windows of that process, or those `owned`
+    // names; front-most first as `list.frontToBack` orders the on-screen ones.
+    DesktopValue desktop(int32_t app, const std::vector<uint32_t>& owned = {}) const
     {
-        ++listings;
-        if (listingThrows > 0) {
-            --listingThrows;
-            throw std::runtime_error("window list could not be read");
+        auto state = std::make_shared<DesktopState>();
+        DesktopApp a;
+        a.app.processIdentifier = app;
+        std::vector<const Window*> ordered;
+        for (uint32_t id : list.frontToBack)
+            for (const Window& w : list.windows)
+                if (w.id == id && w.onScreen)
+                    ordered.push_back(&w);
+        for (const Window& w : list.windows)
+            if (std::find(ordered.begin(), ordered.end(), &w) == ordered.end())
+                ordered.push_back(&w);
+        for (const Window* w : ordered) {
+            DesktopWindow d;
+            d.id = w->id;
+            d.identity.title = w->title;
+            d.normal = w->layer == 0;
+            d.state = w->onScreen ? WindowState::Normal
+                : w->minimised    ? WindowState::Minimised
+                                  : WindowState::OtherDesktop;
+            const bool theirs = owned.empty() ? w->process && *w->process == app
+                                              : std::find(owned.begin(), owned.end(), w->id) != owned.end();
+            if (theirs) {
+                d.app = app;
+                a.windows.push_back(w->id);
+            }
+            state->windows.push_back(std::move(d));
         }
-        return list;
+        state->apps.push_back(std::move(a));
+        return state;
     }
     // Like the X server: an off-screen window gives no image, a window only just redirected gives
     // `notReady` as often as `notReady` says, and a `still` window drawn once is `unchanged`.
-    WindowCapture capture(uint32_t window, int width, int height, bool onlyIfChanged) override
+    WindowCapture capture(uint32_t window, const CaptureSize& size, bool onlyIfChanged) override
     {
         ++looks;
-        for (const ServerWindow& w : list.windows)
-            if (w.id == window && !w.onScreen)
-                return {QImage(), std::nullopt, NoImage::hidden};
+        const Window* found = nullptr;
+        for (const Window& w : list.windows)
+            if (w.id == window)
+                found = &w;
+        if (!found)
+            return {QImage(), CaptureError {"窗口已关闭", false}};
+        const auto sized = [&](WindowCapture c) {
+            c.width = found->frame.width;
+            c.height = found->frame.height;
+            return c;
+        };
+        if (!found->onScreen)
+            return sized({QImage(), std::nullopt, NoImage::hidden});
         if (noImages)
-            return {QImage(), std::nullopt, NoImage::notOffered};
+            return sized({QImage(), std::nullopt, NoImage::notOffered});
+        const auto [width, height] = size(found->frame.width, found->frame.height);
         if (int& pending = notReady[window]; pending > 0) {
             --pending;
-            return {QImage(), std::nullopt, NoImage::notReady};
+            return sized({QImage(), std::nullopt, NoImage::notReady});
         }
         if (onlyIfChanged && still.count(window) && std::count(captures.begin(), captures.end(), window))
-            return {QImage(), std::nullopt, NoImage::unchanged};
+            return sized({QImage(), std::nullopt, NoImage::unchanged});
         captures.push_back(window);
         if (failure)
             return {QImage(), *failure};
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(QColor::fromRgb(window * 40 % 256, 80, 120));
-        return {image, std::nullopt};
+        return sized({image, std::nullopt});
     }
     void release() override { ++releases; }
     QImage icon(uint32_t window, int size) override
@@ -97,7 +150,7 @@ public:
 
     void setOnScreen(uint32_t id, bool onScreen, bool minimised = true)
     {
-        for (ServerWindow& w : list.windows)
+        for (Window& w : list.windows)
             if (w.id == id) {
                 w.onScreen = onScreen;
                 w.minimised = !onScreen && minimised;
@@ -115,9 +168,7 @@ public:
     int looks = 0;
     std::optional<CaptureError> failure;
     std::vector<uint32_t> captures;
-    int listings = 0;
     int releases = 0;
-    int listingThrows = 0;
 };
 
 } // namespace tabulo::testing

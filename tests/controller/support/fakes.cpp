@@ -34,6 +34,26 @@ void FakeWorkspace::setApps(const std::vector<std::string>& descriptions)
         apps.push_back(runningApp(d));
 }
 
+DesktopValue FakeWorkspace::value() const
+{
+    auto state = std::make_shared<DesktopState>();
+    for (const RunningApp& app : apps) {
+        DesktopApp a;
+        a.app = app;
+        a.attention = attention.contains(app.processIdentifier);
+        if (auto it = windows.find(app.processIdentifier); it != windows.end())
+            for (DesktopWindow w : it->second) {
+                a.windows.push_back(w.id);
+                w.app = app.processIdentifier;
+                state->windows.push_back(std::move(w));
+            }
+        state->apps.push_back(std::move(a));
+    }
+    state->activeApp = active;
+    state->catalogGeneration = catalogGeneration;
+    return state;
+}
+
 QIcon FakeWorkspace::iconForFile(const std::string&)
 {
     ++iconFetches;

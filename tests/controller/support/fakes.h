@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,34 +18,40 @@ class FakeWorkspace final : public Workspace {
 public:
     std::vector<RunningApp> apps;
     int32_t active = 0;
+    std::set<int32_t> attention; // applications asking for attention
+    // Each application's windows, front-most first, when a test gives them.
+    std::map<int32_t, std::vector<DesktopWindow>> windows;
+    uint64_t catalogGeneration = 0;
     std::map<std::string, std::string> registered; // identifier -> path
     std::string openError; // the next opens fail with this
     std::vector<std::string> opened;
     // "path file..." for each new instance started.
     std::vector<std::string> started;
     std::vector<std::string> selected;
-    int reads = 0;
-    int activeReads = 0;
+    int reads = 0; // of the published value
     int iconFetches = 0;
 
     void setApps(const std::vector<std::string>& descriptions);
-    void notify(WorkspaceEvent event)
+    // The value the fields above describe.
+    DesktopValue value() const;
+    // Publishes the fields above as one batch with these notifications.
+    void publish(std::vector<WorkspaceEvent> events = {})
     {
+        published = value();
         if (observer)
-            observer(event);
+            observer({published, std::move(events)});
     }
+    void notify(WorkspaceEvent event) { publish({event}); }
 
-    std::vector<RunningApp> runningApplications() override
+    DesktopValue state() override
     {
         ++reads;
-        return apps;
+        if (!published)
+            published = value();
+        return published;
     }
-    int32_t activeProcess() override
-    {
-        ++activeReads;
-        return active;
-    }
-    void setObserver(std::function<void(WorkspaceEvent)> o) override { observer = std::move(o); }
+    void setObserver(std::function<void(const DesktopChange&)> o) override { observer = std::move(o); }
+    void followTitles(bool on) override { titlesFollowed = on; }
     std::string pathForIdentifier(const std::string& id) override
     {
         auto it = registered.find(id);
@@ -73,21 +80,21 @@ public:
         else
             waiting.push_back(std::move(ready));
     }
-    void setApplicationsObserver(std::function<void()> o) override { applicationsObserver = std::move(o); }
     // The installed applications were read (for the first time, or again after a change).
     void applicationsRead()
     {
         known = true;
         for (auto& ready : std::exchange(waiting, {}))
             ready();
-        if (applicationsObserver)
-            applicationsObserver();
+        ++catalogGeneration;
+        publish();
     }
 
-    std::function<void(WorkspaceEvent)> observer;
+    std::function<void(const DesktopChange&)> observer;
+    DesktopValue published;
+    bool titlesFollowed = false;
     bool known = true;
     std::vector<std::function<void()>> waiting;
-    std::function<void()> applicationsObserver;
 };
 
 // Screens from "1512x982+0+0" (top-left placement like X11 geometry; the first is primary) and the

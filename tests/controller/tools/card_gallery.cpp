@@ -31,15 +31,27 @@ QImage windowImage(int width, int height, const QString& text)
 
 class PictureServer final : public WindowServer {
 public:
-    WindowList list;
+    FakeWindowServer layout; // the windows, for their sizes and the desktop value
     bool noImages = false; // a compositor that gives none
-    WindowList windows() override { return list; }
-    WindowCapture capture(uint32_t id, int width, int height, bool) override
+    WindowCapture capture(uint32_t id, const CaptureSize& size, bool) override
     {
-        if (noImages)
-            return {QImage(), std::nullopt, NoImage::notOffered};
-        return {windowImage(width, height, id == 1 ? QStringLiteral("Inbox — 12 unread") : QStringLiteral("Drafts")),
-                std::nullopt};
+        for (const auto& w : layout.list.windows)
+            if (w.id == id) {
+                const auto [width, height] = size(w.frame.width, w.frame.height);
+                if (noImages) {
+                    WindowCapture none {QImage(), std::nullopt, NoImage::notOffered};
+                    none.width = w.frame.width;
+                    none.height = w.frame.height;
+                    return none;
+                }
+                WindowCapture c {windowImage(width, height,
+                                             id == 1 ? QStringLiteral("Inbox — 12 unread") : QStringLiteral("Drafts")),
+                                 std::nullopt};
+                c.width = w.frame.width;
+                c.height = w.frame.height;
+                return c;
+            }
+        return {QImage(), CaptureError {"gone", false}};
     }
     void release() override { }
     // A terminal's icon, drawn: the offscreen platform has no icon theme to take one from.
@@ -69,15 +81,17 @@ int main(int argc, char** argv)
     log.preflight = true;
     ScreenCaptureAccess access(std::make_unique<FakeScreenCaptureSystem>(log));
     auto server = std::make_shared<PictureServer>();
-    server->list.windows = {ServerWindow {1, {0, 0, 1600, 1000}, "Inbox", 0, 700, true},
-                            ServerWindow {2, {0, 0, 900, 700}, "", 0, 700, true}};
-    server->list.frontToBack = {1, 2};
+    server->layout.add(1, 700, 1600, 1000, "Inbox");
+    server->layout.add(2, 700, 900, 700, "");
+    server->layout.list.frontToBack = {1, 2};
     ManualWorker worker;
     ManualScheduler scheduler;
     const auto make = [&](std::optional<int32_t> pid) {
-        auto preview = std::make_unique<WindowPreview>(PreviewServices {server, &worker, &scheduler, &access, false},
-                                                       QStringLiteral("邮件"), QIcon::fromTheme("mail-client"), pid,
-                                                       false, PreviewCallbacks {});
+        PreviewServices services {server, &worker, &scheduler, &access, false};
+        services.desktop = [&] { return server->layout.desktop(700); };
+        auto preview =
+            std::make_unique<WindowPreview>(std::move(services), QStringLiteral("邮件"),
+                                            QIcon::fromTheme("mail-client"), pid, false, PreviewCallbacks {});
         preview->show();
         return preview;
     };
@@ -103,8 +117,8 @@ int main(int argc, char** argv)
 
     // A compositor that gives no window images: the window's icon and title in the image area.
     server->noImages = true;
-    server->list.windows[0].title = "notes — foot";
-    server->list.windows[1].title = "build — foot";
+    server->layout.list.windows[0].title = "notes — foot";
+    server->layout.list.windows[1].title = "build — foot";
     auto iconOnly = make(700);
     iconOnly->start();
     worker.drain();

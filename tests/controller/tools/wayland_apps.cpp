@@ -1,7 +1,7 @@
 // The running applications a Wayland compositor's window list makes, grouped as the strip groups
 // them: prints one line each time they change, and activates an application when told so on its
 // standard input ("activate <desktop id>"); "card <desktop id>" prints what the window server
-// gives for its windows.
+// gives for its windows (from the desktop value).
 //   wayland_apps            lines "apps: <id>,<id>,… active: <id>"
 //   wayland_apps --globals  the compositor's globals and which window images it offers
 #include <cstdio>
@@ -43,9 +43,10 @@ int main(int argc, char** argv)
     const auto print = [&] {
         std::string line = "apps:";
         std::string active;
-        const int32_t front = workspace.activeProcess();
+        const DesktopValue state = workspace.state();
+        const int32_t front = state->activeApp;
         const char* separator = " ";
-        for (const RunningApp& a : workspace.runningApplications()) {
+        for (const RunningApp& a : state->runningApplications()) {
             line += separator + a.bundleIdentifier;
             separator = ",";
             if (a.processIdentifier == front)
@@ -54,7 +55,7 @@ int main(int argc, char** argv)
         std::printf("%s active: %s\n", line.c_str(), active.c_str());
         std::fflush(stdout);
     };
-    workspace.setObserver([&](WorkspaceEvent) { print(); });
+    workspace.setObserver([&](const DesktopChange&) { print(); });
     workspace.whenApplicationsKnown(print);
     std::string pending;
     QSocketNotifier input(0, QSocketNotifier::Read);
@@ -72,21 +73,22 @@ int main(int argc, char** argv)
             const std::string command = line.substr(0, space);
             const std::string id = space == std::string::npos ? std::string() : line.substr(space + 1);
             std::string answer = "no such application";
-            for (const RunningApp& a : workspace.runningApplications()) {
+            const DesktopValue state = workspace.state();
+            for (const RunningApp& a : state->runningApplications()) {
                 if (a.bundleIdentifier != id)
                     continue;
                 if (command == "activate") {
                     answer = workspace.activate(a.processIdentifier) ? "asked" : "refused";
                 } else if (command == "card") {
-                    // What the card would show: the window server's windows of this application,
-                    // by the ids the workspace counts, and what a capture of each gives.
+                    // What the card would show: the application's windows in the desktop value,
+                    // and what a capture of each gives.
                     answer.clear();
-                    const WindowServer::WindowList list = server->windows();
-                    for (uint32_t w : workspace.windowsOf(a.processIdentifier).value_or(std::vector<uint32_t> {})) {
-                        auto found = std::find_if(list.windows.begin(), list.windows.end(),
-                                                  [&](const ServerWindow& s) { return s.id == w; });
-                        const WindowCapture shot = server->capture(w, 316, 200);
-                        answer += (found != list.windows.end() ? found->title : std::string("?")) + " ("
+                    const DesktopApp* owner = state->app(a.processIdentifier);
+                    for (uint32_t w : owner ? owner->windows : std::vector<uint32_t> {}) {
+                        const DesktopWindow* window = state->window(w);
+                        const WindowCapture shot =
+                            server->capture(w, [](double, double) { return std::pair {316, 200}; });
+                        answer += (window ? window->identity.title : std::string("?")) + " ("
                             + (shot.noImage == NoImage::notOffered ? "no image" : "other") + ");";
                     }
                 }
