@@ -78,10 +78,11 @@ public:
     virtual void selectFile(const std::string& path) = 0;
 };
 
+class AppCatalog;
 class Worker;
 
-// The realisation for this desktop (X11 with desktop entries); it reads the installed
-// applications on `worker`, which must outlive it.
-std::unique_ptr<Workspace> makeWorkspace(Worker* worker);
+// The realisation for this desktop (X11 with desktop entries), matching windows against `catalog`
+// (its own, read on `worker`, when null); `worker` must outlive it.
+std::unique_ptr<Workspace> makeWorkspace(Worker* worker, std::shared_ptr<AppCatalog> catalog = nullptr);
 
 } // namespace tabulo

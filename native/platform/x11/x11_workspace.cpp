@@ -23,9 +23,10 @@
 
 namespace tabulo {
 
-X11Workspace::X11Workspace(const char* display, Worker* worker)
+X11Workspace::X11Workspace(const char* display, Worker* worker, std::shared_ptr<AppCatalog> catalog)
     : reader_(makeX11ClientWindows(display))
     , worker_(worker)
+    , catalog_(catalog ? std::move(catalog) : makeAppCatalog(worker))
 {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
@@ -40,8 +41,7 @@ X11Workspace::X11Workspace(const char* display, Worker* worker)
         if (observer_)
             observer_(WorkspaceEvent::Wake);
     });
-    catalog_ = makeAppCatalog(worker);
-    catalog_->setObserver([this] { catalogChanged(); });
+    catalogObserver_ = catalog_->addObserver([this] { catalogChanged(); });
     index_ = catalog_->index();
     if (!reader_->connected())
         return;
@@ -56,7 +56,7 @@ X11Workspace::X11Workspace(const char* display, Worker* worker)
     QTimer::singleShot(0, this, &X11Workspace::drainEvents);
 }
 
-X11Workspace::~X11Workspace() = default;
+X11Workspace::~X11Workspace() { catalog_->removeObserver(catalogObserver_); }
 
 bool X11Workspace::connected() const { return reader_->connected(); }
 
@@ -548,6 +548,9 @@ QIcon X11Workspace::iconForFile(const std::string& path) { return applicationIco
 
 void X11Workspace::selectFile(const std::string& path) { revealInFileViewer(path); }
 
-std::unique_ptr<Workspace> makeWorkspace(Worker* worker) { return std::make_unique<X11Workspace>(nullptr, worker); }
+std::unique_ptr<Workspace> makeWorkspace(Worker* worker, std::shared_ptr<AppCatalog> catalog)
+{
+    return std::make_unique<X11Workspace>(nullptr, worker, std::move(catalog));
+}
 
 } // namespace tabulo

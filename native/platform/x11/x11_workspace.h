@@ -29,8 +29,10 @@ class X11Workspace final : public QObject, public Workspace {
     Q_OBJECT
 public:
     // `display` null means $DISPLAY; without a display the list stays empty.
-    // With a worker the installed applications are read there; without one, in place.
-    explicit X11Workspace(const char* display = nullptr, Worker* worker = nullptr);
+    // With a worker the installed applications are read there; without one, in place. `catalog`
+    // null: a catalog of its own (tests, tools).
+    explicit X11Workspace(const char* display = nullptr, Worker* worker = nullptr,
+                          std::shared_ptr<AppCatalog> catalog = nullptr);
     ~X11Workspace() override;
 
     bool connected() const;
@@ -130,7 +132,8 @@ private:
     uint64_t sequence_ = 0;
     int32_t nextStandIn_ = 0;
 
-    std::unique_ptr<AppCatalog> catalog_;
+    std::shared_ptr<AppCatalog> catalog_;
+    int catalogObserver_ = 0;
     std::shared_ptr<const AppIndex> index_; // what the placements were matched against
     std::function<void()> applicationsObserver_;
 };
