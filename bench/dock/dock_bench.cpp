@@ -116,10 +116,10 @@ void InstalledAnswerFromCatalog(benchmark::State& state)
     const int count = static_cast<int>(state.range(0));
     const std::string root = desktopRoot(count);
     tabulo::AppCatalog::Reading reading = tabulo::dock::readApplications({root});
-    const tabulo::AppIndex index(std::move(reading.entries), std::move(reading.bundles), 1);
-    NoLocator locator;
+    const auto index = std::make_shared<const tabulo::AppIndex>(std::move(reading.entries), std::move(reading.bundles),
+                                                                1, std::move(reading.installed));
     for (auto _ : state) {
-        auto apps = tabulo::dock::installedApps(index, locator);
+        auto apps = tabulo::dock::installedApps(index);
         if (static_cast<int>(apps.size()) != count)
             state.SkipWithError("wrong number of applications");
         benchmark::DoNotOptimize(apps);

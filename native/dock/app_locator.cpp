@@ -13,7 +13,7 @@ RootsAppLocator::RootsAppLocator(std::vector<std::string> roots)
 std::optional<std::string> RootsAppLocator::locate(const std::string& identifier)
 {
     if (!index_) {
-        AppCatalog::Reading reading = readApplications(roots_);
+        AppCatalog::Reading reading = readApplicationFolders(roots_);
         index_ = std::make_shared<const AppIndex>(std::move(reading.entries), std::move(reading.bundles), 1);
     }
     return index_->locate(identifier);

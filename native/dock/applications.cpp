@@ -2,11 +2,28 @@
 #include "native/dock/applications.h"
 
 #include "native/dock/app_scan.h"
+#include "native/dock/dock.h"
 #include "native/platform/desktop_files.h"
 
 namespace tabulo::dock {
 
-AppCatalog::Reading readApplications(const std::vector<std::string>& folders)
+namespace {
+
+class IndexLookup final : public AppLocator {
+public:
+    explicit IndexLookup(const AppIndex& index)
+        : index_(index)
+    {
+    }
+    std::optional<std::string> locate(const std::string& identifier) override { return index_.locate(identifier); }
+
+private:
+    const AppIndex& index_;
+};
+
+} // namespace
+
+AppCatalog::Reading readApplicationFolders(const std::vector<std::string>& folders)
 {
     AppCatalog::Reading reading = readDesktopEntryFolders(folders);
     enumerateBundles(
@@ -15,6 +32,16 @@ AppCatalog::Reading readApplications(const std::vector<std::string>& folders)
             reading.bundles.push_back({app.identifier, app.name, app.path, static_cast<int>(root)});
         },
         [&](const std::string& path) { reading.folders.push_back(path); });
+    return reading;
+}
+
+AppCatalog::Reading readApplications(const std::vector<std::string>& folders)
+{
+    AppCatalog::Reading reading = readApplicationFolders(folders);
+    // Sorting by name is most of the list's cost: it is made here, off the main thread.
+    const AppIndex index(reading.entries, reading.bundles, 0);
+    IndexLookup lookup(index);
+    reading.installed = installedApps(index, lookup);
     return reading;
 }
 

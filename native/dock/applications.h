@@ -18,6 +18,8 @@ namespace tabulo::dock {
 
 // The desktop entries (with the catalog's own reader) and the application folders beneath the
 // folders, in XDG order.
+AppCatalog::Reading readApplicationFolders(const std::vector<std::string>& folders);
+// The same with the installed list made from them (as the catalog keeps it).
 AppCatalog::Reading readApplications(const std::vector<std::string>& folders);
 
 // This machine's catalog: the XDG application folders, read on `worker`, watched with inotify.

@@ -70,7 +70,7 @@ nlohmann::json installedApps(const AppIndex& index, AppLocator& locator, const s
 
 nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale)
 {
-    AppCatalog::Reading reading = readApplications(roots);
+    AppCatalog::Reading reading = readApplicationFolders(roots);
     const AppIndex index(std::move(reading.entries), std::move(reading.bundles), 1);
     return installedApps(index, locator, locale);
 }
@@ -79,6 +79,8 @@ nlohmann::json installedApps(std::shared_ptr<const AppIndex> applications)
 {
     if (!applications)
         return nlohmann::json::array();
+    if (!applications->installed().is_null())
+        return applications->installed();
     IndexAppLocator locator(applications);
     return installedApps(*applications, locator);
 }

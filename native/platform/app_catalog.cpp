@@ -12,10 +12,12 @@
 
 namespace tabulo {
 
-AppIndex::AppIndex(std::vector<DesktopEntryFacts> entries, std::vector<BundleFacts> bundles, uint64_t generation)
+AppIndex::AppIndex(std::vector<DesktopEntryFacts> entries, std::vector<BundleFacts> bundles, uint64_t generation,
+                   nlohmann::json installed)
     : matching_(std::move(entries))
     , bundles_(std::move(bundles))
     , generation_(generation)
+    , installed_(std::move(installed))
 {
     const auto& all = matching_.entries();
     for (size_t i = 0; i < all.size(); ++i) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <QObject>
+#include <nlohmann/json.hpp>
 #include <QTimer>
 
 #include "native/model/window_match.h"
@@ -33,7 +34,8 @@ struct BundleFacts {
 // One reading of the application folders; never changes once made.
 class AppIndex {
 public:
-    AppIndex(std::vector<DesktopEntryFacts> entries, std::vector<BundleFacts> bundles, uint64_t generation);
+    AppIndex(std::vector<DesktopEntryFacts> entries, std::vector<BundleFacts> bundles, uint64_t generation,
+             nlohmann::json installed = nullptr);
 
     const DesktopCatalog& matching() const { return matching_; }
     const std::vector<DesktopEntryFacts>& entries() const { return matching_.entries(); }
@@ -48,6 +50,9 @@ public:
     // Where the application registered under `identifier` is: a desktop entry's file, else an
     // application folder; nothing when neither is known.
     std::optional<std::string> locate(const std::string& identifier) const;
+    // The installed list as the settings window offers it, made with the reading off the main
+    // thread; null when the reader made none.
+    const nlohmann::json& installed() const { return installed_; }
 
 private:
     DesktopCatalog matching_;
@@ -56,6 +61,7 @@ private:
     std::unordered_map<std::string, size_t> byId_;
     std::unordered_map<std::string, size_t> byPath_;
     std::unordered_map<std::string, size_t> bundleById_;
+    nlohmann::json installed_;
 };
 
 class AppCatalog final : public QObject {
@@ -63,6 +69,7 @@ public:
     struct Reading {
         std::vector<DesktopEntryFacts> entries;
         std::vector<BundleFacts> bundles;
+        nlohmann::json installed; // see AppIndex::installed
         std::vector<std::string> folders; // every folder (or file) the reading depends on
     };
     // Reads the folders; runs on the worker.
