@@ -38,7 +38,11 @@ measure() { # LABEL
   local label=$1 an bn
   sleep 8 # openbox places the new windows, the bundle reads them, the strip settles
   cpu_threads "$app" >"$BENCH_DIR/a.0"; cpu_threads "$bare" >"$BENCH_DIR/b.0"
-  sleep "$seconds"
+  if [ -n "${PROFILE:-}" ]; then # PROFILE=folder: a perf record of the bundle per phase there
+    perf record -q -g -p "$app" -o "$PROFILE/${label}.perf" -- sleep "$seconds" >/dev/null 2>&1
+  else
+    sleep "$seconds"
+  fi
   cpu_threads "$app" >"$BENCH_DIR/a.1"; cpu_threads "$bare" >"$BENCH_DIR/b.1"
   an=$(cpu_delta "$BENCH_DIR/a.0" "$BENCH_DIR/a.1"); bn=$(cpu_delta "$BENCH_DIR/b.0" "$BENCH_DIR/b.1")
   awk -v l="$label" -v an="$an" -v bn="$bn" -v s="$seconds" 'BEGIN {

@@ -173,11 +173,16 @@ Result<json> Dispatcher::screenRetry(const json&)
 // anything up in an empty index.
 Result<json> Dispatcher::dockImport(const json&) { return dock::dockImport(applications()->indexNow()); }
 
-// Until the first reading is in the list is null, and the host's waiting task asks again.
+// Until a reading that made the list is in, the answer is null, and the host's waiting task asks again.
 Result<json> Dispatcher::installed(const json&)
 {
     std::shared_ptr<const AppIndex> index = applications()->index();
-    return index ? dock::installedApps(std::move(index)) : json(nullptr);
+    // The list is sorted with the reading, on the worker: the first question starts a reading that makes it.
+    if (index && index->installed().is_null() && !listInstalled_->exchange(true))
+        applications_->reload();
+    if (!index || index->installed().is_null())
+        return json(nullptr);
+    return index->installed();
 }
 
 Result<json> Dispatcher::snapshot(const json&) { return controller_ ? controller_->snapshot() : none(); }

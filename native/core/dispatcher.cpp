@@ -77,7 +77,7 @@ std::shared_ptr<Worker> Dispatcher::worker()
 std::shared_ptr<AppCatalog> Dispatcher::applications()
 {
     if (!applications_)
-        applications_ = dock::makeApplicationCatalog(worker().get());
+        applications_ = dock::makeApplicationCatalog(worker().get(), listInstalled_);
     return applications_;
 }
 

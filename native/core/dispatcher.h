@@ -1,6 +1,7 @@
 // The call envelope and the command table behind tabulo_call.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,6 +89,8 @@ private:
     PlatformFactory makePlatform_;
     std::shared_ptr<Worker> worker_;
     std::shared_ptr<AppCatalog> applications_;
+    // Set once the installed list was asked for: from then on each reading makes it.
+    std::shared_ptr<std::atomic<bool>> listInstalled_ = std::make_shared<std::atomic<bool>>(false);
     // Shared only so late completions (screenRetry) can hold it weakly.
     std::shared_ptr<NativeController> controller_;
 };

@@ -45,7 +45,12 @@ AppCatalog::Reading readApplications(const std::vector<std::string>& folders)
     return reading;
 }
 
-std::shared_ptr<AppCatalog> makeApplicationCatalog(Worker* worker) { return makeAppCatalog(worker, readApplications); }
+std::shared_ptr<AppCatalog> makeApplicationCatalog(Worker* worker, std::shared_ptr<std::atomic<bool>> listInstalled)
+{
+    return makeAppCatalog(worker, [listInstalled](const std::vector<std::string>& folders) {
+        return listInstalled && *listInstalled ? readApplications(folders) : readApplicationFolders(folders);
+    });
+}
 
 IndexAppLocator::IndexAppLocator(std::shared_ptr<const AppIndex> index)
     : index_(std::move(index))

@@ -2,6 +2,7 @@
 // folders, and lookups by identifier over one reading.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,7 +24,10 @@ AppCatalog::Reading readApplicationFolders(const std::vector<std::string>& folde
 AppCatalog::Reading readApplications(const std::vector<std::string>& folders);
 
 // This machine's catalog: the XDG application folders, read on `worker`, watched with inotify.
-std::shared_ptr<AppCatalog> makeApplicationCatalog(Worker* worker);
+// Each reading makes the installed list too once `listInstalled` is set (sorting loads the
+// collation data, which a program left in the menu bar never needs).
+std::shared_ptr<AppCatalog> makeApplicationCatalog(Worker* worker,
+                                                   std::shared_ptr<std::atomic<bool>> listInstalled = nullptr);
 
 // Lookups by identifier in one reading of the catalog.
 class IndexAppLocator final : public AppLocator {

@@ -154,9 +154,11 @@ void AppCatalog::install(Reading reading)
         for (const std::string& folder : reading.folders)
             services_.watch->watch(folder);
     const bool first = !index_;
-    if (first || index_->entries() != reading.entries || index_->bundles() != reading.bundles) {
-        index_ =
-            std::make_shared<const AppIndex>(std::move(reading.entries), std::move(reading.bundles), ++generation_);
+    // The same entries and folders give the same list: only whether one was made can differ.
+    if (first || index_->entries() != reading.entries || index_->bundles() != reading.bundles
+        || index_->installed().is_null() != reading.installed.is_null()) {
+        index_ = std::make_shared<const AppIndex>(std::move(reading.entries), std::move(reading.bundles), ++generation_,
+                                                  std::move(reading.installed));
         // A copy: an observer may add or remove observers while it runs.
         const auto observers = observers_;
         for (const auto& [number, observer] : observers)

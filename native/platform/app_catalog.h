@@ -12,8 +12,8 @@
 #include <vector>
 
 #include <QObject>
-#include <nlohmann/json.hpp>
 #include <QTimer>
+#include <nlohmann/json.hpp>
 
 #include "native/model/window_match.h"
 
@@ -95,6 +95,8 @@ public:
     // The index; before the worker's first reading is in, one read here and now (for a caller that
     // must answer at once and cannot complete later).
     std::shared_ptr<const AppIndex> indexNow();
+    // Reads the folders again soon, as after a change.
+    void reload() { changed(); }
     // Runs `ready` on the main thread once the first reading is in (now, when it is).
     void whenLoaded(std::function<void()> ready);
     // `changed` is called on the main thread after each reading that changed the index, the first
