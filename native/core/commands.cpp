@@ -113,6 +113,9 @@ Result<json> Dispatcher::settingsShow(const json&)
 {
     if (controller_) {
         controller_->settings().show();
+        // The add page offers the installed list: have it sorted by the time it is opened.
+        if (!listInstalled_->exchange(true))
+            applications()->reload();
     }
     return none();
 }
