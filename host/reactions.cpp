@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json_number.h"
@@ -18,6 +19,11 @@ namespace host {
 using nlohmann::json;
 
 namespace {
+
+// The library's first reading of the application folders takes well under a second; a bound
+// still ends the wait should it never come.
+constexpr auto installedRetry = std::chrono::milliseconds(100);
+constexpr int installedTries = 300;
 
 constexpr const char* accessibilitySettingsLink =
     "x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility";
@@ -128,12 +134,17 @@ void Desktop::loadInstalled()
     if (loading)
         return;
     loading = true;
-    // The scan itself runs on the main thread inside the exchange; this task only waits for it.
+    // The library answers from its catalog on the main thread; null means it is still reading
+    // the folders, and this task asks again until the list is there.
     auto read = std::make_shared<base::Result<std::vector<config::App>>>();
     shell().runInBackground(
         [this, read] {
             std::vector<config::App> apps;
             auto data = call("installed");
+            for (int tries = 0; data && data->is_null() && tries < installedTries; ++tries) {
+                std::this_thread::sleep_for(installedRetry);
+                data = call("installed");
+            }
             const base::Result<> decoded = data ? decodeApps(*data, apps, "installed") : std::unexpected(data.error());
             *read =
                 decoded ? base::Result<std::vector<config::App>>(std::move(apps)) : std::unexpected(decoded.error());

@@ -10,9 +10,9 @@
 #include <benchmark/benchmark.h>
 
 #include "native/dock/app_locator.h"
+#include "native/dock/applications.h"
 #include "native/dock/dock.h"
 #include "native/dock/dock_restarter.h"
-#include "native/dock/installed_catalog.h"
 #include "native/platform/folder_watch.h"
 
 extern char** environ;
@@ -109,26 +109,17 @@ void InstalledBundles(benchmark::State& state)
     state.counters["entries"] = count;
 }
 
-// The `installed` command's work on the main thread once the kept list is current: the check
-// that nothing changed, and the copy of the list.
-void InstalledAnswerWhileCurrent(benchmark::State& state)
+// The `installed` command's work on the main thread: the list made from the catalog's reading
+// (the folders are read on the worker).
+void InstalledAnswerFromCatalog(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
     const std::string root = desktopRoot(count);
-    tabulo::dock::InstalledCatalog::Services services;
-    services.scan = [](const std::vector<std::string>& roots,
-                       const std::function<void(const std::string&)>& dependsOn) {
-        NoLocator locator;
-        return tabulo::dock::installedApps(roots, locator, {}, dependsOn);
-    };
-    services.roots = [root] { return std::vector<std::string> {root}; };
-    services.watch = tabulo::makeFolderWatch();
-    tabulo::dock::InstalledCatalog catalog(std::move(services));
-    catalog.answer();
-    if (!catalog.current())
-        state.SkipWithError("the kept list is not current");
+    tabulo::AppCatalog::Reading reading = tabulo::dock::readApplications({root});
+    const auto index = std::make_shared<const tabulo::AppIndex>(std::move(reading.entries), std::move(reading.bundles),
+                                                                1, std::move(reading.installed));
     for (auto _ : state) {
-        auto apps = catalog.answer();
+        auto apps = tabulo::dock::installedApps(index);
         if (static_cast<int>(apps.size()) != count)
             state.SkipWithError("wrong number of applications");
         benchmark::DoNotOptimize(apps);
@@ -168,7 +159,7 @@ void DockRestartInProcess(benchmark::State& state)
 }
 
 BENCHMARK(InstalledDesktopEntries)->Arg(2000)->Unit(benchmark::kMillisecond);
-BENCHMARK(InstalledAnswerWhileCurrent)->Arg(2000)->Unit(benchmark::kMillisecond);
+BENCHMARK(InstalledAnswerFromCatalog)->Arg(2000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DockRestartKillall)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DockRestartInProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(InstalledBundles)->Arg(1000)->Unit(benchmark::kMillisecond);

@@ -3,9 +3,11 @@
 # daemon frozen once the strip is up) and the Dock file sits on a slow disk (every open of it
 # sleeps SLOW_MS first), against neither. The Dock is kept hidden, so the keeper reads its file. In each run the probe pings the strip window every 5 ms
 # for SECONDS (the toolkit answers from the main thread), and halfway through the strip's
-# "在文件管理器中显示" is chosen for its one pinned application.
+# "在文件管理器中显示" is chosen for its one pinned application. In the mode "300 without pid" a
+# client maps 300 windows without _NET_WM_PID instead (their process is found by WM_COMMAND).
 # Usage: bench/host/stall.sh [BUILD_DIR] [SECONDS] [SLOW_MS]   (MODES="frozen bus,quiet" picks runs)
-# Needs: ninja -C BUILD tabulo TabuloNative loop_probe slow_open; Xvfb, xdotool, dbus-daemon, openbox.
+# Needs: ninja -C BUILD tabulo TabuloNative loop_probe slow_open window_farm; Xvfb, xdotool,
+# dbus-daemon, openbox.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(cd "${1:-$root/build}" && pwd)
@@ -13,6 +15,7 @@ seconds=${2:-20}
 slow_ms=${3:-300}
 probe=$build/bench/host/loop_probe
 slow=$build/bench/host/slow_open.so
+farm=${FARM:-$build/bench/idle/window_farm}
 source "$root/tests/e2e/lib.sh"
 for f in "$probe" "$slow"; do
   [ -e "$f" ] || { echo "build first (ninja -C $build tabulo TabuloNative loop_probe slow_open): $f" >&2; exit 1; }
@@ -49,7 +52,7 @@ icon_menu() {
 
 # One run: MODE is "quiet", "frozen bus", "slow Dock" or "both". Prints the probe's line.
 run() {
-  local mode=$1 bus_pid address strip x y
+  local mode=$1 bus_pid address strip x y farm_pid=
   : >"$E2E_DIR/bus"
   dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$E2E_DIR/bus" >/dev/null 2>&1 &
   bus_pid=$!
@@ -72,11 +75,18 @@ run() {
   "$probe" "$strip" "$seconds" 5 >"$E2E_DIR/probe.out" 2>&1 &
   local probe_pid=$!
   sleep "$((seconds / 2))"
-  icon_menu "$strip" Return
+  if [ "$mode" = "300 without pid" ]; then
+    FARM_NO_PID=1 "$farm" 300 >"$E2E_DIR/farm.out" 2>&1 &
+    farm_pid=$!
+    E2E_PIDS+=("$farm_pid")
+  else
+    icon_menu "$strip" Return
+  fi
   wait "$probe_pid" || e2e_fail "the probe failed ($mode): $(cat "$E2E_DIR/probe.out")"
   printf '%-11s %s\n' "$mode" "$(cat "$E2E_DIR/probe.out")"
   kill -TERM "$APP_PID"
   e2e_wait_exit "$APP_PID" 10 || e2e_fail "the program did not quit ($mode)"
+  [ -n "${farm_pid:-}" ] && kill "$farm_pid" 2>/dev/null && farm_pid=
   kill -CONT "$bus_pid" 2>/dev/null
   kill "$bus_pid" 2>/dev/null
   wait "$bus_pid" 2>/dev/null

@@ -2,6 +2,8 @@
 /* Usage: window_farm COUNT [RENAMES_PER_SECOND]
  * Maps COUNT normal windows with WM_CLASS "farm"/"Farm", _NET_WM_PID and a title each, then
  * sleeps; with RENAMES_PER_SECOND > 0 the first window changes its _NET_WM_NAME that often.
+ * FARM_CLASS=name gives the class "name"/"Name" instead (one application per farm process);
+ * FARM_NO_PID=1 leaves _NET_WM_PID out and sets WM_COMMAND and WM_CLIENT_MACHINE, as xlogo does.
  * Prints "ready" once every window is mapped; runs until killed. */
 #define _GNU_SOURCE
 #include <stdio.h>
@@ -38,13 +40,40 @@ int main(int argc, char** argv)
     xcb_screen_t* s = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t pid = atom(c, "_NET_WM_PID"), name = atom(c, "_NET_WM_NAME"), utf8 = atom(c, "UTF8_STRING");
     const uint32_t me = (uint32_t)getpid();
+    const char* named = getenv("FARM_CLASS");
+    char wmClass[128];
+    int classLength = 9;
+    memcpy(wmClass, "farm\0Farm", 10);
+    if (named && *named && strlen(named) < 60) {
+        const int n = (int)strlen(named);
+        memcpy(wmClass, named, n + 1);
+        memcpy(wmClass + n + 1, named, n + 1);
+        wmClass[n + 1] = (char)(wmClass[n + 1] >= 'a' && wmClass[n + 1] <= 'z' ? wmClass[n + 1] - 32 : wmClass[n + 1]);
+        classLength = 2 * n + 1;
+    }
+    const int withPid = !(getenv("FARM_NO_PID") && *getenv("FARM_NO_PID") == '1');
+    char command[4096];
+    int commandLength = 0;
+    for (int a = 0; a < argc && commandLength + (int)strlen(argv[a]) + 1 < (int)sizeof command; ++a) {
+        strcpy(command + commandLength, argv[a]);
+        commandLength += (int)strlen(argv[a]) + 1;
+    }
+    char host[256] = {0};
+    gethostname(host, sizeof host - 1);
     xcb_window_t first = 0;
     for (int i = 0; i < count; ++i) {
         const xcb_window_t w = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, s->root, (i * 7) % 1000, (i * 5) % 600, 200, 150, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, NULL);
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, 9, "farm\0Farm");
-        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, pid, XCB_ATOM_CARDINAL, 32, 1, &me);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8, classLength, wmClass);
+        if (withPid) {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, pid, XCB_ATOM_CARDINAL, 32, 1, &me);
+        } else {
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_COMMAND, XCB_ATOM_STRING, 8, commandLength,
+                                command);
+            xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
+                                strlen(host), host);
+        }
         char text[64];
         snprintf(text, sizeof text, "farm window %d", i);
         title(c, w, name, utf8, text);

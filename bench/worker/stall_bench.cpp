@@ -1,11 +1,12 @@
 // The longest gap between two turns of the main loop while the worker scans 2,000 desktop entries and restarts the
-// Dock.
+// Dock, and while the installed list and a Dock import are answered over 2,000 entries.
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <time.h>
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -13,8 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include "native/dock/app_locator.h"
+#include "native/dock/applications.h"
 #include "native/dock/dock.h"
 #include "native/dock/dock_restarter.h"
+#include "native/dock/preference_domain.h"
 #include "native/platform/worker.h"
 
 namespace {
@@ -101,6 +104,100 @@ BENCHMARK(StallWhileScanningAndRestarting)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(20);
+
+// A Dock of twenty applications that have moved, so each is looked up by its identifier.
+class MovedDock final : public tabulo::dock::PreferenceDomain {
+public:
+    std::optional<nlohmann::json> copyValue(const std::string& key) override
+    {
+        if (key != "persistent-apps")
+            return std::nullopt;
+        auto items = nlohmann::json::array();
+        for (int i = 0; i < 20; ++i)
+            items.push_back({{"tile-type", "file-tile"},
+                             {"tile-data",
+                              {{"bundle-identifier", "app" + std::to_string(i * 97) + ".desktop"},
+                               {"file-data", {{"_CFURLString", "file:///nowhere/App" + std::to_string(i) + ".app/"}}},
+                               {"file-label", "App " + std::to_string(i)}}}});
+        return items;
+    }
+    void setValue(const std::string&, const nlohmann::json&) override { }
+    bool synchronize() override { return true; }
+};
+
+// What the `installed` and `import` commands cost the main loop over 2,000 entries. Argument 0:
+// as they ran before, walking the folders on the main thread inside the command. Argument 1: the
+// catalog reads the folders on the worker and the commands answer from its index.
+void StallWhileListingAndImporting(benchmark::State& state)
+{
+    const bool catalog = state.range(0) != 0;
+    static Scratch scratch;
+    const std::string folder = (scratch.path / "applications").string();
+    const std::vector<std::string> roots {folder};
+    auto worker = tabulo::makeThreadWorker("tabulo-worker");
+    double worst = 0, commands = 0;
+    size_t listed = 0, imported = 0;
+    // The commands' own CPU time on the main thread, which the machine's load does not blur.
+    const auto threadMs = [] {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    };
+    for (auto _ : state) {
+        double longest = 0;
+        auto last = Clock::now();
+        const auto turn = [&] {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            const auto now = Clock::now();
+            longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+            last = now;
+        };
+        MovedDock dock;
+        if (catalog) {
+            tabulo::AppCatalog::Services services;
+            services.folders = [&] { return roots; };
+            services.read = tabulo::dock::readApplications;
+            services.worker = worker.get();
+            tabulo::AppCatalog applications(std::move(services));
+            while (!applications.index())
+                turn();
+            turn();
+            double begun = threadMs();
+            listed = tabulo::dock::installedApps(applications.index()).size();
+            commands = std::max(commands, threadMs() - begun);
+            turn();
+            begun = threadMs();
+            tabulo::dock::IndexAppLocator locator(applications.index());
+            imported = tabulo::dock::dockImport(dock, locator)["apps"].size();
+            commands = std::max(commands, threadMs() - begun);
+            turn();
+        } else {
+            turn();
+            double begun = threadMs();
+            NoLocator none;
+            listed = tabulo::dock::installedApps(roots, none).size();
+            commands = std::max(commands, threadMs() - begun);
+            turn();
+            begun = threadMs();
+            tabulo::dock::RootsAppLocator locator(roots);
+            imported = tabulo::dock::dockImport(dock, locator)["apps"].size();
+            commands = std::max(commands, threadMs() - begun);
+            turn();
+        }
+        worst = std::max(worst, longest);
+        state.SetIterationTime(longest / 1000);
+    }
+    state.counters["longest_stall_ms"] = worst;
+    state.counters["apps"] = static_cast<double>(listed);
+    state.counters["imported"] = static_cast<double>(imported);
+    state.counters["command_cpu_ms"] = commands;
+}
+BENCHMARK(StallWhileListingAndImporting)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10);
 
 } // namespace
 

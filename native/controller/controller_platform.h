@@ -19,6 +19,7 @@
 
 namespace tabulo {
 
+class AppCatalog;
 class ScreenCaptureAccess;
 
 // The one door to the system: every service the controller reaches, and nothing reached around it.
@@ -26,6 +27,8 @@ struct ControllerPlatform {
     // Slow work (the Dock restart, the desktop-entry index, captures, the menu-bar entry scan) runs here; the
     // dispatcher's installed scan shares it. Declared first so that it outlives the services that hand work to it.
     std::shared_ptr<Worker> worker;
+    // The installed applications, shared with the dispatcher's installed list and Dock import.
+    std::shared_ptr<AppCatalog> catalog;
     std::unique_ptr<Workspace> workspace;
     std::unique_ptr<Screens> screens;
     std::unique_ptr<Scheduler> scheduler;
@@ -48,8 +51,10 @@ struct ControllerPlatform {
                        const std::function<void(const std::string&)>& emitError)>
         keepDock;
 
-    // This desktop's realisations, with slow work on `worker` (a new one when null).
-    static ControllerPlatform system(std::shared_ptr<Worker> worker = nullptr);
+    // This desktop's realisations, with slow work on `worker` (a new one when null) and windows
+    // matched against `catalog` (a new one when null).
+    static ControllerPlatform system(std::shared_ptr<Worker> worker = nullptr,
+                                     std::shared_ptr<AppCatalog> catalog = nullptr);
 };
 
 } // namespace tabulo

@@ -21,6 +21,7 @@
 #include "native/controller/menus.h"
 #include "native/controller/qa_preview_window.h"
 #include "native/controller/strip_windows.h"
+#include "native/dock/applications.h"
 #include "native/dock/dock_services.h"
 #include "native/model/json_number.h"
 #include "native/model/running_match.h"
@@ -76,11 +77,12 @@ nlohmann::json rectJson(double x, double y, double width, double height)
 
 } // namespace
 
-ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker)
+ControllerPlatform ControllerPlatform::system(std::shared_ptr<Worker> worker, std::shared_ptr<AppCatalog> catalog)
 {
     ControllerPlatform p;
     p.worker = worker ? std::move(worker) : makeThreadWorker("tabulo-worker");
-    p.workspace = makeWorkspace(p.worker.get());
+    p.catalog = catalog ? std::move(catalog) : dock::makeApplicationCatalog(p.worker.get());
+    p.workspace = makeWorkspace(p.worker.get(), p.catalog);
     p.screens = makeQtScreens();
     p.scheduler = makeQtScheduler();
     // Trust means the scan has something to read: a tray, or a watcher whose host panel is found.
@@ -254,7 +256,7 @@ void NativeController::Impl::start()
     // application object does, and after the status window is up: connecting to the display
     // and the desktop's services is most of what starting costs.
     if (!platform.workspace && !platform.screens && !platform.scheduler) {
-        ControllerPlatform system = ControllerPlatform::system(platform.worker);
+        ControllerPlatform system = ControllerPlatform::system(platform.worker, platform.catalog);
         system.screenAccess = platform.screenAccess;
         platform = std::move(system);
     }

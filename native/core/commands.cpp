@@ -6,8 +6,8 @@
 #include "native/controller/native_controller.h"
 #include "native/core/arguments.h"
 #include "native/core/dispatcher.h"
+#include "native/dock/applications.h"
 #include "native/dock/dock.h"
-#include "native/dock/installed_catalog.h"
 #include "native/platform/accessibility.h"
 #include "native/platform/reveal.h"
 #include "native/preview/screen_capture_access.h"
@@ -58,10 +58,6 @@ namespace {
 constexpr int unknownCommandCode = 1;
 constexpr int qaDockWriteCode = 4;
 constexpr int selfPreviewCode = 5;
-// The installed applications are first walked once the settings window, whose add page offers
-// them, has been shown and painted: a program left in the menu bar never pays for the walk or
-// the collation data its sorting loads.
-constexpr double installedFirstWalkDelay = 0.5;
 
 json none() { return json::object(); }
 
@@ -117,7 +113,9 @@ Result<json> Dispatcher::settingsShow(const json&)
 {
     if (controller_) {
         controller_->settings().show();
-        installedCatalog().keepCurrent(installedFirstWalkDelay);
+        // The add page offers the installed list: have it sorted by the time it is opened.
+        if (!listInstalled_->exchange(true))
+            applications()->reload();
     }
     return none();
 }
@@ -173,9 +171,22 @@ Result<json> Dispatcher::screenRetry(const json&)
     return none();
 }
 
-Result<json> Dispatcher::dockImport(const json&) { return dock::dockImport(); }
+// Import answers at once: before the worker's first reading of the application folders is in (a
+// library driven alone, or called at once after start), it reads them here rather than look
+// anything up in an empty index.
+Result<json> Dispatcher::dockImport(const json&) { return dock::dockImport(applications()->indexNow()); }
 
-Result<json> Dispatcher::installed(const json&) { return installedCatalog().answer(); }
+// Until a reading that made the list is in, the answer is null, and the host's waiting task asks again.
+Result<json> Dispatcher::installed(const json&)
+{
+    std::shared_ptr<const AppIndex> index = applications()->index();
+    // The list is sorted with the reading, on the worker: the first question starts a reading that makes it.
+    if (index && index->installed().is_null() && !listInstalled_->exchange(true))
+        applications_->reload();
+    if (!index || index->installed().is_null())
+        return json(nullptr);
+    return index->installed();
+}
 
 Result<json> Dispatcher::snapshot(const json&) { return controller_ ? controller_->snapshot() : none(); }
 

@@ -10,8 +10,7 @@
 #include "native/controller/native_controller.h"
 #include "native/core/main_thread.h"
 #include "native/core/response.h"
-#include "native/dock/installed_catalog.h"
-#include "native/platform/scheduler.h"
+#include "native/dock/applications.h"
 #include "native/platform/worker.h"
 #include "native/preview/screen_capture_access.h"
 
@@ -55,6 +54,7 @@ Dispatcher::Dispatcher(ScreenCaptureAccess& screenAccess, PlatformFactory makePl
             // Only the worker: the controller makes the rest once its status window is up.
             ControllerPlatform platform;
             platform.worker = worker();
+            platform.catalog = applications();
             return platform;
         };
 }
@@ -64,7 +64,7 @@ Dispatcher::~Dispatcher()
     if (controller_)
         controller_->stop();
     // The catalog's late completions check their own lifetime; it goes before the worker.
-    installed_.reset();
+    applications_.reset();
 }
 
 std::shared_ptr<Worker> Dispatcher::worker()
@@ -74,13 +74,11 @@ std::shared_ptr<Worker> Dispatcher::worker()
     return worker_;
 }
 
-dock::InstalledCatalog& Dispatcher::installedCatalog()
+std::shared_ptr<AppCatalog> Dispatcher::applications()
 {
-    if (!installed_) {
-        scheduler_ = makeQtScheduler();
-        installed_ = dock::systemInstalledCatalog(worker(), scheduler_.get());
-    }
-    return *installed_;
+    if (!applications_)
+        applications_ = dock::makeApplicationCatalog(worker().get(), listInstalled_);
+    return applications_;
 }
 
 Result<nlohmann::json> Dispatcher::dispatchRequest(const nlohmann::json& root)

@@ -1,6 +1,7 @@
 // The call envelope and the command table behind tabulo_call.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,14 +12,11 @@
 
 namespace tabulo {
 
+class AppCatalog;
 class NativeController;
 class ScreenCaptureAccess;
-class Scheduler;
 class Worker;
 struct ControllerPlatform;
-namespace dock {
-class InstalledCatalog;
-}
 
 // Makes the system services for each new controller.
 using PlatformFactory = std::function<ControllerPlatform()>;
@@ -83,13 +81,16 @@ private:
     NativeController* stripController() const;
     // The library's one worker thread, made on first use and shared with every controller.
     std::shared_ptr<Worker> worker();
-    dock::InstalledCatalog& installedCatalog();
+    // The installed applications, read on the worker from the first call on, shared with every
+    // controller's workspace.
+    std::shared_ptr<AppCatalog> applications();
 
     ScreenCaptureAccess& screenAccess_;
     PlatformFactory makePlatform_;
     std::shared_ptr<Worker> worker_;
-    std::unique_ptr<Scheduler> scheduler_;
-    std::unique_ptr<dock::InstalledCatalog> installed_;
+    std::shared_ptr<AppCatalog> applications_;
+    // Set once the installed list was asked for: from then on each reading makes it.
+    std::shared_ptr<std::atomic<bool>> listInstalled_ = std::make_shared<std::atomic<bool>>(false);
     // Shared only so late completions (screenRetry) can hold it weakly.
     std::shared_ptr<NativeController> controller_;
 };

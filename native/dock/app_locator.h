@@ -1,12 +1,14 @@
 // Where the system keeps the application with a given identifier.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
+
+namespace tabulo {
+class AppIndex;
+}
 
 namespace tabulo::dock {
 
@@ -17,7 +19,8 @@ public:
     virtual std::optional<std::string> locate(const std::string& identifier) = 0;
 };
 
-// Looks identifiers up among the applications beneath some folders (walked once, on first use).
+// Looks identifiers up among the applications beneath some folders, read as the catalog reads
+// them (once, on first use).
 class RootsAppLocator final : public AppLocator {
 public:
     explicit RootsAppLocator(std::vector<std::string> roots);
@@ -25,18 +28,7 @@ public:
 
 private:
     std::vector<std::string> roots_;
-    std::optional<std::map<std::string, std::string>> index_;
-};
-
-// This machine: an installed desktop entry with that id, else an application in `folders`.
-class SystemAppLocator final : public AppLocator {
-public:
-    explicit SystemAppLocator(std::vector<std::string> folders);
-    std::optional<std::string> locate(const std::string& identifier) override;
-
-private:
-    RootsAppLocator folders_;
-    std::optional<std::unordered_map<std::string, std::string>> entries_;
+    std::shared_ptr<const AppIndex> index_;
 };
 
 } // namespace tabulo::dock

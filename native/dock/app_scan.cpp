@@ -22,10 +22,11 @@ bool isPackageExtension(const std::string& extension)
 // Bundles are single applications and desktop entries are read as the scan meets them.
 class Scan {
 public:
-    Scan(const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn)
+    Scan(const std::function<void(const FoundApp&)>& visit, const DependsOn& dependsOn, bool readEntries = true)
         : visit_(visit)
         , dependsOn_(dependsOn)
         , desktopEntries_(dependsOn)
+        , readEntries_(readEntries)
     {
         visitor_.reading = [this](const std::string& folder) { depends(folder); };
         visitor_.link = [this](const std::string& path) { depends(path); };
@@ -36,7 +37,7 @@ public:
             return !isPackageExtension(extension);
         };
         visitor_.file = [this](const std::string& path, const std::string& relative) {
-            if (lowercaseAscii(pathExtension(path)) == "desktop")
+            if (readEntries_ && lowercaseAscii(pathExtension(path)) == "desktop")
                 visitDesktopEntry(path, relative);
         };
     }
@@ -75,6 +76,7 @@ private:
     const std::function<void(const FoundApp&)>& visit_;
     const DependsOn& dependsOn_;
     DesktopEntryReader desktopEntries_;
+    bool readEntries_;
     FolderWalk walk_;
     FolderWalk::Visitor visitor_;
 };
@@ -88,6 +90,15 @@ void enumerateApplications(const std::vector<std::string>& roots, const std::fun
     Scan scan(visit, dependsOn);
     for (const auto& root : roots)
         scan.walkRoot(root);
+}
+
+void enumerateBundles(const std::vector<std::string>& roots,
+                      const std::function<void(const FoundApp&, size_t root)>& visit, const DependsOn& dependsOn)
+{
+    size_t current = 0;
+    Scan scan([&](const FoundApp& app) { visit(app, current); }, dependsOn, false);
+    for (; current < roots.size(); ++current)
+        scan.walkRoot(roots[current]);
 }
 
 std::vector<std::string> applicationRoots() { return applicationFolders(); }

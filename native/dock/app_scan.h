@@ -23,6 +23,11 @@ struct FoundApp {
 void enumerateApplications(const std::vector<std::string>& roots, const std::function<void(const FoundApp&)>& visit,
                            const DependsOn& dependsOn = {});
 
+// Visits every application folder (".app") beneath the roots as above, with the index of its root;
+// desktop entries are left to the catalog's own reader.
+void enumerateBundles(const std::vector<std::string>& roots,
+                      const std::function<void(const FoundApp&, size_t root)>& visit, const DependsOn& dependsOn = {});
+
 // The folders this machine keeps applications in: $XDG_DATA_HOME/applications first, then
 // each of $XDG_DATA_DIRS/applications.
 std::vector<std::string> applicationRoots();

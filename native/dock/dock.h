@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,10 @@
 
 #include "native/model/dock_hidden.h"
 #include "native/model/result.h"
+
+namespace tabulo {
+class AppIndex;
+}
 
 namespace tabulo::dock {
 
@@ -29,10 +34,11 @@ Result<nlohmann::json> dockWrite(const nlohmann::json& settings);
 void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
                   const std::function<void(const std::string&)>& emitError);
 
-// {"apps": [...], "skipped": [...], "sourceCount": n, "readable": bool}; never fails.
-nlohmann::json dockImport();
-// List of app objects; never fails.
-nlohmann::json installedApps();
+// {"apps": [...], "skipped": [...], "sourceCount": n, "readable": bool}; never fails. Applications
+// are looked up in `applications`, one reading of the catalog.
+nlohmann::json dockImport(std::shared_ptr<const AppIndex> applications);
+// List of app objects, from one reading of the catalog; never fails.
+nlohmann::json installedApps(std::shared_ptr<const AppIndex> applications);
 
 // The same operations on given services (the ones above use the current user's Dock domain,
 // the real Dock restart, this machine's application folders and application lookup).
@@ -45,10 +51,12 @@ void maintainDock(bool dockPersistent, bool qaMode, std::string& dockError,
 void keeperOutcome(const Result<nlohmann::json>& written, std::string& dockError,
                    const std::function<void(const std::string&)>& emitError);
 nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator);
-// Roots are visited in the order given; the first application found for an identifier wins.
-// Sorted in the user's locale unless `locale` names another ("fr_FR"). `dependsOn` hears of each
-// folder or file the answer depends on, before it is read.
-nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale = {},
-                             const std::function<void(const std::string&)>& dependsOn = {});
+// The applications of the index not marked NoDisplay or Hidden, folders in order, the first one
+// found for an identifier winning, and Finder where `locator` knows it. Sorted in the user's locale
+// unless `locale` names another ("fr_FR").
+nlohmann::json installedApps(const AppIndex& index, AppLocator& locator, const std::string& locale = {});
+// The same beneath `roots`, read as the catalog reads its folders.
+nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator,
+                             const std::string& locale = {});
 
 } // namespace tabulo::dock

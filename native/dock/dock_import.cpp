@@ -6,6 +6,7 @@
 #include "native/dock/app_files.h"
 #include "native/dock/app_locator.h"
 #include "native/dock/app_scan.h"
+#include "native/dock/applications.h"
 #include "native/dock/dock.h"
 #include "native/dock/dock_location.h"
 #include "native/dock/dock_source.h"
@@ -94,10 +95,10 @@ nlohmann::json dockImport(PreferenceDomain& domain, AppLocator& locator)
     return importAnswer(std::move(apps), seen, locator, readable, std::move(skipped), items.size());
 }
 
-nlohmann::json dockImport()
+nlohmann::json dockImport(std::shared_ptr<const AppIndex> applications)
 {
     DockSource dock = openDockSource();
-    SystemAppLocator locator(applicationRoots());
+    IndexAppLocator locator(std::move(applications));
     if (dock.launchers)
         return launcherImport(*dock.launchers, locator, applicationRoots());
     return dockImport(*dock.domain, locator);

@@ -5,7 +5,7 @@
 #include <QCollator>
 
 #include "native/dock/app_locator.h"
-#include "native/dock/app_scan.h"
+#include "native/dock/applications.h"
 #include "native/dock/dock.h"
 #include "native/dock/finder_order.h"
 
@@ -28,19 +28,28 @@ std::string nameOf(const nlohmann::json& app)
 
 } // namespace
 
-nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale,
-                             const std::function<void(const std::string&)>& dependsOn)
+nlohmann::json installedApps(const AppIndex& index, AppLocator& locator, const std::string& locale)
 {
+    // Folders in order, and in each its desktop entries before its application folders: the
+    // first application found for an identifier wins.
     std::set<std::string> seen;
     std::vector<nlohmann::json> apps;
-    enumerateApplications(
-        roots,
-        [&](const FoundApp& app) {
-            if (!seen.insert(app.identifier).second || app.concealed)
-                return;
-            apps.push_back(appObject(app.identifier, app.name, app.path, "auto"));
-        },
-        dependsOn);
+    int folders = 0;
+    for (const DesktopEntryFacts& entry : index.entries())
+        folders = std::max(folders, entry.folder + 1);
+    for (const BundleFacts& bundle : index.bundles())
+        folders = std::max(folders, bundle.folder + 1);
+    for (int folder = 0; folder < folders; ++folder) {
+        for (const DesktopEntryFacts& entry : index.entries()) {
+            // An entry asking not to be offered still claims its identifier.
+            if (entry.folder != folder || !seen.insert(entry.id).second || entry.noDisplay || entry.name.empty())
+                continue;
+            apps.push_back(appObject(entry.id, entry.name, entry.path, "auto"));
+        }
+        for (const BundleFacts& bundle : index.bundles())
+            if (bundle.folder == folder && seen.insert(bundle.id).second)
+                apps.push_back(appObject(bundle.id, bundle.name, bundle.path, "auto"));
+    }
     if (!seen.contains(finderIdentifier))
         if (auto finder = locator.locate(finderIdentifier))
             apps.push_back(appObject(finderIdentifier, "Finder", *finder, "always"));
@@ -59,11 +68,21 @@ nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& 
     return sorted;
 }
 
-nlohmann::json installedApps()
+nlohmann::json installedApps(const std::vector<std::string>& roots, AppLocator& locator, const std::string& locale)
 {
-    // The walk already covers the folders, so only the desktop's own index can add Finder.
-    SystemAppLocator locator({});
-    return installedApps(applicationRoots(), locator);
+    AppCatalog::Reading reading = readApplicationFolders(roots);
+    const AppIndex index(std::move(reading.entries), std::move(reading.bundles), 1);
+    return installedApps(index, locator, locale);
+}
+
+nlohmann::json installedApps(std::shared_ptr<const AppIndex> applications)
+{
+    if (!applications)
+        return nlohmann::json::array();
+    if (!applications->installed().is_null())
+        return applications->installed();
+    IndexAppLocator locator(applications);
+    return installedApps(*applications, locator);
 }
 
 } // namespace tabulo::dock

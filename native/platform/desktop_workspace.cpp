@@ -22,10 +22,12 @@
 
 namespace tabulo {
 
-DesktopWorkspace::DesktopWorkspace(std::unique_ptr<ClientWindows> reader, Worker* worker, ApplicationLauncher launch)
+DesktopWorkspace::DesktopWorkspace(std::unique_ptr<ClientWindows> reader, Worker* worker, ApplicationLauncher launch,
+                                   std::shared_ptr<AppCatalog> catalog)
     : reader_(std::move(reader))
     , launch_(std::move(launch))
     , worker_(worker)
+    , catalog_(catalog ? std::move(catalog) : makeAppCatalog(worker))
 {
     char host[256] = {};
     if (gethostname(host, sizeof host - 1) == 0)
@@ -40,8 +42,7 @@ DesktopWorkspace::DesktopWorkspace(std::unique_ptr<ClientWindows> reader, Worker
         if (auto observer = observer_)
             observer({state(), {WorkspaceEvent::Wake}});
     });
-    catalog_ = makeAppCatalog(worker);
-    catalog_->setObserver([this] { catalogChanged(); });
+    catalogObserver_ = catalog_->addObserver([this] { catalogChanged(); });
     index_ = catalog_->index();
     if (!reader_->connected())
         return;
@@ -56,7 +57,7 @@ DesktopWorkspace::DesktopWorkspace(std::unique_ptr<ClientWindows> reader, Worker
     QTimer::singleShot(0, this, &DesktopWorkspace::drainEvents);
 }
 
-DesktopWorkspace::~DesktopWorkspace() = default;
+DesktopWorkspace::~DesktopWorkspace() { catalog_->removeObserver(catalogObserver_); }
 
 bool DesktopWorkspace::connected() const { return reader_->connected(); }
 

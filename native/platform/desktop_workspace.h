@@ -34,8 +34,9 @@ class DesktopWorkspace : public QObject, public Workspace {
     Q_OBJECT
 public:
     // With a worker the installed applications and new windows' processes are read there;
-    // without one, in place.
-    DesktopWorkspace(std::unique_ptr<ClientWindows> reader, Worker* worker, ApplicationLauncher launch);
+    // without one, in place. `catalog` null: a catalog of its own (tests, tools).
+    DesktopWorkspace(std::unique_ptr<ClientWindows> reader, Worker* worker, ApplicationLauncher launch,
+                     std::shared_ptr<AppCatalog> catalog = nullptr);
     ~DesktopWorkspace() override;
 
     bool connected() const;
@@ -138,7 +139,8 @@ private:
     uint64_t sequence_ = 0;
     int32_t nextStandIn_ = 0;
 
-    std::unique_ptr<AppCatalog> catalog_;
+    std::shared_ptr<AppCatalog> catalog_;
+    int catalogObserver_ = 0;
     std::shared_ptr<const AppIndex> index_; // what the placements were matched against
 };
 

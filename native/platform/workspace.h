@@ -72,10 +72,11 @@ public:
     virtual std::shared_ptr<WindowServer> windowServer() { return nullptr; }
 };
 
+class AppCatalog;
 class Worker;
 
-// The realisation for this desktop (X11 with desktop entries); it reads the installed
-// applications on `worker`, which must outlive it.
-std::unique_ptr<Workspace> makeWorkspace(Worker* worker);
+// The realisation for this desktop (X11 with desktop entries), matching windows against `catalog`
+// (its own, read on `worker`, when null); `worker` must outlive it.
+std::unique_ptr<Workspace> makeWorkspace(Worker* worker, std::shared_ptr<AppCatalog> catalog = nullptr);
 
 } // namespace tabulo

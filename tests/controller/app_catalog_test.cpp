@@ -42,7 +42,7 @@ TEST(AppCatalog, AnswersNothingBeforeItsFirstReadingAndFollowsTheFolders)
     services.settleMs = 0;
     AppCatalog catalog(services);
     int changes = 0;
-    catalog.setObserver([&] { ++changes; });
+    catalog.addObserver([&] { ++changes; });
     int ready = 0;
     catalog.whenLoaded([&] { ++ready; });
 
@@ -70,6 +70,36 @@ TEST(AppCatalog, AnswersNothingBeforeItsFirstReadingAndFollowsTheFolders)
     EXPECT_NE(catalog.index()->byId("second.desktop"), nullptr);
     EXPECT_EQ(catalog.index()->generation(), 2u);
     EXPECT_EQ(changes, 2);
+    fs::remove_all(dir.parent_path());
+}
+
+// A caller that must answer at once gets a reading made in place, never an empty index; the
+// worker's reading, when it arrives with the same entries, changes nothing.
+TEST(AppCatalog, AnswersAtOnceFromAReadingInPlaceBeforeTheWorkersIsIn)
+{
+    const fs::path dir = fs::path(::testing::TempDir()) / ("catalog-now-" + std::to_string(getpid())) / "applications";
+    fs::create_directories(dir);
+    writeEntry(dir / "first.desktop", "First");
+    testing::ManualWorker worker;
+    AppCatalog::Services services;
+    services.folders = [&] { return std::vector<std::string> {dir.string()}; };
+    services.read = readDesktopEntryFolders;
+    services.worker = &worker;
+    AppCatalog catalog(services);
+    int changes = 0;
+    catalog.addObserver([&] { ++changes; });
+    int ready = 0;
+    catalog.whenLoaded([&] { ++ready; });
+
+    const std::shared_ptr<const AppIndex> now = catalog.indexNow();
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now->byId("first.desktop"), nullptr);
+    EXPECT_EQ(catalog.index(), now);
+    EXPECT_EQ(ready, 1);
+    EXPECT_EQ(changes, 1);
+    worker.drain();
+    EXPECT_EQ(catalog.index(), now);
+    EXPECT_EQ(changes, 1);
     fs::remove_all(dir.parent_path());
 }
 

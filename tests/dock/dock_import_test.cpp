@@ -166,7 +166,7 @@ TEST(DockImport, FindsAMovedApplicationAmongTheInstalledDesktopEntries)
     PlistNode list = jsonToPlist(items.values);
     home.installBytes(serializePlist(list.node, PlistFormat::Binary));
 
-    json result = dockImport();
+    json result = dockImport(testing::currentApplications());
 
     EXPECT_EQ(result["apps"], json({app("firefox.desktop", "Firefox", xdg + "/home/applications/firefox.desktop")}));
     EXPECT_EQ(result["skipped"], json::array());

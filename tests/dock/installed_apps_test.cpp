@@ -120,7 +120,7 @@ TEST(InstalledApps, DesktopEntriesComeOnlyFromTheXdgFolders)
     EnvOverride dataHome("XDG_DATA_HOME", xdg + "/home");
     EnvOverride dataDirs("XDG_DATA_DIRS", xdg + "/system:relative/ignored:" + xdg + "/extra/");
 
-    json apps = installedApps();
+    json apps = installedApps(testing::currentApplications());
 
     const std::string sys = xdg + "/system/applications/";
     const json expected = {
@@ -226,14 +226,17 @@ TEST(InstalledApps, EqualNamesKeepTheOrderTheyWereFoundIn)
     EXPECT_EQ(apps[2]["path"], dir / "a/same.app");
 }
 
-TEST(AppLocator, FindsBundlesAndVisibleEntriesButNotConcealedOnes)
+// Lookups by identifier follow the catalog: an entry asking not to be listed (NoDisplay) is still
+// installed and found; one marked Hidden counts as deleted.
+TEST(AppLocator, FindsBundlesAndEntriesButNotHiddenOnes)
 {
     const std::string mac = dataPath("mac");
     const std::string xdg = dataPath("xdg");
     RootsAppLocator locator({xdg + "/home/applications", xdg + "/system/applications", mac + "/home/Applications"});
     EXPECT_EQ(locator.locate("com.apple.Notes"), mac + "/home/Applications/Moved/Notes.app");
     EXPECT_EQ(locator.locate("firefox.desktop"), xdg + "/home/applications/firefox.desktop");
-    EXPECT_EQ(locator.locate("editor.desktop"), std::nullopt);
+    EXPECT_EQ(locator.locate("editor.desktop"), xdg + "/home/applications/editor.desktop");
+    EXPECT_EQ(locator.locate("gone.desktop"), std::nullopt);
     EXPECT_EQ(locator.locate("com.apple.Chess"), std::nullopt);
 }
 

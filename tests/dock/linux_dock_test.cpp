@@ -322,7 +322,7 @@ TEST(DockChoice, WithoutADockNothingIsReadWrittenOrImported)
     const auto read = dockRead();
     ASSERT_FALSE(read);
     EXPECT_EQ(read.error().description, noDock);
-    EXPECT_EQ(dockImport()["readable"], false);
+    EXPECT_EQ(dockImport(testing::currentApplications())["readable"], false);
     std::string kept;
     maintainDock(true, false, kept, [](const std::string&) {});
     EXPECT_TRUE(std::filesystem::is_empty(home.path())) << "nothing is written into the home";

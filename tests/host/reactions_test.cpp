@@ -247,6 +247,30 @@ TEST_F(Reactions, InstalledScanRunsOnceAtATime)
     EXPECT_EQ(native.count("installed"), 2);
 }
 
+// A null answer means the library is still reading the folders: the task asks again, and the list
+// it then gets is the one shown, never an empty one in between.
+TEST_F(Reactions, AnInstalledAnswerOfNullIsAskedAgainUntilTheListComes)
+{
+    shell.queueBackground = true;
+    int asked = 0;
+    const host::Invoke working = desktop.native;
+    desktop.native = [&asked, working](const std::string& command,
+                                       const nlohmann::ordered_json& args) -> base::Result<json> {
+        if (command == "installed" && ++asked < 3)
+            return json(nullptr);
+        if (command == "installed")
+            return json::array({{{"id", "com.x"}, {"name", "X"}, {"path", "/x"}, {"policy", "auto"}}});
+        return working(command, args);
+    };
+    desktop.handleEvent(event("loadInstalled"));
+    shell.drain();
+    EXPECT_EQ(asked, 3);
+    EXPECT_FALSE(desktop.loading);
+    EXPECT_TRUE(desktop.failure.empty()) << desktop.failure;
+    ASSERT_TRUE(desktop.installed.has_value());
+    EXPECT_EQ(desktop.installed->size(), 1u);
+}
+
 TEST_F(Reactions, AnInstalledScanThatThrowsReleasesItsFlagShowsTheErrorAndIsTriedAgain)
 {
     shell.queueBackground = true;

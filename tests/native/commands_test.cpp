@@ -4,10 +4,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -40,6 +44,31 @@ protected:
         return response.value("data", json());
     }
     static json screenResult(const char* message) { return {{"kind", "screenResult"}, {"message", message}}; }
+    // The installed list once it satisfies `done` (the folders are read on the worker, and read
+    // again a moment after they change); the last answer when it never does.
+    json installedWhen(const std::function<bool(const json&)>& done)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        json apps = data("installed");
+        while (!(apps.is_array() && done(apps)) && clock.elapsed() < 10000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            apps = data("installed");
+        }
+        return apps;
+    }
+    static std::vector<std::string> names(const json& apps)
+    {
+        std::vector<std::string> out;
+        for (const auto& app : apps)
+            out.push_back(app.value("name", ""));
+        return out;
+    }
+    static bool lists(const json& apps, const std::string& name)
+    {
+        const auto all = names(apps);
+        return std::find(all.begin(), all.end(), name) != all.end();
+    }
 
     testing::FakeScreenCaptureLog screenLog;
     ScreenCaptureAccess screen {std::make_unique<testing::FakeScreenCaptureSystem>(screenLog)};
@@ -77,12 +106,15 @@ TEST_F(CommandsTest, WithoutControllerEveryControllerCommandIsASuccessfulNoOp)
     EXPECT_EQ(dispatcher.controller(), nullptr);
 }
 
+// Nothing answers from an index not read yet: the first reading runs on the worker, and until it
+// is in, the installed list is null (the host asks again).
 TEST_F(CommandsTest, CommandsThatNeedNoControllerAnswerWithTheirShapes)
 {
+    EXPECT_EQ(data("installed"), nullptr);
+    EXPECT_TRUE(installedWhen([](const json&) { return true; }).is_array());
     const json imported = data("import");
     for (const char* key : {"apps", "skipped", "sourceCount", "readable"})
         EXPECT_TRUE(imported.contains(key)) << key;
-    EXPECT_TRUE(data("installed").is_array());
     const json dock = data("dockRead");
     EXPECT_TRUE(dock.contains("autohide") && dock.contains("autohide-delay")) << dock.dump();
     const json permission = data("permission", {{"prompt", "yes"}});
@@ -90,25 +122,19 @@ TEST_F(CommandsTest, CommandsThatNeedNoControllerAnswerWithTheirShapes)
     EXPECT_TRUE(permission.at("trusted").is_boolean());
 }
 
-// The list is kept between calls, but an entry added or removed in between always shows.
+// An entry added or removed shows in the list without anyone asking for a new walk.
 TEST_F(CommandsTest, InstalledFollowsTheApplicationFoldersBetweenCalls)
 {
     const std::filesystem::path folder = std::filesystem::path(std::getenv("XDG_DATA_HOME")) / "applications" / "sub";
     std::filesystem::create_directories(folder);
-    const auto names = [this] {
-        std::vector<std::string> out;
-        for (const auto& app : data("installed"))
-            out.push_back(app.value("name", ""));
-        return out;
-    };
-    const std::vector<std::string> before = names();
-    EXPECT_EQ(names(), before);
+    const json before = installedWhen([](const json&) { return true; });
+    ASSERT_TRUE(before.is_array());
     std::ofstream(folder / "probe.desktop") << "[Desktop Entry]\nType=Application\nExec=true\nName=Tabulo Probe\n";
-    const std::vector<std::string> with = names();
+    const json with = installedWhen([](const json& apps) { return lists(apps, "Tabulo Probe"); });
     EXPECT_EQ(with.size(), before.size() + 1);
-    EXPECT_NE(std::find(with.begin(), with.end(), "Tabulo Probe"), with.end());
+    EXPECT_TRUE(lists(with, "Tabulo Probe"));
     std::filesystem::remove(folder / "probe.desktop");
-    EXPECT_EQ(names(), before);
+    EXPECT_EQ(names(installedWhen([](const json& apps) { return !lists(apps, "Tabulo Probe"); })), names(before));
 }
 
 // One file name that is not UTF-8 once made the whole answer "编码失败".
@@ -119,15 +145,12 @@ TEST_F(CommandsTest, InstalledAnswersBesideAFileNameThatIsNotUtf8)
     const std::filesystem::path bad = folder / "caf\xe9.desktop", good = folder / "tabulo-probe-good.desktop";
     std::ofstream(bad) << "[Desktop Entry]\nType=Application\nExec=true\nName=Tabulo Cafe\n";
     std::ofstream(good) << "[Desktop Entry]\nType=Application\nExec=true\nName=Tabulo Good\n";
-    const json response = send("installed");
+    const json apps =
+        installedWhen([](const json& all) { return lists(all, "Tabulo Cafe") && lists(all, "Tabulo Good"); });
     std::filesystem::remove(bad);
     std::filesystem::remove(good);
-    ASSERT_EQ(response.at("ok"), true) << response.dump();
-    std::vector<std::string> names;
-    for (const auto& app : response.at("data"))
-        names.push_back(app.value("name", ""));
-    EXPECT_NE(std::find(names.begin(), names.end(), "Tabulo Cafe"), names.end());
-    EXPECT_NE(std::find(names.begin(), names.end(), "Tabulo Good"), names.end());
+    EXPECT_TRUE(lists(apps, "Tabulo Cafe")) << apps.dump();
+    EXPECT_TRUE(lists(apps, "Tabulo Good"));
 }
 
 TEST_F(CommandsTest, SnapshotReportsThePermissionHolderTheCommandsUse)

@@ -19,25 +19,26 @@ ApplicationLauncher desktopLauncher()
 
 } // namespace
 
-X11Workspace::X11Workspace(const char* display, Worker* worker)
-    : DesktopWorkspace(makeX11ClientWindows(display), worker, desktopLauncher())
+X11Workspace::X11Workspace(const char* display, Worker* worker, std::shared_ptr<AppCatalog> catalog)
+    : DesktopWorkspace(makeX11ClientWindows(display), worker, desktopLauncher(), std::move(catalog))
 {
 }
 
 X11Workspace::X11Workspace(std::unique_ptr<ClientWindows> reader, Worker* worker,
-                           std::shared_ptr<WindowServer> windowServer)
-    : DesktopWorkspace(std::move(reader), worker, desktopLauncher())
+                           std::shared_ptr<WindowServer> windowServer, std::shared_ptr<AppCatalog> catalog)
+    : DesktopWorkspace(std::move(reader), worker, desktopLauncher(), std::move(catalog))
     , windowServer_(std::move(windowServer))
 {
 }
 
-std::unique_ptr<Workspace> makeWorkspace(Worker* worker)
+std::unique_ptr<Workspace> makeWorkspace(Worker* worker, std::shared_ptr<AppCatalog> catalog)
 {
     if (waylandSession()) {
         WaylandWindows windows = makeWaylandWindows();
-        return std::make_unique<X11Workspace>(std::move(windows.reader), worker, std::move(windows.server));
+        return std::make_unique<X11Workspace>(std::move(windows.reader), worker, std::move(windows.server),
+                                              std::move(catalog));
     }
-    return std::make_unique<X11Workspace>(nullptr, worker);
+    return std::make_unique<X11Workspace>(nullptr, worker, std::move(catalog));
 }
 
 } // namespace tabulo

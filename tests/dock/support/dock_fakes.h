@@ -11,12 +11,19 @@
 #include <nlohmann/json.hpp>
 
 #include "native/dock/app_locator.h"
+#include "native/dock/applications.h"
 #include "native/dock/dock_restarter.h"
 #include "native/dock/preference_domain.h"
 
 namespace tabulo::dock::testing {
 
 std::string dataPath(const std::string& relative);
+
+// What the catalog holds once it has read this environment's application folders.
+inline std::shared_ptr<const AppIndex> currentApplications()
+{
+    return makeAppCatalog(nullptr, readApplications)->index();
+}
 std::string readText(const std::string& path);
 void writeText(const std::string& path, const std::string& text);
 
