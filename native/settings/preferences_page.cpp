@@ -5,8 +5,8 @@
 #include <QHBoxLayout>
 #include <QScrollArea>
 
-#include "native/platform/session.h"
 #include "native/platform/dock_choice.h"
+#include "native/platform/session.h"
 #include "native/settings/settings_symbols.h"
 #include "native/strip/brand.h"
 

@@ -10,8 +10,8 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
-#include "native/platform/session.h"
 #include "native/platform/dock_choice.h"
+#include "native/platform/session.h"
 #include "native/settings/add_page.h"
 #include "native/settings/pinned_page.h"
 #include "native/settings/preferences_page.h"

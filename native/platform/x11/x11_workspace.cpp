@@ -12,9 +12,8 @@ namespace {
 
 ApplicationLauncher desktopLauncher()
 {
-    return [](const std::string& path, const std::vector<std::string>& files) {
-        return launchApplication(path, files);
-    };
+    return
+        [](const std::string& path, const std::vector<std::string>& files) { return launchApplication(path, files); };
 }
 
 } // namespace

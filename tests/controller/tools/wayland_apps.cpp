@@ -86,8 +86,9 @@ int main(int argc, char** argv)
                     const DesktopApp* owner = state->app(a.processIdentifier);
                     for (uint32_t w : owner ? owner->windows : std::vector<uint32_t> {}) {
                         const DesktopWindow* window = state->window(w);
-                        const WindowCapture shot =
-                            server->capture(w, [](double, double) { return std::pair {316, 200}; });
+                        const WindowCapture shot = server->capture(w, [](double, double) {
+                            return std::pair {316, 200};
+                        });
                         answer += (window ? window->identity.title : std::string("?")) + " ("
                             + (shot.noImage == NoImage::notOffered ? "no image" : "other") + ");";
                     }
