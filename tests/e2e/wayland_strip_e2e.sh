@@ -2,8 +2,9 @@
 # On sway the strip is a panel of the compositor: a layer surface at the top right that keeps
 # windows below its band, never a window in the tree. Resting the pointer on an icon opens the
 # card beside it after the delay; the all-applications menu opens beside the strip, takes the
-# keyboard and closes on Escape or a click elsewhere, and so does an icon's context menu. With a second output and the first at
-# scale 2, the strip stays on the first and its buffer doubles.
+# keyboard and closes on Escape or a click elsewhere, and so does an icon's context menu. Running
+# dots follow the compositor's window list and a click on an icon focuses its window. With a
+# second output and the first at scale 2, the strip stays on the first and its buffer doubles.
 source "$(dirname "$0")/sway_lib.sh"
 sway_init "$1" 1280x800
 command -v grim >/dev/null || sway_skip "grim is not installed"
@@ -131,6 +132,45 @@ sway_key 1
 sway_wait_for 5 context_closed || sway_fail "Escape did not close the context menu"
 sway_msg seat seat0 cursor set 300 500 >/dev/null
 
+# Running dots from the compositor's window list: alpha's window is open, beta's not yet. A new
+# beta window gets its dot; a click on alpha's icon brings alpha's window forward; closing beta's
+# window takes its dot away.
+# Dark pixels on the strip's light ground below an icon: its dot (grey, or the accent when active).
+dark() {
+  convert "$1" -crop "${4}x${5}+${2}+${3}" +repage -colorspace gray -threshold 70% -negate \
+    -format "%[fx:round(mean*w*h)]" info:
+}
+dots() {
+  shot -o HEADLESS-1 "$shots/dots.png" || return 1
+  alpha_dot=$(dark "$shots/dots.png" 1197 20 16 4)
+  beta_dot=$(dark "$shots/dots.png" 1226 20 16 4)
+}
+running_are() {
+  dots || return 1
+  [ $((alpha_dot > 0)) -eq "$1" ] && [ $((beta_dot > 0)) -eq "$2" ]
+}
+focused_app() {
+  sway_msg -t get_tree | python3 -c '
+import json, sys
+def walk(n):
+    if n.get("focused") and n.get("app_id"):
+        print(n["app_id"])
+    for c in n.get("nodes", []) + n.get("floating_nodes", []):
+        walk(c)
+walk(json.load(sys.stdin))'
+}
+sway_wait_for 10 running_are 1 0 || sway_fail "running dots: alpha $alpha_dot, beta $beta_dot; expected alpha's only"
+sway_start_client beta "Beta window"
+beta_pid=$CLIENT_PID
+sway_wait_for 10 running_are 1 1 || sway_fail "no running dot for the new beta window"
+sway_wait_for 5 test "$(focused_app)" = beta || sway_fail "the new beta window did not take the focus"
+click "$icon_x" 12
+sway_wait_for 5 test "$(focused_app)" = alpha || sway_fail "a click on alpha's icon focused $(focused_app)"
+sway_msg seat seat0 cursor set 300 500 >/dev/null
+kill "$beta_pid"
+sway_wait_for 10 running_are 1 0 || sway_fail "beta's dot stayed after its window closed"
+sleep 1
+
 # A second output, and the first at scale 2: the strip stays on the first, drawn at twice the pixels.
 sway_msg create_output >/dev/null || sway_fail "sway made no second output"
 sway_msg output HEADLESS-1 scale 2 >/dev/null
@@ -153,4 +193,4 @@ sway_wait_for 10 sh -c "! kill -0 $APP_PID 2>/dev/null" || sway_fail "quitting f
 wait "$APP_PID"
 status=$?
 [ "$status" -eq 0 ] || sway_fail "the program ended with status $status"
-echo "ok: layer surface with its band, card after the delay, menu with keys, doubled at scale 2 on its output, clean quit"
+echo "ok: layer surface with its band, card after the delay, running dots and activation by click, menu with keys, doubled at scale 2 on its output, clean quit"
