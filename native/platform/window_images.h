@@ -1,8 +1,13 @@
 // Which way the display server gives one window's image, asked once at start.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include <QByteArray>
+#include <QImage>
+#include <QVariantMap>
 
 namespace tabulo {
 
@@ -20,5 +25,17 @@ WindowImageOffer windowImageOffer(const std::vector<std::string>& globals, bool 
 // Whether KWin's screenshot service offers CaptureWindow on the session bus (asked with a short
 // timeout; false without a bus).
 bool kwinScreenShotOffered();
+
+// One window's image as KWin's screenshot service gave it.
+struct KwinWindowImage {
+    QImage image; // empty when the service gave none, or bytes that do not make the image it named
+    double scale = 1; // device pixels per point of `image`
+    bool refused = false; // the service answered with an error, or not in time
+};
+// `handle` is the window's uuid from Plasma's window management. Blocks for at most about `timeout`.
+KwinWindowImage kwinCaptureWindow(const std::string& handle,
+                                  std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
+// The image the service's raw bytes and its results describe; null when they do not agree.
+QImage kwinRawImage(const QByteArray& bytes, const QVariantMap& results);
 
 } // namespace tabulo

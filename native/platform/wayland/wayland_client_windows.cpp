@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include <poll.h>
 
@@ -30,6 +31,7 @@ struct Handle {
     WaylandClientWindows* self = nullptr;
     uint32_t id = 0;
     void* proxy = nullptr;
+    std::string uuid; // Plasma's name of the window, for KWin's screenshot service; may be empty
 };
 
 class WaylandClientWindows final : public ClientWindows {
@@ -211,8 +213,14 @@ WaylandClientWindows::WaylandClientWindows(const char* name, std::shared_ptr<Pub
 
 void WaylandClientWindows::publish()
 {
-    if (published_)
-        published_->publish(list_.windows());
+    if (!published_)
+        return;
+    std::map<uint32_t, std::string> uuids;
+    for (const auto& [id, h] : handles_) {
+        if (!h->uuid.empty())
+            uuids.emplace(id, h->uuid);
+    }
+    published_->publish(list_.windows(), uuids);
 }
 
 WaylandClientWindows::~WaylandClientWindows()
@@ -311,6 +319,8 @@ void WaylandClientWindows::plasmaWindow(uint32_t internalId, const char* uuid)
     h->self = this;
     h->id = plasmaEvents_.announced();
     h->proxy = window;
+    if (uuid)
+        h->uuid = uuid;
     org_kde_plasma_window_add_listener(window, &plasmaWindowListener, h.get());
     handles_[h->id] = std::move(h);
 }
