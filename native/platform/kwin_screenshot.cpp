@@ -142,7 +142,10 @@ KwinWindowImage kwinCaptureWindow(const std::string& handle, std::chrono::millis
             const QDBusPendingReply<QVariantMap> reply(pending);
             if (reply.isError()) {
                 ::close(readEnd);
-                out.refused = true;
+                if (reply.error().name() == QStringLiteral("org.kde.KWin.ScreenShot2.Error.InvalidWindow"))
+                    out.gone = true;
+                else
+                    out.refused = true;
                 return out;
             }
             results = reply.value();

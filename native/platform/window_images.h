@@ -31,6 +31,7 @@ struct KwinWindowImage {
     QImage image; // empty when the service gave none, or bytes that do not make the image it named
     double scale = 1; // device pixels per point of `image`
     bool refused = false; // the service answered with an error, or not in time
+    bool gone = false; // the service knows no window by that handle (it closed meanwhile)
 };
 // `handle` is the window's uuid from Plasma's window management. Blocks for at most about `timeout`.
 KwinWindowImage kwinCaptureWindow(const std::string& handle,

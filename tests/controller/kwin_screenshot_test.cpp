@@ -1,8 +1,10 @@
 // Window images from KWin's screenshot service, against a fake of the service on a private bus.
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <future>
 #include <map>
+#include <thread>
 
 #include <unistd.h>
 
@@ -30,8 +32,8 @@ constexpr int imageWidth = 64, imageHeight = 40;
 const QRgb imageColour = qRgb(200, 40, 10);
 
 // Answers CaptureWindow by the handle: "good" a 64 × 40 image at scale 2, "stride", "short",
-// "format" and "long" results that do not match the bytes, "denied" an error, "silent" a reply
-// but a pipe that is never closed.
+// "format" and "long" results that do not match the bytes, "denied" an error, "gone" the error for
+// a window that closed, "silent" a reply but a pipe that is never closed.
 class FakeScreenShot final : public QDBusVirtualObject {
 public:
     QString introspect(const QString&) const override
@@ -55,11 +57,17 @@ public:
                                                      QStringLiteral("not authorised")));
             return true;
         }
-        QImage image(imageWidth, imageHeight, QImage::Format_ARGB32);
+        if (handle == QStringLiteral("gone")) {
+            connection.send(message.createErrorReply(QStringLiteral("org.kde.KWin.ScreenShot2.Error.InvalidWindow"),
+                                                     QStringLiteral("no such window")));
+            return true;
+        }
+        const bool late = handle == QStringLiteral("late");
+        QImage image(late ? 4 * imageWidth : imageWidth, late ? 10 * imageHeight : imageHeight, QImage::Format_ARGB32);
         image.fill(imageColour);
         QVariantMap results {
-            {QStringLiteral("type"), QStringLiteral("raw")},  {QStringLiteral("width"), uint(imageWidth)},
-            {QStringLiteral("height"), uint(imageHeight)},    {QStringLiteral("stride"), uint(image.bytesPerLine())},
+            {QStringLiteral("type"), QStringLiteral("raw")},  {QStringLiteral("width"), uint(image.width())},
+            {QStringLiteral("height"), uint(image.height())}, {QStringLiteral("stride"), uint(image.bytesPerLine())},
             {QStringLiteral("format"), uint(image.format())}, {QStringLiteral("scale"), 2.0},
         };
         QByteArray bytes(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes());
@@ -73,6 +81,21 @@ public:
             bytes.append(bytes);
         else if (handle == QStringLiteral("silent"))
             kept = pipe; // the write end stays open
+        if (late) {
+            // As KWin does: the answer first, then the image from a thread of its own, larger than
+            // the pipe holds at once.
+            connection.send(message.createReply(QVariant(results)));
+            std::thread([pipe, bytes] {
+                std::this_thread::sleep_for(50ms);
+                for (qsizetype at = 0; at < bytes.size();) {
+                    const ssize_t n = ::write(pipe.fileDescriptor(), bytes.constData() + at, size_t(bytes.size() - at));
+                    if (n <= 0)
+                        break;
+                    at += n;
+                }
+            }).detach();
+            return true;
+        }
         if (handle != QStringLiteral("silent")) {
             for (qsizetype at = 0; at < bytes.size();) {
                 const ssize_t n = ::write(pipe.fileDescriptor(), bytes.constData() + at, size_t(bytes.size() - at));
@@ -95,6 +118,8 @@ protected:
     {
         if (!testing::PrivateBus::installed())
             GTEST_SKIP() << "dbus-daemon is not installed";
+        // A reader that gives up early fails the test instead of ending the fake's writer.
+        std::signal(SIGPIPE, SIG_IGN);
         const QByteArray address = bus.start();
         ASSERT_FALSE(address.isEmpty()) << "the bus did not start";
         // Each test runs in a process of its own, so nothing has connected to a session bus yet.
@@ -172,6 +197,11 @@ TEST_F(KwinScreenShotTest, TheServiceGivesTheWindowsImageAtTheAskedSizeAndItsSiz
     EXPECT_EQ(c.image.size(), QSize(imageWidth / 4, imageHeight / 4));
     EXPECT_EQ(QColor(c.image.pixel(3, 3)).red(), qRed(imageColour));
 
+    const KwinWindowImage late = offThread([] { return kwinCaptureWindow("late"); });
+    EXPECT_FALSE(late.refused);
+    EXPECT_EQ(late.image.size(), QSize(4 * imageWidth, 10 * imageHeight)) << "the image after the answer";
+    EXPECT_EQ(late.image.pixel(200, 300), imageColour);
+
     const WindowCapture gone = offThread([&] { return server->capture(2, half); });
     EXPECT_TRUE(gone.error) << "a window the reader no longer lists";
 }
@@ -190,6 +220,16 @@ TEST_F(KwinScreenShotTest, ResultsThatDoNotMatchTheBytesGiveNoImageAndDoNotStopL
     const WindowCapture good = offThread([&] { return server->capture(5, half); });
     EXPECT_FALSE(good.image.isNull());
     EXPECT_EQ(fake.calls, 5);
+}
+
+TEST_F(KwinScreenShotTest, AWindowTheServiceNoLongerKnowsIsClosedAndOthersStillGiveImages)
+{
+    std::shared_ptr<WindowServer> server =
+        makeWaylandWindowServer(windows({"gone", "good"}), [] { return WindowImageOffer::kwinScreenShot; });
+    const WindowCapture gone = offThread([&] { return server->capture(1, half); });
+    ASSERT_TRUE(gone.error);
+    EXPECT_EQ(gone.error->message, "窗口已关闭");
+    EXPECT_FALSE(offThread([&] { return server->capture(2, half); }).image.isNull());
 }
 
 TEST_F(KwinScreenShotTest, ARefusalOrASilentServiceGivesNoImagesFromThenOn)

@@ -26,13 +26,15 @@ public:
     WindowCapture capture(uint32_t window, const CaptureSize& size, bool) override
     {
         if (!published_->has(window))
-            return {QImage(), CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口已关闭")), false}};
+            return closed();
         // Asked on the worker, at the first capture: the bus may block for a moment.
         if (!offer_)
             offer_ = probe_ ? probe_() : WindowImageOffer::none;
         const std::string handle = published_->handle(window);
         if (*offer_ == WindowImageOffer::kwinScreenShot && !handle.empty()) {
             KwinWindowImage got = kwin_(handle);
+            if (got.gone)
+                return closed();
             if (got.refused) {
                 // Not authorised (no desktop entry naming the interface) or not answering: asking
                 // again would only wait again.
@@ -62,6 +64,11 @@ public:
     void release() override { }
 
 private:
+    static WindowCapture closed()
+    {
+        return {QImage(), CaptureError {base::translated(QT_TRANSLATE_NOOP("Tolvane", "窗口已关闭")), false}};
+    }
+
     std::shared_ptr<PublishedWindows> published_;
     std::function<WindowImageOffer()> probe_;
     std::function<KwinWindowImage(const std::string&)> kwin_;
