@@ -130,10 +130,10 @@ KwinWindowImage kwinCaptureWindow(const std::string& handle, std::chrono::millis
              << QVariant::fromValue(QDBusUnixFileDescriptor(ends[1])); // a copy of the write end
         return bus.asyncCall(call, int(timeout.count()));
     }();
-    // Only the service holds the write end now: its closing it ends the image.
+    // The message took a copy of the write end; the pending call keeps it until the answer.
     ::close(ends[1]);
-    // The image may come before the answer or after it (KWin writes from a thread of its own),
-    // and the pending call keeps a copy of the write end: the answer's size ends the reading.
+    // The image may come before the answer or after it (KWin writes from a thread of its own):
+    // the answer's size, or the service closing the pipe, ends the reading.
     QByteArray bytes;
     std::optional<QVariantMap> results;
     bool closed = false;
