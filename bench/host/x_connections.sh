@@ -37,3 +37,11 @@ echo "after a card:       $(x_connections "$APP_PID") X connections"
 xdotool mousemove --sync 200 600
 sleep 1
 echo "card closed again:  $(x_connections "$APP_PID") X connections"
+
+# The menu-bar entry scan reads the tray on the worker every 5 seconds once a tray runs.
+if command -v trayer >/dev/null; then
+  trayer --edge bottom --align left --width 10 --height 24 >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  sleep 7
+  echo "tray, after a scan: $(x_connections "$APP_PID") X connections"
+fi

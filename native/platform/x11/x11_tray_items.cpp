@@ -38,11 +38,22 @@ class Link {
 public:
     // A following link learns of every change of the tray selection's owner from XFixes, so that
     // asking whether a tray runs costs no round trip while nothing changed.
+    // A link that follows nothing reads on the worker's shared connection, its events going to
+    // whoever follows them there.
     explicit Link(bool follow)
         : follow_(follow)
     {
         int screen = 0;
-        c_ = xcb_connect(nullptr, &screen);
+        if (follow) {
+            c_ = xcb_connect(nullptr, &screen);
+        } else {
+            shared_ = x11::WorkerConnection::get();
+            if (!shared_)
+                return;
+            c_ = shared_->connection();
+            screen = shared_->screen();
+            events_ = shared_->sink();
+        }
         if (xcb_connection_has_error(c_))
             return;
         const xcb_setup_t* setup = xcb_get_setup(c_);
@@ -58,18 +69,22 @@ public:
         if (gethostname(host, sizeof host - 1) == 0)
             host_ = host;
     }
-    ~Link() { xcb_disconnect(c_); }
+    ~Link()
+    {
+        if (!shared_)
+            xcb_disconnect(c_);
+    }
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
-    bool usable() const { return root_ != 0 && !xcb_connection_has_error(c_); }
+    bool usable() const { return c_ && root_ != 0 && !xcb_connection_has_error(c_); }
 
     // Atoms are asked for once; a server that did not answer in time is asked again next time.
     bool atoms(Clock::time_point deadline)
     {
         if (tray_)
             return true;
-        const auto atoms = x11::internAtoms(c_, deadline, {traySelection_, "_XEMBED_INFO", "_NET_WM_PID"});
+        const auto atoms = x11::internAtoms(c_, deadline, {traySelection_, "_XEMBED_INFO", "_NET_WM_PID"}, events_);
         if (!atoms)
             return false;
         xembedInfo_ = (*atoms)[1];
@@ -117,7 +132,7 @@ public:
 private:
     bool startFollowing(Clock::time_point deadline)
     {
-        Requests r(c_, deadline);
+        Requests r(c_, deadline, events_);
         static constexpr char name[] = "XFIXES";
         auto extension =
             r.take<xcb_query_extension_reply_t>(r.add(xcb_query_extension(c_, sizeof name - 1, name).sequence));
@@ -147,6 +162,8 @@ private:
     std::optional<std::vector<xcb_window_t>> docked(Requests& r, uint32_t trayClient);
     int32_t processOf(const std::string& machine, uint32_t pid, const std::vector<std::string>& command);
 
+    std::shared_ptr<x11::WorkerConnection> shared_;
+    x11::EventSink events_;
     xcb_connection_t* c_ = nullptr;
     const bool follow_;
     bool following_ = false;
@@ -267,7 +284,7 @@ std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Cloc
 {
     if (!atoms(deadline))
         return std::nullopt;
-    Requests r(c_, deadline);
+    Requests r(c_, deadline, events_);
     const std::optional<xcb_window_t> owner = this->owner(r);
     if (!owner)
         return std::nullopt;
