@@ -55,8 +55,8 @@ bool ProcessWindows::atoms(Clock::time_point deadline)
 {
     if (dock_)
         return true;
-    const auto atoms =
-        x11::internAtoms(c_, deadline, {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"}, events_);
+    const std::vector<std::string_view> names {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"};
+    const auto atoms = shared_ ? shared_->atoms(deadline, names) : x11::internAtoms(c_, deadline, names);
     if (!atoms)
         return false;
     pid_ = (*atoms)[0];

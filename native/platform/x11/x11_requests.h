@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -102,7 +104,7 @@ private:
 
 // The atoms of `names`, in order, asked for in one round trip; none unless every one was answered.
 inline std::optional<std::vector<xcb_atom_t>> internAtoms(xcb_connection_t* c, Clock::time_point deadline,
-                                                          std::initializer_list<std::string_view> names,
+                                                          const std::vector<std::string_view>& names,
                                                           EventSink events = {})
 {
     Requests r(c, deadline, std::move(events));
@@ -167,6 +169,32 @@ public:
         return [this](const xcb_generic_event_t* event) { route(event); };
     }
 
+    // Atoms are interned once on this connection, whichever reader asks first; none unless every
+    // one is known or was answered by `deadline`.
+    std::optional<std::vector<xcb_atom_t>> atoms(Clock::time_point deadline, std::vector<std::string_view> names)
+    {
+        std::vector<std::string_view> missing;
+        {
+            std::lock_guard lock(atomsMutex_);
+            for (std::string_view name : names)
+                if (!atoms_.count(std::string(name)))
+                    missing.push_back(name);
+        }
+        if (!missing.empty()) {
+            const auto asked = internAtoms(c_, deadline, missing, sink());
+            if (!asked)
+                return std::nullopt;
+            std::lock_guard lock(atomsMutex_);
+            for (size_t i = 0; i < missing.size(); ++i)
+                atoms_[std::string(missing[i])] = (*asked)[i];
+        }
+        std::lock_guard lock(atomsMutex_);
+        std::vector<xcb_atom_t> out;
+        for (std::string_view name : names)
+            out.push_back(atoms_.at(std::string(name)));
+        return out;
+    }
+
 private:
     WorkerConnection(xcb_connection_t* c, int screen)
         : c_(c)
@@ -177,6 +205,8 @@ private:
     int screen_;
     std::mutex mutex_;
     EventSink follower_;
+    std::mutex atomsMutex_;
+    std::map<std::string, xcb_atom_t> atoms_;
 };
 
 } // namespace tabulo::x11

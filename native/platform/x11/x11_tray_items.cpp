@@ -84,7 +84,8 @@ public:
     {
         if (tray_)
             return true;
-        const auto atoms = x11::internAtoms(c_, deadline, {traySelection_, "_XEMBED_INFO", "_NET_WM_PID"}, events_);
+        const std::vector<std::string_view> names {traySelection_, "_XEMBED_INFO", "_NET_WM_PID"};
+        const auto atoms = shared_ ? shared_->atoms(deadline, names) : x11::internAtoms(c_, deadline, names);
         if (!atoms)
             return false;
         xembedInfo_ = (*atoms)[1];
