@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # How many connections the bundle holds to the X server: at rest with the strip shown, and once a
-# card has shown a window. Counted from the server's side (ss), so nothing needs X-Resource.
+# card has shown a window, and with a tray once the menu-bar scan has read it. Counted from the
+# server's side (ss), so nothing needs X-Resource.
 # Usage: bench/host/x_connections.sh [BUILD_DIR]
 root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/tests/e2e/lib.sh"
@@ -8,15 +9,7 @@ e2e_init "${1:-$root/build}"
 command -v xclock >/dev/null || e2e_skip "x11-apps is not installed"
 command -v ss >/dev/null || e2e_skip "ss (iproute2) is not installed"
 
-# The sockets of process $1 whose other end is this display's listening socket.
-x_connections() {
-  local pid=$1 n=${DISPLAY#:}
-  n=${n%%.*}
-  local mine
-  mine=$(ls -l /proc/"$pid"/fd 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | sort -u)
-  ss -xpn 2>/dev/null | awk -v path="X11-unix/X$n" 'index($5, path) {print $8}' | sort -u |
-    comm -12 - <(echo "$mine") | wc -l
-}
+x_connections() { e2e_x_connections "$@"; }
 
 e2e_desktop_entry xclock.desktop 时钟 xclock
 cat >"$CONFIG" <<JSON
@@ -37,3 +30,11 @@ echo "after a card:       $(x_connections "$APP_PID") X connections"
 xdotool mousemove --sync 200 600
 sleep 1
 echo "card closed again:  $(x_connections "$APP_PID") X connections"
+
+# The menu-bar entry scan reads the tray on the worker every 5 seconds once a tray runs.
+if command -v trayer >/dev/null; then
+  trayer --edge bottom --align left --width 10 --height 24 >/dev/null 2>&1 &
+  E2E_PIDS+=($!)
+  sleep 7
+  echo "tray, after a scan: $(x_connections "$APP_PID") X connections"
+fi

@@ -69,8 +69,10 @@ QVariant replyValue(const QDBusMessage& reply)
 
 class QtStatusNotifierSide final : public StatusNotifierSide {
 public:
+    // The side that follows watchers is the main thread's; the other reads on the worker.
     explicit QtStatusNotifierSide(bool follow)
         : follow_(follow)
+        , windows_(!follow)
     {
     }
     ~QtStatusNotifierSide() override

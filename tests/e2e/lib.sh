@@ -242,3 +242,13 @@ e2e_start_openbox() {
   xdotool set_num_desktops "$1"
   e2e_wait_for 5 eval "[ \"\$(xdotool get_num_desktops)\" = $1 ]" || e2e_fail "openbox did not take $1 desktops"
 }
+
+# How many connections process $1 holds to this display, counted from the server's side (ss -xp):
+# its sockets whose other end is the display's listening socket. Xvfb has no X-Resource.
+e2e_x_connections() {
+  local pid=$1 n=${DISPLAY#:} mine
+  n=${n%%.*}
+  mine=$(ls -l /proc/"$pid"/fd 2>/dev/null | sed -n 's/.*socket:\[\([0-9]*\)\].*/\1/p' | sort -u)
+  ss -xpn 2>/dev/null | awk -v path="X11-unix/X$n" 'index($5, path) {print $8}' | sort -u |
+    comm -12 - <(echo "$mine") | wc -l
+}

@@ -53,6 +53,12 @@ pos=$(icon_position) || e2e_fail "the sample's tray icon did not dock"
 [ "${pos#* }" -lt 24 ] || e2e_fail "the tray icon sits at $pos, not on the top edge"
 took=$(e2e_wait_width "$strip" ! 64 9) || e2e_fail "the strip icon stayed while the tray icon showed at $pos"
 echo "icon yielded after ${took}s"
+# A scan has read the tray on the worker: still only Qt's connection and the worker's.
+if command -v ss >/dev/null; then
+  links=$(e2e_x_connections "$APP_PID")
+  [ "$links" -le 2 ] || e2e_fail "the program holds $links X connections while the tray is scanned, expected 2"
+  echo "X connections during the scan: $links"
+fi
 e2e_tell_sample hide
 took=$(e2e_wait_width "$strip" = 64 9) || e2e_fail "the strip icon did not come back when the tray icon went"
 echo "icon back after ${took}s"

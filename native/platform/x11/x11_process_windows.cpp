@@ -12,7 +12,7 @@ namespace tabulo::x11 {
 
 ProcessWindows::~ProcessWindows()
 {
-    if (c_)
+    if (c_ && !shared_)
         xcb_disconnect(c_);
 }
 
@@ -20,12 +20,23 @@ bool ProcessWindows::connect()
 {
     if (c_ && !xcb_connection_has_error(c_) && root_)
         return true;
-    if (c_)
+    if (c_ && !shared_)
         xcb_disconnect(c_);
+    c_ = nullptr;
+    shared_.reset();
     root_ = 0;
     pid_ = type_ = dock_ = 0;
     int screen = 0;
-    c_ = xcb_connect(nullptr, &screen);
+    if (onWorker_) {
+        shared_ = WorkerConnection::get();
+        if (!shared_)
+            return false;
+        c_ = shared_->connection();
+        screen = shared_->screen();
+        events_ = shared_->sink();
+    } else {
+        c_ = xcb_connect(nullptr, &screen);
+    }
     if (xcb_connection_has_error(c_))
         return false;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
@@ -44,8 +55,8 @@ bool ProcessWindows::atoms(Clock::time_point deadline)
 {
     if (dock_)
         return true;
-    const auto atoms =
-        x11::internAtoms(c_, deadline, {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"});
+    const std::vector<std::string_view> names {"_NET_WM_PID", "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DOCK"};
+    const auto atoms = shared_ ? shared_->atoms(deadline, names) : x11::internAtoms(c_, deadline, names);
     if (!atoms)
         return false;
     pid_ = (*atoms)[0];
@@ -83,7 +94,7 @@ std::optional<std::vector<PanelWindow>> ProcessWindows::of(const std::vector<int
 {
     if (!connect() || !atoms(deadline))
         return std::nullopt;
-    Requests r(c_, deadline);
+    Requests r(c_, deadline, events_);
     const std::optional<std::vector<xcb_window_t>> windows = topLevel(r);
     if (!windows)
         return std::nullopt;

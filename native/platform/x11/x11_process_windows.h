@@ -14,10 +14,14 @@
 
 namespace tabulo::x11 {
 
-// Through a connection of its own, made on first use and again after the server went away. One thread.
+// Made on first use and again after the server went away. One thread: on the worker, its
+// shared connection (`onWorker`); elsewhere a connection of its own.
 class ProcessWindows {
 public:
-    ProcessWindows() = default;
+    explicit ProcessWindows(bool onWorker = false)
+        : onWorker_(onWorker)
+    {
+    }
     ~ProcessWindows();
     ProcessWindows(const ProcessWindows&) = delete;
     ProcessWindows& operator=(const ProcessWindows&) = delete;
@@ -32,6 +36,9 @@ private:
     bool atoms(Clock::time_point deadline);
     std::optional<std::vector<xcb_window_t>> topLevel(Requests& r);
 
+    const bool onWorker_;
+    std::shared_ptr<WorkerConnection> shared_;
+    EventSink events_;
     xcb_connection_t* c_ = nullptr;
     xcb_window_t root_ = 0;
     std::string host_;

@@ -3,9 +3,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,12 +27,17 @@ struct FreeReply {
 template <class T>
 using Owned = std::unique_ptr<T, FreeReply>;
 
+// Gets each event read on a connection while someone waited for replies.
+using EventSink = std::function<void(const xcb_generic_event_t*)>;
+
 // Requests left unanswered are discarded, so a server that answers late leaves nothing queued.
 class Requests {
 public:
-    Requests(xcb_connection_t* c, Clock::time_point deadline)
+    // Events read while waiting go to `events`; without one they are dropped.
+    Requests(xcb_connection_t* c, Clock::time_point deadline, EventSink events = {})
         : c_(c)
         , deadline_(deadline)
+        , events_(std::move(events))
     {
     }
     ~Requests()
@@ -71,9 +80,11 @@ public:
             }
             pollfd p {xcb_get_file_descriptor(c_), POLLIN, 0};
             poll(&p, 1, static_cast<int>(left));
-            // Events read while waiting are dropped; a connection that follows some learns that any came.
+            // A connection that follows some events learns that any came.
             while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
                 sawEvents_ = true;
+                if (events_)
+                    events_(event);
                 std::free(event);
             }
         }
@@ -85,6 +96,7 @@ public:
 private:
     xcb_connection_t* c_;
     Clock::time_point deadline_;
+    EventSink events_;
     std::set<unsigned> open_;
     bool expired_ = false;
     bool sawEvents_ = false;
@@ -92,9 +104,10 @@ private:
 
 // The atoms of `names`, in order, asked for in one round trip; none unless every one was answered.
 inline std::optional<std::vector<xcb_atom_t>> internAtoms(xcb_connection_t* c, Clock::time_point deadline,
-                                                          std::initializer_list<std::string_view> names)
+                                                          const std::vector<std::string_view>& names,
+                                                          EventSink events = {})
 {
-    Requests r(c, deadline);
+    Requests r(c, deadline, std::move(events));
     std::vector<unsigned> sequences;
     for (std::string_view name : names)
         sequences.push_back(r.add(xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.data()).sequence));
@@ -107,5 +120,93 @@ inline std::optional<std::vector<xcb_atom_t>> internAtoms(xcb_connection_t* c, C
     }
     return out;
 }
+
+// The worker's one connection to $DISPLAY, shared by the window server's captures and the tray's
+// reads. Events are read by whoever waits on it; they all go to `route`, where the one that
+// follows them (the captures' Damage notices) takes them, so none is lost to another reader.
+class WorkerConnection {
+public:
+    // The live one, or a new one when none lives or the last one broke; null without a display.
+    static std::shared_ptr<WorkerConnection> get()
+    {
+        static std::mutex mutex;
+        static std::weak_ptr<WorkerConnection> current;
+        std::lock_guard lock(mutex);
+        std::shared_ptr<WorkerConnection> c = current.lock();
+        if (c && !xcb_connection_has_error(c->c_))
+            return c;
+        int screen = 0;
+        xcb_connection_t* raw = xcb_connect(nullptr, &screen);
+        if (xcb_connection_has_error(raw)) {
+            xcb_disconnect(raw);
+            return nullptr;
+        }
+        c.reset(new WorkerConnection(raw, screen));
+        current = c;
+        return c;
+    }
+    ~WorkerConnection() { xcb_disconnect(c_); }
+    WorkerConnection(const WorkerConnection&) = delete;
+    WorkerConnection& operator=(const WorkerConnection&) = delete;
+
+    xcb_connection_t* connection() const { return c_; }
+    int screen() const { return screen_; }
+
+    // The one follower of events; empty to stop.
+    void follow(EventSink follower)
+    {
+        std::lock_guard lock(mutex_);
+        follower_ = std::move(follower);
+    }
+    void route(const xcb_generic_event_t* event)
+    {
+        std::lock_guard lock(mutex_);
+        if (follower_)
+            follower_(event);
+    }
+    EventSink sink()
+    {
+        return [this](const xcb_generic_event_t* event) { route(event); };
+    }
+
+    // Atoms are interned once on this connection, whichever reader asks first; none unless every
+    // one is known or was answered by `deadline`.
+    std::optional<std::vector<xcb_atom_t>> atoms(Clock::time_point deadline, std::vector<std::string_view> names)
+    {
+        std::vector<std::string_view> missing;
+        {
+            std::lock_guard lock(atomsMutex_);
+            for (std::string_view name : names)
+                if (!atoms_.count(std::string(name)))
+                    missing.push_back(name);
+        }
+        if (!missing.empty()) {
+            const auto asked = internAtoms(c_, deadline, missing, sink());
+            if (!asked)
+                return std::nullopt;
+            std::lock_guard lock(atomsMutex_);
+            for (size_t i = 0; i < missing.size(); ++i)
+                atoms_[std::string(missing[i])] = (*asked)[i];
+        }
+        std::lock_guard lock(atomsMutex_);
+        std::vector<xcb_atom_t> out;
+        for (std::string_view name : names)
+            out.push_back(atoms_.at(std::string(name)));
+        return out;
+    }
+
+private:
+    WorkerConnection(xcb_connection_t* c, int screen)
+        : c_(c)
+        , screen_(screen)
+    {
+    }
+    xcb_connection_t* c_;
+    int screen_;
+    std::mutex mutex_;
+    EventSink follower_;
+    std::mutex atomsMutex_;
+    std::map<std::string, xcb_atom_t> atoms_;
+};
 
 } // namespace tabulo::x11

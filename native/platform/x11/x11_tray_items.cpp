@@ -7,6 +7,11 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -33,11 +38,22 @@ class Link {
 public:
     // A following link learns of every change of the tray selection's owner from XFixes, so that
     // asking whether a tray runs costs no round trip while nothing changed.
+    // A link that follows nothing reads on the worker's shared connection, its events going to
+    // whoever follows them there.
     explicit Link(bool follow)
         : follow_(follow)
     {
         int screen = 0;
-        c_ = xcb_connect(nullptr, &screen);
+        if (follow) {
+            c_ = xcb_connect(nullptr, &screen);
+        } else {
+            shared_ = x11::WorkerConnection::get();
+            if (!shared_)
+                return;
+            c_ = shared_->connection();
+            screen = shared_->screen();
+            events_ = shared_->sink();
+        }
         if (xcb_connection_has_error(c_))
             return;
         const xcb_setup_t* setup = xcb_get_setup(c_);
@@ -53,18 +69,23 @@ public:
         if (gethostname(host, sizeof host - 1) == 0)
             host_ = host;
     }
-    ~Link() { xcb_disconnect(c_); }
+    ~Link()
+    {
+        if (!shared_)
+            xcb_disconnect(c_);
+    }
     Link(const Link&) = delete;
     Link& operator=(const Link&) = delete;
 
-    bool usable() const { return root_ != 0 && !xcb_connection_has_error(c_); }
+    bool usable() const { return c_ && root_ != 0 && !xcb_connection_has_error(c_); }
 
     // Atoms are asked for once; a server that did not answer in time is asked again next time.
     bool atoms(Clock::time_point deadline)
     {
         if (tray_)
             return true;
-        const auto atoms = x11::internAtoms(c_, deadline, {traySelection_, "_XEMBED_INFO", "_NET_WM_PID"});
+        const std::vector<std::string_view> names {traySelection_, "_XEMBED_INFO", "_NET_WM_PID"};
+        const auto atoms = shared_ ? shared_->atoms(deadline, names) : x11::internAtoms(c_, deadline, names);
         if (!atoms)
             return false;
         xembedInfo_ = (*atoms)[1];
@@ -112,7 +133,7 @@ public:
 private:
     bool startFollowing(Clock::time_point deadline)
     {
-        Requests r(c_, deadline);
+        Requests r(c_, deadline, events_);
         static constexpr char name[] = "XFIXES";
         auto extension =
             r.take<xcb_query_extension_reply_t>(r.add(xcb_query_extension(c_, sizeof name - 1, name).sequence));
@@ -142,6 +163,8 @@ private:
     std::optional<std::vector<xcb_window_t>> docked(Requests& r, uint32_t trayClient);
     int32_t processOf(const std::string& machine, uint32_t pid, const std::vector<std::string>& command);
 
+    std::shared_ptr<x11::WorkerConnection> shared_;
+    x11::EventSink events_;
     xcb_connection_t* c_ = nullptr;
     const bool follow_;
     bool following_ = false;
@@ -262,7 +285,7 @@ std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Cloc
 {
     if (!atoms(deadline))
         return std::nullopt;
-    Requests r(c_, deadline);
+    Requests r(c_, deadline, events_);
     const std::optional<xcb_window_t> owner = this->owner(r);
     if (!owner)
         return std::nullopt;
@@ -327,14 +350,158 @@ std::optional<std::vector<TrayItem>> Link::items(int32_t processIdentifier, Cloc
     return out;
 }
 
-// Two connections: the worker's reads never wait behind, or read the replies of, the main thread's.
+// Waits for one reply on a connection whose events are someone else's to read: only the reply is
+// taken, never an event. Null for an error or when the deadline passed.
+template <class T>
+Owned<T> awaitReply(xcb_connection_t* c, unsigned sequence, Clock::time_point deadline)
+{
+    xcb_flush(c);
+    for (;;) {
+        void* reply = nullptr;
+        xcb_generic_error_t* error = nullptr;
+        if (xcb_poll_for_reply(c, sequence, &reply, &error)) {
+            std::free(error);
+            return Owned<T>(static_cast<T*>(reply));
+        }
+        if (xcb_connection_has_error(c) || Clock::now() >= deadline) {
+            xcb_discard_reply(c, sequence);
+            return nullptr;
+        }
+        // Qt's reader thread may be the one reading the socket: look again in a moment.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// The tray selection's owner followed on Qt's own connection: XFixes names each new owner, and the
+// notices reach us through Qt's event filter, so after the first answer asking costs nothing.
+class QtTrayFollower final : private QAbstractNativeEventFilter {
+public:
+    // None unless Qt runs on X11 ($DISPLAY).
+    static std::unique_ptr<QtTrayFollower> make()
+    {
+        if (!qGuiApp || QGuiApplication::platformName() != QStringLiteral("xcb"))
+            return nullptr;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* c = x11 ? x11->connection() : nullptr;
+        if (!c || xcb_connection_has_error(c))
+            return nullptr;
+        return std::unique_ptr<QtTrayFollower>(new QtTrayFollower(c));
+    }
+    ~QtTrayFollower() override
+    {
+        if (QCoreApplication* app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+    QtTrayFollower(const QtTrayFollower&) = delete;
+    QtTrayFollower& operator=(const QtTrayFollower&) = delete;
+
+    bool trayRuns(Clock::time_point deadline)
+    {
+        if (!tray_ && !intern(deadline))
+            return false;
+        if (!selected_ && !select(deadline))
+            return false;
+        if (!owner_) {
+            // Notices dispatched after this answer are older or newer changes in order: the last one wins.
+            auto reply =
+                awaitReply<xcb_get_selection_owner_reply_t>(c_, xcb_get_selection_owner(c_, tray_).sequence, deadline);
+            if (!reply)
+                return false;
+            owner_ = reply->owner;
+        }
+        return *owner_ != XCB_NONE;
+    }
+
+private:
+    explicit QtTrayFollower(xcb_connection_t* c)
+        : c_(c)
+    {
+        // Qt connects to $DISPLAY; its screen is the number after the display's.
+        int screen = 0;
+        if (const char* display = std::getenv("DISPLAY"))
+            if (const char* colon = std::strrchr(display, ':'))
+                if (const char* dot = std::strchr(colon, '.'))
+                    screen = std::atoi(dot + 1);
+        selection_ = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
+        xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c_));
+        for (int i = 0; i < screen && it.rem; ++i)
+            xcb_screen_next(&it);
+        root_ = it.rem ? it.data->root : 0;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool intern(Clock::time_point deadline)
+    {
+        auto reply = awaitReply<xcb_intern_atom_reply_t>(
+            c_, xcb_intern_atom(c_, 0, uint16_t(selection_.size()), selection_.data()).sequence, deadline);
+        tray_ = reply ? reply->atom : 0;
+        return tray_ != 0;
+    }
+
+    bool select(Clock::time_point deadline)
+    {
+        // Qt negotiated XFixes on its connection already; asking again tells us it did.
+        const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c_, &xcb_xfixes_id);
+        if (!root_ || !extension || !extension->present)
+            return false;
+        auto version = awaitReply<xcb_xfixes_query_version_reply_t>(
+            c_, xcb_xfixes_query_version(c_, XCB_XFIXES_MAJOR_VERSION, XCB_XFIXES_MINOR_VERSION).sequence, deadline);
+        if (!version || version->major_version < 1)
+            return false;
+        notify_ = extension->first_event + XCB_XFIXES_SELECTION_NOTIFY;
+        xcb_xfixes_select_selection_input(c_, root_, tray_,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY
+                                              | XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+        xcb_flush(c_);
+        // Changes before the selection were not told: the owner is asked for after it.
+        owner_.reset();
+        selected_ = true;
+        return true;
+    }
+
+    // Main thread, as readable() is.
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (!selected_ || type != "xcb_generic_event_t")
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7f) != notify_)
+            return false;
+        const auto* notice = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(ev);
+        if (notice->selection != tray_)
+            return false;
+        // A destroyed owner window or a closed client leaves the selection without an owner.
+        owner_ =
+            notice->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER ? notice->owner : xcb_window_t(XCB_NONE);
+        return false; // Qt's own handling of XFixes (its clipboard) is left as it is
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = 0;
+    std::string selection_;
+    xcb_atom_t tray_ = 0;
+    uint8_t notify_ = 0;
+    bool selected_ = false;
+    std::optional<xcb_window_t> owner_;
+};
+
+// The main thread follows the tray on Qt's connection when Qt runs on X11 (else on a link of its
+// own); the worker reads on a link of its own, so its reads never wait behind the main thread's.
 class X11TrayItems final : public TrayItems {
 public:
     bool readable() override
     {
         // The main thread must not hang on a server that stopped answering.
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(120);
+        if (!triedQt_) {
+            triedQt_ = true;
+            qt_ = QtTrayFollower::make();
+        }
+        if (qt_)
+            return qt_->trayRuns(deadline);
         Link* l = link(main_, true);
-        return l && l->trayRuns(Clock::now() + std::chrono::milliseconds(120));
+        return l && l->trayRuns(deadline);
     }
 
     std::optional<std::vector<TrayItem>> items(int32_t processIdentifier, double timeout) override
@@ -355,6 +522,8 @@ private:
         return slot->usable() ? slot.get() : nullptr;
     }
 
+    bool triedQt_ = false;
+    std::unique_ptr<QtTrayFollower> qt_;
     std::unique_ptr<Link> main_;
     std::unique_ptr<Link> worker_;
 };

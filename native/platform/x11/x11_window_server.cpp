@@ -17,6 +17,7 @@
 
 #include "native/platform/window_server.h"
 #include "native/platform/x11/x11_properties.h"
+#include "native/platform/x11/x11_requests.h"
 
 namespace tabulo {
 namespace {
@@ -32,8 +33,9 @@ Reply<T> own(T* reply)
 
 class X11WindowServer final : public WindowServer {
 public:
-    X11WindowServer(xcb_connection_t* connection, xcb_screen_t* screen, double pixelsPerPoint)
-        : c_(connection)
+    X11WindowServer(std::shared_ptr<x11::WorkerConnection> connection, xcb_screen_t* screen, double pixelsPerPoint)
+        : shared_(std::move(connection))
+        , c_(shared_->connection())
         , screen_(screen)
         , pixelsPerPoint_(pixelsPerPoint > 0 ? pixelsPerPoint : 1)
     {
@@ -49,13 +51,15 @@ public:
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c_, &xcb_damage_id);
         if (damage && extension && extension->present)
             damageEvent_ = extension->first_event + XCB_DAMAGE_NOTIFY;
+        // The tray's reads on this connection hand over the notices they come across.
+        shared_->follow([this](const xcb_generic_event_t* event) { note(event); });
     }
 
     ~X11WindowServer() override
     {
         release();
         detachShm();
-        xcb_disconnect(c_);
+        shared_->follow({});
     }
 
     WindowCapture capture(uint32_t window, const CaptureSize& size, bool onlyIfChanged) override
@@ -132,17 +136,21 @@ private:
     void dropErrors()
     {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-            if (damageEvent_ && (event->response_type & 0x7f) == damageEvent_) {
-                const auto* notice = reinterpret_cast<xcb_damage_notify_event_t*>(event);
-                if (auto it = tracked_.find(notice->drawable);
-                    it != tracked_.end() && it->second.damage == notice->damage) {
-                    it->second.drawn = it->second.damaged = it->second.busy = true;
-                    xcb_damage_subtract(c_, notice->damage, XCB_NONE, XCB_NONE);
-                }
-            }
+            note(event);
             free(event);
         }
         xcb_flush(c_);
+    }
+
+    void note(const xcb_generic_event_t* event)
+    {
+        if (!damageEvent_ || (event->response_type & 0x7f) != damageEvent_)
+            return;
+        const auto* notice = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
+        if (auto it = tracked_.find(notice->drawable); it != tracked_.end() && it->second.damage == notice->damage) {
+            it->second.drawn = it->second.damaged = it->second.busy = true;
+            xcb_damage_subtract(c_, notice->damage, XCB_NONE, XCB_NONE);
+        }
     }
 
     // Whether the window's off-screen copy may be read: it has been drawn into since it was
@@ -329,6 +337,7 @@ private:
         shmSize_ = 0;
     }
 
+    std::shared_ptr<x11::WorkerConnection> shared_;
     xcb_connection_t* c_;
     xcb_screen_t* screen_;
     xcb_atom_t netIcon_;
@@ -346,20 +355,15 @@ private:
 
 std::unique_ptr<WindowServer> makeX11WindowServer(double pixelsPerPoint)
 {
-    int screenNumber = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screenNumber);
-    if (xcb_connection_has_error(c)) {
-        xcb_disconnect(c);
+    std::shared_ptr<x11::WorkerConnection> shared = x11::WorkerConnection::get();
+    if (!shared)
         return nullptr;
-    }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; it.rem && i < screenNumber; ++i)
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(shared->connection()));
+    for (int i = 0; it.rem && i < shared->screen(); ++i)
         xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(c);
+    if (!it.rem)
         return nullptr;
-    }
-    return std::make_unique<X11WindowServer>(c, it.data, pixelsPerPoint);
+    return std::make_unique<X11WindowServer>(std::move(shared), it.data, pixelsPerPoint);
 }
 
 } // namespace tabulo
