@@ -550,8 +550,7 @@ TEST_F(DesktopTest, PollReadsTheSnapshotOnlyWhenItsTextChanged)
 {
     json answer = {{"width", 42}};
     int reads = 0;
-    desktop.nativeIfChanged = [&](const std::string& command,
-                                  std::string& last) -> base::Result<std::optional<json>> {
+    desktop.nativeIfChanged = [&](const std::string& command, std::string& last) -> base::Result<std::optional<json>> {
         EXPECT_EQ(command, "snapshot");
         if (answer.dump() == last)
             return std::optional<json>();
