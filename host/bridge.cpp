@@ -84,6 +84,34 @@ base::Result<void*> bindSymbol(void* library, const char* name, const std::strin
 
 base::Result<nlohmann::json> NativeBridge::invoke(const std::string& command, const nlohmann::ordered_json& args) const
 {
+    std::string bytes;
+    if (auto exchanged = exchange(command, args); !exchanged)
+        return std::unexpected(exchanged.error());
+    else
+        bytes = std::move(*exchanged);
+    // Nearly every poll's answer: nothing queued. It needs no parser.
+    if (bytes == R"({"data":[],"ok":true})")
+        return nlohmann::json::array();
+    return decodeEnvelope(bytes);
+}
+
+base::Result<std::optional<nlohmann::json>> NativeBridge::invokeIfChanged(const std::string& command,
+                                                                          std::string& lastText) const
+{
+    auto bytes = exchange(command, nullptr);
+    if (!bytes)
+        return std::unexpected(bytes.error());
+    if (*bytes == lastText)
+        return std::nullopt;
+    auto data = decodeEnvelope(*bytes);
+    if (!data)
+        return std::unexpected(data.error());
+    lastText = std::move(*bytes);
+    return std::optional<nlohmann::json>(std::move(*data));
+}
+
+base::Result<std::string> NativeBridge::exchange(const std::string& command, const nlohmann::ordered_json& args) const
+{
     // {"args": …, "command": …} written straight out: the same text hostDump gives the object,
     // without building it.
     std::string request = R"({"args":)";
@@ -111,10 +139,7 @@ base::Result<nlohmann::json> NativeBridge::invoke(const std::string& command, co
 
     if (bytes.empty())
         return base::fail(base::translated(noResponse));
-    // Nearly every poll's answer: nothing queued. It needs no parser.
-    if (bytes == R"({"data":[],"ok":true})")
-        return nlohmann::json::array();
-    return decodeEnvelope(bytes);
+    return bytes;
 }
 
 base::Result<NativeBridge> loadBridgeAt(const std::string& path)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,14 @@ struct NativeBridge {
     // One exchange. `args` null is sent as JSON null. The response's "data" member (null when
     // it has none), or the library's error.
     base::Result<nlohmann::json> invoke(const std::string& command, const nlohmann::ordered_json& args = nullptr) const;
+    // The same exchange without arguments, its answer read only when its text differs from
+    // `lastText` (which it then becomes): nullopt when the library said the same again.
+    base::Result<std::optional<nlohmann::json>> invokeIfChanged(const std::string& command,
+                                                                std::string& lastText) const;
+
+private:
+    // The response's text, or why there is none.
+    base::Result<std::string> exchange(const std::string& command, const nlohmann::ordered_json& args) const;
 };
 
 // Opens "../Frameworks/TabuloNative.dylib" next to the running executable. The error names the

@@ -231,8 +231,7 @@ void Desktop::syncNative()
         return;
     if (auto configured = call("configure", config::toOrderedJson(prefs)); !configured)
         failure = configured.error().description;
-    if (auto data = call("snapshot"))
-        (void)decodeSnapshot(*data, state); // a partly decoded snapshot still updates what it carried
+    readSnapshot();
     if (!state.DockError.empty())
         failure = state.DockError;
     refresh();
@@ -264,13 +263,33 @@ void Desktop::poll()
         refresh();
     if (pollSuccesses_ % 8 != 0 || closing)
         return;
-    Snapshot fresh;
-    auto snapshot = call("snapshot");
-    if (!snapshot || !decodeSnapshot(*snapshot, fresh))
-        return;
-    state = std::move(fresh);
+    if (nativeIfChanged) {
+        // At rest the answer is the same text each time: nothing to read.
+        auto changed = nativeIfChanged("snapshot", polledSnapshot_);
+        if (!changed)
+            return;
+        Snapshot fresh;
+        if (*changed) {
+            if (!decodeSnapshot(**changed, fresh))
+                return;
+            state = std::move(fresh);
+        }
+    } else {
+        Snapshot fresh;
+        auto snapshot = call("snapshot");
+        if (!snapshot || !decodeSnapshot(*snapshot, fresh))
+            return;
+        state = std::move(fresh);
+    }
     if (state.SettingsVisible)
         refresh();
+}
+
+void Desktop::readSnapshot()
+{
+    polledSnapshot_.clear();
+    if (auto data = call("snapshot"))
+        (void)decodeSnapshot(*data, state); // a partly decoded snapshot still updates what it carried
 }
 
 void Desktop::handleEvent(const NativeEvent& e)

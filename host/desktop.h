@@ -84,6 +84,11 @@ public:
 
     // Fields of the record, in declaration order.
     Invoke native;
+    // The library's answer to a command without arguments, read only when its text differs from
+    // `lastText` (which it then becomes); nullopt: the same text again. Empty: the poll reads
+    // every snapshot through `native`.
+    std::function<base::Result<std::optional<nlohmann::json>>(const std::string& command, std::string& lastText)>
+        nativeIfChanged;
     config::Preferences prefs;
     std::string configPath;
     Snapshot state;
@@ -150,12 +155,15 @@ public:
 private:
     bool handleReaction(const NativeEvent& e);
     bool handleDockReaction(const NativeEvent& e);
+    // The snapshot read into `state` outside the poll; the poll's next one is then read again.
+    void readSnapshot();
 
     Shell& shell_;
     std::unique_ptr<Ticker> pollTicker_;
     bool polling_ = false;
     std::string stripShortcut_; // registered; empty when the desktop refused it
     unsigned long pollSuccesses_ = 0;
+    std::string polledSnapshot_; // the text of the snapshot the poll last read into `state`
 };
 
 // Host JSON decoding of the records (keys matched without regard to case; missing keys

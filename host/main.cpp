@@ -69,11 +69,14 @@ int main(int argc, char** argv)
 
     const char* qaEnv = std::getenv("TABULO_QA_DIR");
     host::Desktop desktop(shell, dataDir + "/config.json", qaEnv ? qaEnv : "");
-    desktop.loadNative = [&shell]() -> base::Result<host::Invoke> {
+    desktop.loadNative = [&shell, &desktop]() -> base::Result<host::Invoke> {
         auto bridge = host::loadBridge();
         if (!bridge)
             return std::unexpected(bridge.error());
         bridge->onMain = [&shell](const std::function<void()>& work) { return shell.runOnMainAndWait(work); };
+        desktop.nativeIfChanged = [b = *bridge](const std::string& command, std::string& lastText) {
+            return b.invokeIfChanged(command, lastText);
+        };
         return
             [b = *bridge](const std::string& command, const nlohmann::ordered_json& a) { return b.invoke(command, a); };
     };

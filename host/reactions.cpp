@@ -304,8 +304,7 @@ bool Desktop::handleReaction(const NativeEvent& e)
                               : base::translated(QT_TRANSLATE_NOOP(
                                   "Tolvane", "仍未找到系统托盘或 StatusNotifier 宿主；启动带托盘的面板后再检测。"));
         }
-        if (auto snapshot = call("snapshot"))
-            (void)decodeSnapshot(*snapshot, state);
+        readSnapshot();
     } else {
         return false;
     }

@@ -121,6 +121,16 @@ struct NativeController::Impl final : StripActions {
     // Many updates in a moment draw once.
     void launcherChanged();
     nlohmann::json snapshot() const;
+    // The snapshot without "visible" and "running", which grow with the applications.
+    nlohmann::json snapshotRest() const;
+    struct SnapshotLists {
+        std::vector<AppEntry> visibleFrom;
+        std::vector<RunningApp> runningFrom;
+        nlohmann::json visible;
+        nlohmann::json running;
+        uint64_t generation = 0; // changes whenever the two lists do
+    };
+    const SnapshotLists& snapshotLists() const;
 
     void launchEntry(const AppEntry& entry);
     std::unique_ptr<QMenu> buildContextMenu(const AppEntry& entry);
@@ -187,6 +197,8 @@ struct NativeController::Impl final : StripActions {
     std::vector<std::string> hidden;
     bool pending = false;
     std::string lastAction;
+    // The snapshot's two long lists, made again only when what they show changed.
+    mutable SnapshotLists lists;
 
     Launcher launcher;
     Menus menus;
@@ -484,17 +496,38 @@ CardSubject NativeController::Impl::describe(const AppEntry& entry)
     return subject;
 }
 
-nlohmann::json NativeController::Impl::snapshot() const
+const NativeController::Impl::SnapshotLists& NativeController::Impl::snapshotLists() const
 {
     using nlohmann::json;
-    json visible = json::array();
+    // Compared by value: cheap beside building and writing out a hundred applications again.
+    if (lists.generation != 0 && lists.visibleFrom == visibleEntries && lists.runningFrom == running)
+        return lists;
+    lists.visible = json::array();
     for (const auto& e : visibleEntries)
-        visible.push_back(e.toJson());
-    json runningApps = json::array();
+        lists.visible.push_back(e.toJson());
+    lists.running = json::array();
     // The program itself is no application the user runs, as the strip and the menus agree.
     for (const auto& app : running)
         if (app.activationPolicy == ActivationPolicy::Regular && app.processIdentifier != platform.ownProcess)
-            runningApps.push_back(AppEntry::fromRunning(app).toJson());
+            lists.running.push_back(AppEntry::fromRunning(app).toJson());
+    lists.visibleFrom = visibleEntries;
+    lists.runningFrom = running;
+    ++lists.generation;
+    return lists;
+}
+
+nlohmann::json NativeController::Impl::snapshot() const
+{
+    nlohmann::json out = snapshotRest();
+    const SnapshotLists& made = snapshotLists();
+    out["visible"] = made.visible;
+    out["running"] = made.running;
+    return out;
+}
+
+nlohmann::json NativeController::Impl::snapshotRest() const
+{
+    using nlohmann::json;
     json detected = json::object();
     for (const auto& [id, state] : extras.detections())
         detected[id] = state;
@@ -528,9 +561,7 @@ nlohmann::json NativeController::Impl::snapshot() const
     const ScreenCaptureAccess* capture = platform.screenAccess;
     json out = {
         {"trusted", trusted()},
-        {"visible", visible},
         {"hidden", hidden},
-        {"running", runningApps},
         {"detections", detected},
         {"scanning", extras.scanning()},
         {"width", width},
@@ -655,6 +686,16 @@ uint64_t NativeController::refreshCount() const { return d->refreshes; }
 void NativeController::scanExtras() { d->extras.scan(); }
 bool NativeController::trusted() const { return d->trusted(); }
 nlohmann::json NativeController::snapshot() const { return d->snapshot(); }
+NativeController::SnapshotParts NativeController::snapshotParts() const
+{
+    return {d->snapshotLists().generation, d->snapshotRest()};
+}
+void NativeController::addSnapshotLists(nlohmann::json& rest) const
+{
+    const Impl::SnapshotLists& made = d->snapshotLists();
+    rest["visible"] = made.visible;
+    rest["running"] = made.running;
+}
 void NativeController::emitError(const std::string& message) { d->emit(errorEvent(message)); }
 void NativeController::emit(const nlohmann::json& event) { d->emit(event); }
 nlohmann::json NativeController::takeEvents()

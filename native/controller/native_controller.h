@@ -42,6 +42,16 @@ public:
     // Whether applications' status items can be read: the last answer, never a wait on a bus.
     bool trusted() const;
     nlohmann::json snapshot() const;
+    // The snapshot in two parts: a number that changes whenever its "visible" and "running"
+    // lists do, and every other member. Equal parts make an equal snapshot.
+    struct SnapshotParts {
+        uint64_t lists = 0;
+        nlohmann::json rest;
+        bool operator==(const SnapshotParts&) const = default;
+    };
+    SnapshotParts snapshotParts() const;
+    // Completes `rest` of snapshotParts() into the snapshot.
+    void addSnapshotLists(nlohmann::json& rest) const;
 
     void emitError(const std::string& message);
     void emit(const nlohmann::json& event);

@@ -85,6 +85,8 @@ Result<json> Dispatcher::start(const json& args)
         controller_->stop();
         controller_.reset();
     }
+    // A later controller may live at the same address: its lists are its own.
+    snapshotAnswer_.reset();
     ControllerPlatform platform = makePlatform_();
     platform.screenAccess = &screenAccess_;
     auto controller = std::make_shared<NativeController>(std::move(platform));
@@ -302,6 +304,8 @@ Result<json> Dispatcher::stop(const json&)
         controller_->stop();
         controller_.reset();
     }
+    // A later controller may live at the same address: its lists are its own.
+    snapshotAnswer_.reset();
     return none();
 }
 

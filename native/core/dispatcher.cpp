@@ -42,6 +42,8 @@ char* copyOut(const std::string& text) { return strdup(text.c_str()); }
 // always nothing is queued: that answer is a fixed text, given without parsing or encoding.
 constexpr std::string_view pollRequest = R"({"args":null,"command":"events"})";
 constexpr const char* nothingQueued = R"({"data":[],"ok":true})";
+// The host asks for the snapshot every 2 s, and at rest its answer does not change.
+constexpr std::string_view snapshotRequest = R"({"args":null,"command":"snapshot"})";
 
 } // namespace
 
@@ -81,6 +83,27 @@ std::shared_ptr<AppCatalog> Dispatcher::applications()
     return applications_;
 }
 
+// The answer kept from the last snapshot while neither its lists nor its other members changed;
+// those members are few, so comparing them costs little beside writing the lists out again.
+std::optional<std::string> Dispatcher::snapshotText()
+{
+    try {
+        NativeController::SnapshotParts parts = controller_->snapshotParts();
+        if (snapshotAnswer_ && snapshotAnswer_->controller == controller_.get() && snapshotAnswer_->parts == parts)
+            return snapshotAnswer_->text;
+        nlohmann::json data = parts.rest;
+        controller_->addSnapshotLists(data);
+        std::optional<std::string> text = encodeSuccess(data);
+        if (!text)
+            return std::nullopt;
+        ++snapshotsWritten_;
+        snapshotAnswer_ = SnapshotAnswer {controller_.get(), std::move(parts), *text};
+        return text;
+    } catch (const std::exception&) {
+        return std::nullopt; // the ordinary way answers, with its error
+    }
+}
+
 Result<nlohmann::json> Dispatcher::dispatchRequest(const nlohmann::json& root)
 {
     if (!root.is_object())
@@ -103,6 +126,9 @@ std::string Dispatcher::call(const char* request)
 {
     if (request && request == pollRequest && !(controller_ && controller_->hasEvents()))
         return nothingQueued;
+    if (request && request == snapshotRequest && controller_)
+        if (std::optional<std::string> text = snapshotText())
+            return std::move(*text);
     try {
         const Result<nlohmann::json> parsed = parseRequest(request);
         Result<nlohmann::json> result = parsed ? dispatchRequest(*parsed) : std::unexpected(parsed.error());

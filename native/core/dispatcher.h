@@ -4,10 +4,12 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
+#include "native/controller/native_controller.h"
 #include "native/model/result.h"
 
 namespace tabulo {
@@ -43,6 +45,8 @@ public:
     Result<nlohmann::json> dispatch(const std::string& command, const nlohmann::json& args);
 
     NativeController* controller() const { return controller_.get(); }
+    // How often the snapshot's answer was written out rather than given again unchanged.
+    uint64_t snapshotsWritten() const { return snapshotsWritten_; }
 
 private:
     struct Command;
@@ -85,6 +89,9 @@ private:
     // controller's workspace.
     std::shared_ptr<AppCatalog> applications();
 
+    // The snapshot's answer as last written; nullopt when it could not be written.
+    std::optional<std::string> snapshotText();
+
     ScreenCaptureAccess& screenAccess_;
     PlatformFactory makePlatform_;
     std::shared_ptr<Worker> worker_;
@@ -93,6 +100,13 @@ private:
     std::shared_ptr<std::atomic<bool>> listInstalled_ = std::make_shared<std::atomic<bool>>(false);
     // Shared only so late completions (screenRetry) can hold it weakly.
     std::shared_ptr<NativeController> controller_;
+    struct SnapshotAnswer {
+        const NativeController* controller = nullptr;
+        NativeController::SnapshotParts parts;
+        std::string text;
+    };
+    std::optional<SnapshotAnswer> snapshotAnswer_;
+    uint64_t snapshotsWritten_ = 0;
 };
 
 } // namespace tabulo

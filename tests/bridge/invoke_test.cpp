@@ -121,6 +121,35 @@ TEST_F(InvokeTest, DataIsHandedBackRawWithUnknownMembersIgnored)
 
 // A response is read up to 16 MiB: a longer one is cut there (and fails to decode), one of
 // exactly that size is whole.
+// The poll's snapshot: read when its text changed, not when the library said the same again; an
+// answer that could not be read is read (and refused) again rather than taken as known.
+TEST_F(InvokeTest, AnAnswerIsReadOnlyWhenItsTextChanged)
+{
+    std::string last;
+    fake.response = R"({"data":{"width":3},"ok":true})";
+    auto first = bridge.invokeIfChanged("snapshot", last);
+    ASSERT_TRUE(first && *first);
+    EXPECT_EQ(**first, (json {{"width", 3}}));
+    EXPECT_EQ(fake.lastRequest, R"({"args":null,"command":"snapshot"})");
+    auto again = bridge.invokeIfChanged("snapshot", last);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(*again);
+    EXPECT_EQ(fake.frees, 2);
+
+    fake.response = R"({"data":{"width":4},"ok":true})";
+    auto changed = bridge.invokeIfChanged("snapshot", last);
+    ASSERT_TRUE(changed && *changed);
+    EXPECT_EQ(**changed, (json {{"width", 4}}));
+
+    fake.response = R"({"error":"坏了","ok":false})";
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(errorText(bridge.invokeIfChanged("snapshot", last)), "坏了");
+    fake.response = std::nullopt;
+    EXPECT_EQ(errorText(bridge.invokeIfChanged("snapshot", last)), "原生模块没有响应");
+    fake.response = R"({"data":{"width":4},"ok":true})";
+    EXPECT_FALSE(*bridge.invokeIfChanged("snapshot", last));
+}
+
 TEST_F(InvokeTest, ResponsesAreCutAtSixteenMebibytes)
 {
     constexpr size_t limit = 16 * 1024 * 1024;

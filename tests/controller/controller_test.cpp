@@ -161,6 +161,33 @@ TEST_F(ControllerTest, OneBatchOfChangesMakesExactlyOneRefresh)
     EXPECT_EQ(controller.refreshCount(), refreshes + 1);
 }
 
+// The snapshot's long lists are made again only when what they show changed; the host asks for
+// the snapshot every 2 s, and at rest nothing has.
+TEST_F(ControllerTest, TheSnapshotsListsAreMadeAgainOnlyWhenTheyChange)
+{
+    configure({{"pinned", {app("a", "/apps/a")}}});
+    controller.start();
+    fake.workspace->setApps({"10|a|/apps/a|A", "11|b|/apps/b|B"});
+    fake.workspace->publish({WorkspaceEvent::Launch});
+    const NativeController::SnapshotParts first = controller.snapshotParts();
+    EXPECT_EQ(controller.snapshotParts(), first);
+    fake.workspace->publish({WorkspaceEvent::Launch}); // the same desktop again
+    EXPECT_EQ(controller.snapshotParts(), first);
+    json whole = first.rest;
+    controller.addSnapshotLists(whole);
+    EXPECT_EQ(whole, snapshot());
+    EXPECT_EQ(ids(whole["running"]), (std::vector<std::string> {"a", "b"}));
+
+    fake.workspace->setApps({"10|a|/apps/a|A", "11|b|/apps/b|B", "12|c|/apps/c|C"});
+    fake.workspace->publish({WorkspaceEvent::Launch});
+    const NativeController::SnapshotParts second = controller.snapshotParts();
+    EXPECT_NE(second.lists, first.lists);
+    EXPECT_EQ(ids(snapshot()["running"]), (std::vector<std::string> {"a", "b", "c"}));
+    // A change among the other members shows in the rest.
+    configure({{"pinned", {app("a", "/apps/a")}}, {"centered", true}});
+    EXPECT_NE(controller.snapshotParts().rest, second.rest);
+}
+
 TEST_F(ControllerTest, AScreenChangeForcesWhatTheTimerHoldsBack)
 {
     controller.start();

@@ -544,6 +544,40 @@ TEST_F(DesktopTest, PollTakesASnapshotEveryEighthSuccess)
     EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d .*boom\n$)"))) << log;
 }
 
+// At rest the library gives the same snapshot text each time: the poll reads it only when it
+// changed, and again after the state was read from another snapshot meanwhile.
+TEST_F(DesktopTest, PollReadsTheSnapshotOnlyWhenItsTextChanged)
+{
+    json answer = {{"width", 42}};
+    int reads = 0;
+    desktop.nativeIfChanged = [&](const std::string& command, std::string& last) -> base::Result<std::optional<json>> {
+        EXPECT_EQ(command, "snapshot");
+        if (answer.dump() == last)
+            return std::optional<json>();
+        ++reads;
+        last = answer.dump();
+        return std::optional<json>(answer);
+    };
+    const auto eightPolls = [&] { pollBatches(std::vector<std::optional<json>>(8, json::array())); };
+    eightPolls();
+    EXPECT_EQ(desktop.state.Width, 42);
+    eightPolls();
+    EXPECT_EQ(reads, 1) << "the same text is not read again";
+    EXPECT_EQ(desktop.state.Width, 42);
+    EXPECT_EQ(native.count("snapshot"), 0);
+
+    native.answer("snapshot", json {{"width", 7}});
+    desktop.syncNative();
+    EXPECT_EQ(desktop.state.Width, 7);
+    eightPolls();
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(desktop.state.Width, 42) << "the state holds another snapshot now: the known text is read";
+
+    answer = {{"width", 43}};
+    eightPolls();
+    EXPECT_EQ(desktop.state.Width, 43);
+}
+
 TEST_F(DesktopTest, PollSkipsThePeriodicSnapshotWhileClosingOrWhenItFails)
 {
     desktop.native = native;

@@ -166,6 +166,30 @@ TEST_F(CommandsTest, SnapshotReportsThePermissionHolderTheCommandsUse)
     EXPECT_EQ(snapshot["preview"], json::object());
 }
 
+// The host asks for the snapshot every 2 s: an unchanged one is the same text, not written again.
+TEST_F(CommandsTest, AnUnchangedSnapshotIsTheSameTextWithoutWritingItAgain)
+{
+    const std::string request = json {{"args", nullptr}, {"command", "snapshot"}}.dump();
+    data("start");
+    const std::string first = dispatcher.call(request.c_str());
+    const uint64_t written = dispatcher.snapshotsWritten();
+    EXPECT_EQ(dispatcher.call(request.c_str()), first);
+    EXPECT_EQ(dispatcher.snapshotsWritten(), written);
+    EXPECT_EQ(json::parse(first)["data"], dispatcher.controller()->snapshot());
+
+    data("screenRetry");
+    screenLog.answer(std::nullopt);
+    const std::string changed = dispatcher.call(request.c_str());
+    EXPECT_NE(changed, first);
+    EXPECT_EQ(dispatcher.snapshotsWritten(), written + 1);
+    EXPECT_EQ(json::parse(changed)["data"]["screenCapture"], true);
+
+    // A new controller writes its own, even where nothing it reports differs.
+    data("start");
+    (void)dispatcher.call(request.c_str());
+    EXPECT_EQ(dispatcher.snapshotsWritten(), written + 2);
+}
+
 TEST_F(CommandsTest, SelfPreviewWithoutItsOwnWindowFailsInsteadOfAnsweringSuccess)
 {
     data("start", {{"qaMode", true}});

@@ -330,8 +330,19 @@ private:
         switch (ev->response_type & ~0x80) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
-            if (p->window != root_ && !cache_.count(p->window))
-                return false;
+            if (p->window != root_) {
+                if (!cache_.count(p->window))
+                    return false;
+                // A window's other properties (the window manager's own among them) and, while
+                // no card shows titles, its title wake nothing: a window renaming itself is free.
+                const unsigned f = fieldOf(p->atom);
+                if (!f)
+                    return false;
+                if ((f == FNetName || f == FName) && !followTitles_) {
+                    staleTitles_[p->window] |= f;
+                    return false;
+                }
+            }
             about = root_;
             break;
         }

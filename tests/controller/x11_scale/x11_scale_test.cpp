@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include "native/platform/client_windows.h"
 #include "native/platform/status_item.h"
 #include "native/settings/settings_model.h"
 #include "native/settings/settings_window.h"
@@ -55,6 +56,58 @@ std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, const 
     }
     free(atom);
     return out;
+}
+
+// On Qt's connection every event of a followed window passes Qt's filter on the main thread: a
+// title nobody shows, and properties the reader does not read, must not wake it.
+TEST(OnQtsConnection, ATitleNoCardShowsWakesNothing)
+{
+    std::unique_ptr<ClientWindows> reader = makeX11ClientWindows();
+    ASSERT_TRUE(reader->connected());
+    ASSERT_EQ(reader->fileDescriptor(), -1) << "Qt's connection serves";
+    int wakes = 0;
+    reader->setNotify([&] { ++wakes; });
+    xcb_connection_t* client = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(client)).data->root;
+    const xcb_window_t w = xcb_generate_id(client);
+    xcb_create_window(client, XCB_COPY_FROM_PARENT, w, root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(client, w);
+    const auto rename = [&](const std::string& title) {
+        xcb_change_property(client, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(title.size()), title.data());
+        free(xcb_get_input_focus_reply(client, xcb_get_input_focus(client), nullptr));
+        QTest::qWait(100);
+    };
+    const auto titleNow = [&] {
+        for (const ClientWindow& shown : reader->windows())
+            if (shown.window == w)
+                return shown.identity.title;
+        return std::string("(not shown)");
+    };
+    free(xcb_get_input_focus_reply(client, xcb_get_input_focus(client), nullptr));
+    QTest::qWait(100);
+    reader->drain();
+    ASSERT_EQ(titleNow(), "");
+
+    wakes = 0;
+    rename("one");
+    const char visible[] = "_NET_WM_VISIBLE_NAME";
+    auto* atom = xcb_intern_atom_reply(client, xcb_intern_atom(client, 0, strlen(visible), visible), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_change_property(client, XCB_PROP_MODE_REPLACE, w, atom->atom, XCB_ATOM_STRING, 8, 3, "one");
+    free(atom);
+    rename("two");
+    EXPECT_EQ(wakes, 0);
+    EXPECT_FALSE(reader->drain().any());
+    EXPECT_EQ(titleNow(), "two") << "read when the windows are asked for";
+
+    reader->followTitles(true);
+    rename("three");
+    EXPECT_GT(wakes, 0);
+    EXPECT_TRUE(reader->drain().title);
+    EXPECT_EQ(titleNow(), "three");
+    xcb_disconnect(client);
 }
 
 TEST(AtScaleTwo, TheStripReservesItsBandInDevicePixels)
