@@ -255,25 +255,7 @@ void WindowPreview::showWithoutImage(uint64_t task, const ServerWindow& target)
         wait(task, passInterval);
         return;
     }
-    QPointer<WindowPreview> self(this);
-    services_.worker->submit(
-        [server = services_.windowServer, self, task, target]() -> Worker::Completion {
-            QImage icon = server->icon(target.id, 96);
-            return [self, task, target, icon = std::move(icon)] {
-                if (!self || self->task_ != task || self->stopped_)
-                    return;
-                self->presentWithoutImage(target, icon);
-                if (!self->isSwitching_)
-                    self->updateStepButtons();
-                self->wait(task, passInterval);
-            };
-        },
-        [self, task, target](const std::string&) {
-            if (!self || self->task_ != task || self->stopped_)
-                return;
-            self->presentWithoutImage(target, QImage());
-            self->wait(task, passInterval);
-        });
+    presentWithIcon(task, target, &WindowPreview::presentWithoutImage);
 }
 
 void WindowPreview::showHidden(uint64_t task, const ServerWindow& target)
@@ -291,24 +273,29 @@ void WindowPreview::showHidden(uint64_t task, const ServerWindow& target)
         wait(task, passInterval);
         return;
     }
+    presentWithIcon(task, target, &WindowPreview::presentHidden);
+}
+
+void WindowPreview::presentWithIcon(uint64_t task, const ServerWindow& target, Present how)
+{
     QPointer<WindowPreview> self(this);
     services_.worker->submit(
-        [server = services_.windowServer, self, task, target]() -> Worker::Completion {
+        [server = services_.windowServer, self, task, target, how]() -> Worker::Completion {
             QImage icon = server->icon(target.id, 96);
-            return [self, task, target, icon = std::move(icon)] {
+            return [self, task, target, how, icon = std::move(icon)] {
                 if (!self || self->task_ != task || self->stopped_)
                     return;
-                self->presentHidden(target, icon);
+                ((*self).*how)(target, icon);
                 if (!self->isSwitching_)
                     self->updateStepButtons();
                 self->wait(task, passInterval);
             };
         },
-        [self, task, target](const std::string&) {
-            // Without its icon the hidden window still shows its title; the next pass asks again.
+        [self, task, target, how](const std::string&) {
+            // Without its icon the window still shows its title; the next pass asks again.
             if (!self || self->task_ != task || self->stopped_)
                 return;
-            self->presentHidden(target, QImage());
+            ((*self).*how)(target, QImage());
             self->wait(task, passInterval);
         });
 }

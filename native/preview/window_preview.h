@@ -115,6 +115,10 @@ private:
     void captured(uint64_t task, const ServerWindow& target, WindowCapture capture);
     void showHidden(uint64_t task, const ServerWindow& target);
     void showWithoutImage(uint64_t task, const ServerWindow& target);
+    // Asks the worker for the window's icon, then presents the window with it (without one when
+    // it cannot be had) and waits for the next pass.
+    using Present = void (WindowPreview::*)(const ServerWindow&, const QImage&);
+    void presentWithIcon(uint64_t task, const ServerWindow& target, Present how);
     // The window's icon (else the application's) and title filling the image area, `mark` below.
     QImage iconPicture(const ServerWindow& window, const QImage& windowIcon, const QString& mark) const;
     void display(const QImage& image, const ServerWindow& window, const std::string& state, const QString& mark);
