@@ -33,10 +33,9 @@ Reply<T> own(T* reply)
 
 class X11WindowServer final : public WindowServer {
 public:
-    X11WindowServer(std::shared_ptr<x11::WorkerConnection> connection, xcb_screen_t* screen, double pixelsPerPoint)
+    X11WindowServer(std::shared_ptr<x11::WorkerConnection> connection, double pixelsPerPoint)
         : shared_(std::move(connection))
         , c_(shared_->connection())
-        , screen_(screen)
         , pixelsPerPoint_(pixelsPerPoint > 0 ? pixelsPerPoint : 1)
     {
         auto shm = own(xcb_shm_query_version_reply(c_, xcb_shm_query_version(c_), nullptr));
@@ -339,7 +338,6 @@ private:
 
     std::shared_ptr<x11::WorkerConnection> shared_;
     xcb_connection_t* c_;
-    xcb_screen_t* screen_;
     xcb_atom_t netIcon_;
     bool shmOffered_ = false;
     bool compositeOffered_ = false;
@@ -358,12 +356,7 @@ std::unique_ptr<WindowServer> makeX11WindowServer(double pixelsPerPoint)
     std::shared_ptr<x11::WorkerConnection> shared = x11::WorkerConnection::get();
     if (!shared)
         return nullptr;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(shared->connection()));
-    for (int i = 0; it.rem && i < shared->screen(); ++i)
-        xcb_screen_next(&it);
-    if (!it.rem)
-        return nullptr;
-    return std::make_unique<X11WindowServer>(std::move(shared), it.data, pixelsPerPoint);
+    return std::make_unique<X11WindowServer>(std::move(shared), pixelsPerPoint);
 }
 
 } // namespace tabulo
