@@ -4,6 +4,7 @@
 #
 #   bench_init BUILD_DIR   sets APP, BARE, WATCH; starts Xvfb and a session bus; exports DISPLAY, HOME, TABULO_DATA_DIR, XDG_*
 #   bench_start PROGRAM    starts it in the background; its pid in STARTED
+#   bench_start_desktop BUILD_DIR   bench_init, then openbox, the bundle (app) and the bare window (bare); farm
 #   cpu_threads PID        tid, CPU nanoseconds (scheduler accounting) and name of each live thread
 #   cpu_delta BEFORE AFTER nanoseconds between two cpu_threads listings
 #   cpu_ticks PID          CPU time of the whole process in clock ticks (coarser, ended threads included)
@@ -98,3 +99,17 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
 median() { sort -n | awk '{a[NR]=$1} END {if (NR) print a[int((NR+1)/2)]}'; }
+
+# The window-count benchmarks' start: openbox, the bundle (pid in app) and the bare window (pid in
+# bare) on the private display; the farm program in farm (FARM overrides it).
+bench_start_desktop() {
+  local build=${1:?build directory}
+  farm=${FARM:-$build/bench/idle/window_farm}
+  [ -x "$farm" ] || { echo "build first (ninja -C $build window_farm): $farm" >&2; exit 1; }
+  command -v openbox >/dev/null || { echo "openbox is not installed (scripts/setup)" >&2; exit 1; }
+  bench_init "$build"
+  bench_start openbox
+  sleep 1
+  bench_start "$APP"; app=$STARTED
+  bench_start "$BARE"; bare=$STARTED
+}

@@ -9,15 +9,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 source "$root/bench/idle/lib.sh"
 build=${1:-$root/build}
 seconds=${2:-60}
-farm=${FARM:-$build/bench/idle/window_farm}
-[ -x "$farm" ] || { echo "build first (ninja -C $build window_farm): $farm" >&2; exit 1; }
-command -v openbox >/dev/null || { echo "openbox is not installed (scripts/setup)" >&2; exit 1; }
-bench_init "$build"
-
-bench_start openbox
-sleep 1
-bench_start "$APP"; app=$STARTED
-bench_start "$BARE"; bare=$STARTED
+bench_start_desktop "$build"
 
 # One application: a farm process of COUNT windows under its own class; RATE renames a second.
 application() { # NAME COUNT [RATE]
