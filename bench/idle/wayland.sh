@@ -15,9 +15,11 @@ rss_kb() { awk '/^VmRSS/ {print $2}' /proc/"$1"/status; }
 # Prints "<percent of a core> <rss MiB>" for PID over SECONDS.
 rest() {
   local pid=$1 s=$2 a b
+  kill -0 "$pid" 2>/dev/null || { echo "the program is not running" >&2; exit 1; }
   a=$(cpu_ns "$pid")
   sleep "$s"
   b=$(cpu_ns "$pid")
+  kill -0 "$pid" 2>/dev/null || { echo "the program ended while measured" >&2; exit 1; }
   awk -v n=$((b - a)) -v s="$s" -v r="$(rss_kb "$pid")" 'BEGIN {printf "%.3f %% of a core, rss %.1f MiB\n", 100 * n / 1e9 / s, r / 1024}'
 }
 renamer='i=0; while :; do printf "\033]2;renaming %d\007" $i; i=$((i + 1)); sleep 0.1; done'
