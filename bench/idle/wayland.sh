@@ -47,11 +47,13 @@ sway_start_app
 sleep 8
 wayland_pid=$APP_PID
 echo "load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "sway, 3 windows, $seconds s:  $(rest "$wayland_pid" "$seconds")"
+r=$(rest "$wayland_pid" "$seconds") || exit 1
+echo "sway, 3 windows, $seconds s:  $r"
 sway_as_user foot -a delta -T renaming sh -c "$renamer" >/dev/null 2>&1 &
 SWAY_PIDS+=($!)
 sleep 3
-echo "sway, + renaming, $seconds s: $(rest "$wayland_pid" "$seconds")"
+r=$(rest "$wayland_pid" "$seconds") || exit 1
+echo "sway, + renaming, $seconds s: $r"
 kill "$wayland_pid"
 
 # X11: Xvfb with openbox, xterm clients.
@@ -73,8 +75,10 @@ for id in alpha beta gamma; do xterm -class "$id" -T "$id window" -e sleep 600 &
 x11_pid=$!
 SWAY_PIDS+=("$x11_pid")
 sleep 8
-echo "X11, 3 windows, $seconds s:   $(rest "$x11_pid" "$seconds")"
+r=$(rest "$x11_pid" "$seconds") || exit 1
+echo "X11, 3 windows, $seconds s:   $r"
 xterm -class delta -T renaming -e sh -c "$renamer" & SWAY_PIDS+=($!)
 sleep 3
-echo "X11, + renaming, $seconds s:  $(rest "$x11_pid" "$seconds")"
+r=$(rest "$x11_pid" "$seconds") || exit 1
+echo "X11, + renaming, $seconds s:  $r"
 rm -rf "$x"
