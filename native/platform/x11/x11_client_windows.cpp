@@ -1,22 +1,29 @@
 // The one X11 reader of client windows: atoms interned once, a cache per window, one property re-read per change.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QThread>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 
 #include "native/platform/client_windows.h"
 #include "native/platform/process_table.h"
 #include "native/platform/x11/x11_properties.h"
+#include "native/platform/x11/x11_requests.h"
 
 namespace tabulo {
 namespace {
@@ -92,8 +99,12 @@ std::string rawText(const xcb_get_property_reply_t* r)
 class X11ClientWindows final : public ClientWindows, private QAbstractNativeEventFilter {
 public:
     // With `shared` (Qt's own connection) the events come through Qt's event filter; otherwise the
-    // reader connects to `display` itself and reads its socket.
-    X11ClientWindows(const char* display, xcb_connection_t* shared)
+    // reader connects to `display` itself and reads its socket. With `notices` too (the worker's
+    // connection to the same display), client windows' property changes are asked for there and
+    // read when the main loop is about to sleep anyway: a window renaming itself then wakes no
+    // thread of ours, where on Qt's connection each change woke Qt's event thread and the main one.
+    X11ClientWindows(const char* display, xcb_connection_t* shared,
+                     std::shared_ptr<x11::WorkerConnection> notices = nullptr)
     {
         int screen = 0;
         xcb_connection_t* c = shared ? shared : xcb_connect(display, &screen);
@@ -129,6 +140,8 @@ public:
                 xcb_get_window_attributes_reply(c_, xcb_get_window_attributes(c_, root_), nullptr));
             mask |= a ? a->your_event_mask : 0;
             QCoreApplication::instance()->installNativeEventFilter(this);
+            if (notices && !xcb_connection_has_error(notices->connection()))
+                takeNoticesFrom(std::move(notices));
         }
         xcb_change_window_attributes(c_, root_, XCB_CW_EVENT_MASK, &mask);
         listDirty_ = activeDirty_ = desktopDirty_ = true;
@@ -137,6 +150,10 @@ public:
 
     ~X11ClientWindows() override
     {
+        if (notices_) {
+            notices_->unfollow(this);
+            context_.reset();
+        }
         if (shared_) {
             if (QCoreApplication* app = QCoreApplication::instance())
                 app->removeNativeEventFilter(this);
@@ -153,6 +170,7 @@ public:
 
     const std::vector<ClientWindow>& windows() override
     {
+        catchUp();
         if (!staleTitles_.empty() && c_) {
             for (const auto& [w, fields] : staleTitles_)
                 if (cache_.count(w))
@@ -182,7 +200,22 @@ public:
     }
 
     bool waiting() const override { return waiting_; }
-    void followTitles(bool on) override { followTitles_ = on; }
+
+    void followTitles(bool on) override
+    {
+        followTitles_ = on;
+        followingTitles_ = on;
+        if (!notices_)
+            return;
+        // A card shows titles: its window's changes are read as they come, not at the next sleep.
+        if (on && !noticesNotifier_) {
+            noticesNotifier_ = new QSocketNotifier(xcb_get_file_descriptor(n_), QSocketNotifier::Read, context_.get());
+            QObject::connect(noticesNotifier_, &QSocketNotifier::activated, context_.get(), [this] { catchUp(); });
+        } else if (!on && noticesNotifier_) {
+            delete std::exchange(noticesNotifier_, nullptr);
+        }
+        catchUp();
+    }
 
     WindowChanges drain() override
     {
@@ -190,6 +223,7 @@ public:
         if (!c_)
             return changes_;
         if (shared_) {
+            catchUp();
             // Qt reads the events; what came through its filter is waiting here.
             for (const RawEvent& raw : std::exchange(inbox_, {}))
                 take(reinterpret_cast<xcb_generic_event_t*>(const_cast<uint8_t*>(raw.data())));
@@ -323,24 +357,29 @@ private:
     // Qt's event filter, on the main thread: keeps a copy of what the reader follows.
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
     {
-        if (type != "xcb_generic_event_t")
-            return false;
-        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if (type == "xcb_generic_event_t")
+            keep(static_cast<const xcb_generic_event_t*>(message));
+        return false;
+    }
+
+    // Copies an event the reader follows into the inbox, and tells of the first one.
+    void keep(const xcb_generic_event_t* ev)
+    {
         xcb_window_t about = 0;
         switch (ev->response_type & ~0x80) {
         case XCB_PROPERTY_NOTIFY: {
             const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
             if (p->window != root_) {
                 if (!cache_.count(p->window))
-                    return false;
+                    return;
                 // A window's other properties (the window manager's own among them) and, while
                 // no card shows titles, its title wake nothing: a window renaming itself is free.
                 const unsigned f = fieldOf(p->atom);
                 if (!f)
-                    return false;
+                    return;
                 if ((f == FNetName || f == FName) && !followTitles_) {
                     staleTitles_[p->window] |= f;
-                    return false;
+                    return;
                 }
             }
             about = root_;
@@ -368,22 +407,75 @@ private:
             // Without a window manager the focus says which window is active.
             const auto* f = reinterpret_cast<const xcb_focus_in_event_t*>(ev);
             if (managed_ || !cache_.count(f->event))
-                return false;
+                return;
             about = root_;
             break;
         }
         default:
-            return false;
+            return;
         }
         // Structure events of Qt's own windows reach it directly; the reader follows the root's.
         if (about != root_)
-            return false;
+            return;
         RawEvent raw;
         std::memcpy(raw.data(), ev, raw.size());
         inbox_.push_back(raw);
         if (inbox_.size() == 1 && arrived_)
             arrived_();
-        return false;
+    }
+
+    void takeNoticesFrom(std::shared_ptr<x11::WorkerConnection> notices)
+    {
+        notices_ = std::move(notices);
+        n_ = notices_->connection();
+        context_ = std::make_unique<QObject>();
+        notices_->follow(this, [this](const xcb_generic_event_t* ev) { park(ev); });
+        if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
+            QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, context_.get(), [this] { catchUp(); });
+        // A loop that nothing else wakes still hears of them within a second.
+        auto* floor = new QTimer(context_.get());
+        floor->setTimerType(Qt::VeryCoarseTimer);
+        QObject::connect(floor, &QTimer::timeout, context_.get(), [this] { catchUp(); });
+        floor->start(1000);
+    }
+
+    // The notices connection's follower, on whichever thread read the event (the worker's
+    // captures and tray reads take events off it too).
+    void park(const xcb_generic_event_t* ev)
+    {
+        const uint8_t type = ev->response_type & ~0x80;
+        if (type != XCB_PROPERTY_NOTIFY && type != XCB_FOCUS_IN)
+            return;
+        RawEvent raw;
+        std::memcpy(raw.data(), ev, raw.size());
+        bool first = false;
+        {
+            std::lock_guard lock(parkedMutex_);
+            first = parked_.empty();
+            parked_.push_back(raw);
+        }
+        // Read by the worker while a card shows titles: the main thread hears of it now.
+        if (first && followingTitles_ && QThread::currentThread() != context_->thread())
+            QMetaObject::invokeMethod(
+                context_.get(), [this] { catchUp(); }, Qt::QueuedConnection);
+    }
+
+    // Main thread: reads what waits on the notices connection and keeps what the reader follows.
+    void catchUp()
+    {
+        if (!notices_)
+            return;
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(n_)) {
+            notices_->route(ev);
+            std::free(ev);
+        }
+        std::vector<RawEvent> parked;
+        {
+            std::lock_guard lock(parkedMutex_);
+            parked.swap(parked_);
+        }
+        for (const RawEvent& raw : parked)
+            keep(reinterpret_cast<const xcb_generic_event_t*>(raw.data()));
     }
 
     bool shown(const Entry& e) const { return managed_ || (e.viewable && !e.overrideRedirect && !e.inputOnly); }
@@ -469,6 +561,7 @@ private:
             const std::unordered_set<xcb_window_t> now(list.begin(), list.end());
             for (auto it = cache_.begin(); it != cache_.end();)
                 it = now.count(it->first) ? std::next(it) : cache_.erase(it);
+            bool askedForNotices = false;
             for (xcb_window_t w : list) {
                 if (cache_.count(w))
                     continue;
@@ -477,13 +570,18 @@ private:
                 // a window manager no property says where the keyboard went: its focus does.
                 const uint32_t mask =
                     XCB_EVENT_MASK_PROPERTY_CHANGE | (managed_ ? 0u : uint32_t(XCB_EVENT_MASK_FOCUS_CHANGE));
-                if (!shared_ || (w & ~ownIdMask_) != ownIdBase_)
-                    xcb_change_window_attributes(c_, w, XCB_CW_EVENT_MASK, &mask);
+                if (!shared_ || (w & ~ownIdMask_) != ownIdBase_) {
+                    xcb_change_window_attributes(notices_ ? n_ : c_, w, XCB_CW_EVENT_MASK, &mask);
+                    askedForNotices = askedForNotices || notices_;
+                }
                 Entry e;
                 e.window.window = w;
                 cache_.emplace(w, std::move(e));
                 pending_[w] = FAll;
             }
+            // Asked on the other connection: the server has taken the request before we read.
+            if (askedForNotices)
+                std::free(xcb_get_input_focus_reply(n_, xcb_get_input_focus(n_), nullptr));
             if (list != order_) {
                 order_ = std::move(list);
                 changes_.list = true;
@@ -711,7 +809,14 @@ private:
     uint64_t identityVersions_ = 0;
     bool waiting_ = false;
     bool followTitles_ = false;
+    std::atomic<bool> followingTitles_ {false}; // followTitles_, as the worker's thread reads it
     bool shared_ = false;
+    std::shared_ptr<x11::WorkerConnection> notices_;
+    xcb_connection_t* n_ = nullptr;
+    std::unique_ptr<QObject> context_; // notices' timer, notifier and queued calls; gone before the reader
+    QSocketNotifier* noticesNotifier_ = nullptr;
+    std::mutex parkedMutex_;
+    std::vector<RawEvent> parked_;
     uint32_t ownIdBase_ = 0, ownIdMask_ = 0;
     std::vector<RawEvent> inbox_;
     std::function<void()> arrived_;
@@ -727,7 +832,7 @@ std::unique_ptr<ClientWindows> makeX11ClientWindows(const char* display)
     if (!display && qGuiApp && QGuiApplication::platformName() == QStringLiteral("xcb"))
         if (auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
             qt = x11->connection();
-    return std::make_unique<X11ClientWindows>(display, qt);
+    return std::make_unique<X11ClientWindows>(display, qt, qt ? x11::WorkerConnection::get() : nullptr);
 }
 
 } // namespace tabulo

@@ -121,9 +121,10 @@ inline std::optional<std::vector<xcb_atom_t>> internAtoms(xcb_connection_t* c, C
     return out;
 }
 
-// The worker's one connection to $DISPLAY, shared by the window server's captures and the tray's
-// reads. Events are read by whoever waits on it; they all go to `route`, where the one that
-// follows them (the captures' Damage notices) takes them, so none is lost to another reader.
+// The worker's one connection to $DISPLAY, shared by the window server's captures, the tray's
+// reads and the client-window reader's property notices. Events are read by whoever waits on it
+// (on any thread); they all go to `route`, where each follower takes those it follows, so none
+// is lost to another reader.
 class WorkerConnection {
 public:
     // The live one, or a new one when none lives or the last one broke; null without a display.
@@ -152,17 +153,23 @@ public:
     xcb_connection_t* connection() const { return c_; }
     int screen() const { return screen_; }
 
-    // The one follower of events; empty to stop.
-    void follow(EventSink follower)
+    // `who` follows every event read from now on, until it stops; the sink may be called on any
+    // thread that reads the connection, and never after `unfollow` returned.
+    void follow(const void* who, EventSink follower)
     {
         std::lock_guard lock(mutex_);
-        follower_ = std::move(follower);
+        followers_[who] = std::move(follower);
+    }
+    void unfollow(const void* who)
+    {
+        std::lock_guard lock(mutex_);
+        followers_.erase(who);
     }
     void route(const xcb_generic_event_t* event)
     {
         std::lock_guard lock(mutex_);
-        if (follower_)
-            follower_(event);
+        for (const auto& [who, follower] : followers_)
+            follower(event);
     }
     EventSink sink()
     {
@@ -204,7 +211,7 @@ private:
     xcb_connection_t* c_;
     int screen_;
     std::mutex mutex_;
-    EventSink follower_;
+    std::map<const void*, EventSink> followers_;
     std::mutex atomsMutex_;
     std::map<std::string, xcb_atom_t> atoms_;
 };

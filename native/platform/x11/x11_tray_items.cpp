@@ -118,7 +118,7 @@ public:
             if (knownOwner_)
                 return *knownOwner_ != XCB_NONE;
         }
-        Requests r(c_, deadline);
+        Requests r(c_, deadline, events_);
         auto reply = r.take<xcb_get_selection_owner_reply_t>(r.add(xcb_get_selection_owner(c_, tray_).sequence));
         if (!reply)
             return false;

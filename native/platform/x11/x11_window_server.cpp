@@ -4,7 +4,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -50,15 +53,16 @@ public:
         const xcb_query_extension_reply_t* extension = xcb_get_extension_data(c_, &xcb_damage_id);
         if (damage && extension && extension->present)
             damageEvent_ = extension->first_event + XCB_DAMAGE_NOTIFY;
-        // The tray's reads on this connection hand over the notices they come across.
-        shared_->follow([this](const xcb_generic_event_t* event) { note(event); });
+        // Other readers of this connection (the tray's, the window reader's on the main thread)
+        // hand over the notices they come across.
+        shared_->follow(this, [this](const xcb_generic_event_t* event) { note(event); });
     }
 
     ~X11WindowServer() override
     {
         release();
         detachShm();
-        shared_->follow({});
+        shared_->unfollow(this);
     }
 
     WindowCapture capture(uint32_t window, const CaptureSize& size, bool onlyIfChanged) override
@@ -130,26 +134,35 @@ private:
         bool busy = false; // drawn into since the previous look
     };
 
-    // Errors of requests whose replies were not awaited arrive as events, as do Damage notices;
-    // nobody else reads this connection. Damage is noted (and re-armed), everything else dropped.
+    // Errors of requests whose replies were not awaited arrive as events, as do Damage notices.
+    // Every event read goes to the connection's followers; Damage is noted (and re-armed) here.
     void dropErrors()
     {
         while (xcb_generic_event_t* event = xcb_poll_for_event(c_)) {
-            note(event);
+            shared_->route(event);
             free(event);
         }
+        std::vector<std::pair<xcb_drawable_t, xcb_damage_damage_t>> notices;
+        {
+            std::lock_guard lock(noticesMutex_);
+            notices.swap(notices_);
+        }
+        for (const auto& [drawable, damage] : notices)
+            if (auto it = tracked_.find(drawable); it != tracked_.end() && it->second.damage == damage) {
+                it->second.drawn = it->second.damaged = it->second.busy = true;
+                xcb_damage_subtract(c_, damage, XCB_NONE, XCB_NONE);
+            }
         xcb_flush(c_);
     }
 
+    // Called by whichever thread read the notice: kept for the worker's next capture.
     void note(const xcb_generic_event_t* event)
     {
         if (!damageEvent_ || (event->response_type & 0x7f) != damageEvent_)
             return;
         const auto* notice = reinterpret_cast<const xcb_damage_notify_event_t*>(event);
-        if (auto it = tracked_.find(notice->drawable); it != tracked_.end() && it->second.damage == notice->damage) {
-            it->second.drawn = it->second.damaged = it->second.busy = true;
-            xcb_damage_subtract(c_, notice->damage, XCB_NONE, XCB_NONE);
-        }
+        std::lock_guard lock(noticesMutex_);
+        notices_.emplace_back(notice->drawable, notice->damage);
     }
 
     // Whether the window's off-screen copy may be read: it has been drawn into since it was
@@ -347,6 +360,8 @@ private:
     double pixelsPerPoint_ = 1;
     uint8_t damageEvent_ = 0; // response type of a Damage notice; 0 without the extension
     std::map<xcb_window_t, Tracked> tracked_;
+    std::mutex noticesMutex_;
+    std::vector<std::pair<xcb_drawable_t, xcb_damage_damage_t>> notices_;
 };
 
 } // namespace

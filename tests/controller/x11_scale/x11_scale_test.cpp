@@ -1,10 +1,14 @@
 // Our windows on a real X display at Qt's scale 2: what the server is told is in device pixels, and
 // the settings window fits a screen that is small in logical pixels.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QScreen>
 #include <QTest>
@@ -14,6 +18,7 @@
 
 #include "native/platform/client_windows.h"
 #include "native/platform/status_item.h"
+#include "native/platform/x11/x11_requests.h"
 #include "native/settings/settings_model.h"
 #include "native/settings/settings_window.h"
 
@@ -107,6 +112,83 @@ TEST(OnQtsConnection, ATitleNoCardShowsWakesNothing)
     EXPECT_GT(wakes, 0);
     EXPECT_TRUE(reader->drain().title);
     EXPECT_EQ(titleNow(), "three");
+    xcb_disconnect(client);
+}
+
+// A client window's property changes are asked for on the worker's connection and read when the
+// main loop sleeps anyway: a window renaming itself reaches no thread of Qt's, and a change the strip
+// shows still arrives, also when the worker's own reads took it off that connection.
+TEST(OnQtsConnection, AClientWindowsChangesNeverReachQt)
+{
+    struct Seen final : QAbstractNativeEventFilter {
+        xcb_window_t window = 0;
+        int properties = 0;
+        bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+        {
+            const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+            if (type == "xcb_generic_event_t" && (ev->response_type & ~0x80) == XCB_PROPERTY_NOTIFY
+                && reinterpret_cast<const xcb_property_notify_event_t*>(ev)->window == window)
+                ++properties;
+            return false;
+        }
+    } seen;
+    qApp->installNativeEventFilter(&seen);
+    std::unique_ptr<ClientWindows> reader = makeX11ClientWindows();
+    int wakes = 0;
+    reader->setNotify([&] { ++wakes; });
+    xcb_connection_t* client = xcb_connect(nullptr, nullptr);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(client)).data->root;
+    const xcb_window_t w = xcb_generate_id(client);
+    xcb_create_window(client, XCB_COPY_FROM_PARENT, w, root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(client, w);
+    const auto sync = [&] { free(xcb_get_input_focus_reply(client, xcb_get_input_focus(client), nullptr)); };
+    const auto attention = [&] {
+        for (const ClientWindow& shown : reader->windows())
+            if (shown.window == w)
+                return shown.attention;
+        return false;
+    };
+    const auto urge = [&](bool on) {
+        const uint32_t hints[9] = {on ? 1u << 8 : 0u};
+        xcb_change_property(client, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+        sync();
+    };
+    sync();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        reader->drain();
+        return std::any_of(reader->windows().begin(), reader->windows().end(),
+                           [&](const ClientWindow& c) { return c.window == w; });
+    }));
+    seen.window = w;
+
+    for (const char* title : {"one", "two", "three"}) {
+        xcb_change_property(client, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                            uint32_t(strlen(title)), title);
+        sync();
+        QTest::qWait(50);
+    }
+    EXPECT_EQ(seen.properties, 0) << "Qt's connection never hears of them";
+
+    wakes = 0;
+    urge(true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wakes > 0; }, 3000)) << "a change the strip shows arrives by itself";
+    EXPECT_TRUE(reader->drain().state);
+    EXPECT_TRUE(attention());
+
+    // The worker's reads take whatever events wait on its connection; they are handed over.
+    urge(false);
+    std::shared_ptr<x11::WorkerConnection> worker = x11::WorkerConnection::get();
+    ASSERT_NE(worker, nullptr);
+    std::thread([&] {
+        const auto until = x11::Clock::now() + std::chrono::seconds(3);
+        x11::Requests r(worker->connection(), until, worker->sink());
+        r.take<xcb_get_input_focus_reply_t>(r.add(xcb_get_input_focus(worker->connection()).sequence));
+    }).join();
+    EXPECT_TRUE(reader->drain().state);
+    EXPECT_FALSE(attention());
+    EXPECT_EQ(seen.properties, 0);
+    qApp->removeNativeEventFilter(&seen);
     xcb_disconnect(client);
 }
 
