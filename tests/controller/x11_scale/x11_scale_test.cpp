@@ -63,8 +63,18 @@ std::vector<uint32_t> cardinals(xcb_connection_t* c, xcb_window_t window, const 
     return out;
 }
 
-// On Qt's connection every event of a followed window passes Qt's filter on the main thread: a
-// title nobody shows, and properties the reader does not read, must not wake it.
+// A client's top-level window, 50 by 50, mapped.
+xcb_window_t mappedWindow(xcb_connection_t* client)
+{
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(client)).data->root;
+    const xcb_window_t w = xcb_generate_id(client);
+    xcb_create_window(client, XCB_COPY_FROM_PARENT, w, root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(client, w);
+    return w;
+}
+
+// A title nobody shows, and properties the reader does not read, must not wake the reader.
 TEST(OnQtsConnection, ATitleNoCardShowsWakesNothing)
 {
     std::unique_ptr<ClientWindows> reader = makeX11ClientWindows();
@@ -73,11 +83,7 @@ TEST(OnQtsConnection, ATitleNoCardShowsWakesNothing)
     int wakes = 0;
     reader->setNotify([&] { ++wakes; });
     xcb_connection_t* client = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(client)).data->root;
-    const xcb_window_t w = xcb_generate_id(client);
-    xcb_create_window(client, XCB_COPY_FROM_PARENT, w, root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_map_window(client, w);
+    const xcb_window_t w = mappedWindow(client);
     const auto rename = [&](const std::string& title) {
         xcb_change_property(client, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
                             uint32_t(title.size()), title.data());
@@ -137,11 +143,7 @@ TEST(OnQtsConnection, AClientWindowsChangesNeverReachQt)
     int wakes = 0;
     reader->setNotify([&] { ++wakes; });
     xcb_connection_t* client = xcb_connect(nullptr, nullptr);
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(client)).data->root;
-    const xcb_window_t w = xcb_generate_id(client);
-    xcb_create_window(client, XCB_COPY_FROM_PARENT, w, root, 0, 0, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
-                      XCB_COPY_FROM_PARENT, 0, nullptr);
-    xcb_map_window(client, w);
+    const xcb_window_t w = mappedWindow(client);
     const auto sync = [&] { free(xcb_get_input_focus_reply(client, xcb_get_input_focus(client), nullptr)); };
     const auto attention = [&] {
         for (const ClientWindow& shown : reader->windows())
