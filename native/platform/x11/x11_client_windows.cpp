@@ -207,13 +207,7 @@ public:
         followingTitles_ = on;
         if (!notices_)
             return;
-        // A card shows titles: its window's changes are read as they come, not at the next sleep.
-        if (on && !noticesNotifier_) {
-            noticesNotifier_ = new QSocketNotifier(xcb_get_file_descriptor(n_), QSocketNotifier::Read, context_.get());
-            QObject::connect(noticesNotifier_, &QSocketNotifier::activated, context_.get(), [this] { catchUp(); });
-        } else if (!on && noticesNotifier_) {
-            delete std::exchange(noticesNotifier_, nullptr);
-        }
+        watchNotices();
         catchUp();
     }
 
@@ -426,10 +420,8 @@ private:
 
     void takeNoticesFrom(std::shared_ptr<x11::WorkerConnection> notices)
     {
-        notices_ = std::move(notices);
-        n_ = notices_->connection();
         context_ = std::make_unique<QObject>();
-        notices_->follow(this, [this](const xcb_generic_event_t* ev) { park(ev); });
+        attachNotices(std::move(notices));
         if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance())
             QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, context_.get(), [this] { catchUp(); });
         // A loop that nothing else wakes still hears of them within a second.
@@ -437,6 +429,62 @@ private:
         floor->setTimerType(Qt::VeryCoarseTimer);
         QObject::connect(floor, &QTimer::timeout, context_.get(), [this] { catchUp(); });
         floor->start(1000);
+    }
+
+    void attachNotices(std::shared_ptr<x11::WorkerConnection> notices)
+    {
+        notices_ = std::move(notices);
+        n_ = notices_ ? notices_->connection() : nullptr;
+        if (notices_)
+            notices_->follow(this, [this](const xcb_generic_event_t* ev) { park(ev); });
+        delete std::exchange(noticesNotifier_, nullptr);
+        watchNotices();
+    }
+
+    // While a card shows titles its window's changes are read as they come, not at the next sleep.
+    void watchNotices()
+    {
+        if (followTitles_ && n_ && !noticesNotifier_) {
+            noticesNotifier_ = new QSocketNotifier(xcb_get_file_descriptor(n_), QSocketNotifier::Read, context_.get());
+            QObject::connect(noticesNotifier_, &QSocketNotifier::activated, context_.get(), [this] { catchUp(); });
+        } else if (!followTitles_ && noticesNotifier_) {
+            delete std::exchange(noticesNotifier_, nullptr);
+        }
+    }
+
+    // The notices connection broke while the display lives on: the client windows are asked for
+    // their changes again on a new one (or Qt's, failing that) and read again in full, since what
+    // changed meanwhile is unknown.
+    void renewNotices()
+    {
+        notices_->unfollow(this);
+        attachNotices(x11::WorkerConnection::get());
+        std::vector<xcb_window_t> all;
+        for (const auto& [w, e] : cache_) {
+            all.push_back(w);
+            pending_[w] = FAll;
+        }
+        askForChanges(all);
+        if (arrived_)
+            arrived_();
+    }
+
+    // Asked for before their properties are read, so that no change falls between the two.
+    void askForChanges(const std::vector<xcb_window_t>& windows)
+    {
+        // Without a window manager no property says where the keyboard went: its focus does.
+        const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | (managed_ ? 0u : uint32_t(XCB_EVENT_MASK_FOCUS_CHANGE));
+        bool asked = false;
+        for (xcb_window_t w : windows) {
+            // On Qt's connection its own windows keep Qt's mask, which has property changes.
+            if (shared_ && (w & ~ownIdMask_) == ownIdBase_)
+                continue;
+            xcb_change_window_attributes(n_ ? n_ : c_, w, XCB_CW_EVENT_MASK, &mask);
+            asked = true;
+        }
+        // Asked on the other connection: the server has taken the request before we read.
+        if (asked && n_)
+            std::free(xcb_get_input_focus_reply(n_, xcb_get_input_focus(n_), nullptr));
     }
 
     // The notices connection's follower, on whichever thread read the event (the worker's
@@ -465,7 +513,9 @@ private:
     {
         if (!notices_)
             return;
-        while (xcb_generic_event_t* ev = xcb_poll_for_event(n_)) {
+        if (xcb_connection_has_error(n_) && !xcb_connection_has_error(c_))
+            renewNotices();
+        while (xcb_generic_event_t* ev = n_ ? xcb_poll_for_event(n_) : nullptr) {
             notices_->route(ev);
             std::free(ev);
         }
@@ -561,27 +611,17 @@ private:
             const std::unordered_set<xcb_window_t> now(list.begin(), list.end());
             for (auto it = cache_.begin(); it != cache_.end();)
                 it = now.count(it->first) ? std::next(it) : cache_.erase(it);
-            bool askedForNotices = false;
+            std::vector<xcb_window_t> fresh;
             for (xcb_window_t w : list) {
                 if (cache_.count(w))
                     continue;
-                // Asked for changes before reading, so none falls between the two. On Qt's
-                // connection its own windows keep Qt's mask, which has property changes. Without
-                // a window manager no property says where the keyboard went: its focus does.
-                const uint32_t mask =
-                    XCB_EVENT_MASK_PROPERTY_CHANGE | (managed_ ? 0u : uint32_t(XCB_EVENT_MASK_FOCUS_CHANGE));
-                if (!shared_ || (w & ~ownIdMask_) != ownIdBase_) {
-                    xcb_change_window_attributes(notices_ ? n_ : c_, w, XCB_CW_EVENT_MASK, &mask);
-                    askedForNotices = askedForNotices || notices_;
-                }
+                fresh.push_back(w);
                 Entry e;
                 e.window.window = w;
                 cache_.emplace(w, std::move(e));
                 pending_[w] = FAll;
             }
-            // Asked on the other connection: the server has taken the request before we read.
-            if (askedForNotices)
-                std::free(xcb_get_input_focus_reply(n_, xcb_get_input_focus(n_), nullptr));
+            askForChanges(fresh);
             if (list != order_) {
                 order_ = std::move(list);
                 changes_.list = true;

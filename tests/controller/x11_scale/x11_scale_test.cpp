@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <xcb/xcb.h>
 
 #include "native/platform/client_windows.h"
@@ -190,6 +191,18 @@ TEST(OnQtsConnection, AClientWindowsChangesNeverReachQt)
     EXPECT_TRUE(reader->drain().state);
     EXPECT_FALSE(attention());
     EXPECT_EQ(seen.properties, 0);
+
+    // A connection the server closed is replaced: changes still arrive, none went unread.
+    shutdown(xcb_get_file_descriptor(worker->connection()), SHUT_RDWR);
+    worker.reset();
+    urge(true);
+    const auto read = [&] {
+        reader->drain();
+        return attention();
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return read(); }, 3000));
+    urge(false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !read(); }, 3000));
     qApp->removeNativeEventFilter(&seen);
     xcb_disconnect(client);
 }
