@@ -50,8 +50,11 @@ echo "applications as processes at rest, $seconds s per phase, load average $(cu
 sleep 5
 names=()
 for i in $(seq 0 9); do application "app$i" 1; names+=("app$i"); done
-application renamer 1
+# The renaming application renames from its start: it is held (SIGSTOP) until phase 3, so its
+# window is the same in every phase and its renaming starts exactly when phase 3 does.
+application renamer 1 10
 ready "${names[@]}" renamer
+kill -STOP "${FARMS[renamer]}"
 measure 11-windows-11-processes
 names=()
 for i in $(seq 10 99); do
@@ -60,9 +63,7 @@ for i in $(seq 10 99); do
 done
 ready "${names[@]}"
 measure 301-windows-101-processes
-kill "${FARMS[renamer]}"
-application renamer 1 10
-ready renamer
+kill -CONT "${FARMS[renamer]}"
 measure 301-windows-one-renaming-10-per-s
 awk -v a="$(cat "$BENCH_DIR/phase.301-windows-101-processes")" -v b="$(cat "$BENCH_DIR/phase.11-windows-11-processes")" \
   'BEGIN {printf "301 windows / 11 windows: %.2f\n", (b > 0 ? a / b : 0)}'
