@@ -173,6 +173,8 @@ TEST(OnQtsConnection, AClientWindowsChangesNeverReachQt)
     }
     EXPECT_EQ(seen.properties, 0) << "Qt's connection never hears of them";
 
+    // Whatever came before (a window of the test before unmapping) is taken, so the next one tells.
+    reader->drain();
     wakes = 0;
     urge(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return wakes > 0; }, 3000)) << "a change the strip shows arrives by itself";
