@@ -24,23 +24,9 @@ rest() {
 }
 renamer='i=0; while :; do printf "\033]2;renaming %d\007" $i; i=$((i + 1)); sleep 0.1; done'
 
-profile() {
-  local apps=$1 config=$2
-  mkdir -p "$apps"
-  for id in alpha beta; do
-    printf '[Desktop Entry]\nType=Application\nName=%s\nExec=foot -a %s\nIcon=utilities-terminal\n' "$id" "$id" \
-      >"$apps/$id.desktop"
-  done
-  cat >"$config" <<JSON
-{"version": 1, "pinned": [{"id": "alpha.desktop", "name": "alpha", "path": "$apps/alpha.desktop", "policy": "always"},
-  {"id": "beta.desktop", "name": "beta", "path": "$apps/beta.desktop", "policy": "always"}],
- "maxIcons": 5, "centered": false, "showRunning": true, "autoDedup": true, "dockPersistent": false}
-JSON
-}
-
 # Wayland: headless sway, foot clients.
 sway_init "$build" 1280x800
-profile "$HOME/.local/share/applications" "$CONFIG"
+sway_pin_two_foot_apps "$HOME/.local/share/applications" "$CONFIG" true
 chown -R "$SWAY_UID:$SWAY_GID" "$HOME" "$TABULO_DATA_DIR"
 for id in alpha beta gamma; do sway_start_client "$id" "$id window"; done
 sway_start_app
@@ -67,7 +53,7 @@ export DISPLAY=$display HOME=$x/home TABULO_DATA_DIR=$x/data TABULO_INSTANCE_DIR
 export XDG_DATA_HOME=$x/home/.local/share XDG_CONFIG_HOME=$x/home/.config XDG_RUNTIME_DIR=$x/run
 mkdir -p "$TABULO_DATA_DIR" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 unset WAYLAND_DISPLAY SWAYSOCK
-profile "$XDG_DATA_HOME/applications" "$TABULO_DATA_DIR/config.json"
+sway_pin_two_foot_apps "$XDG_DATA_HOME/applications" "$TABULO_DATA_DIR/config.json" true
 openbox >/dev/null 2>&1 &
 SWAY_PIDS+=($!)
 for id in alpha beta gamma; do xterm -class "$id" -T "$id window" -e sleep 600 & SWAY_PIDS+=($!); done

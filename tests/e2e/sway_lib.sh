@@ -131,6 +131,22 @@ EOF
   sway_wait_for 10 sway_msg -t get_version >/dev/null || sway_fail "sway does not answer"
 }
 
+# Two pinned applications, alpha and beta, each a foot client of that app id: their desktop
+# entries in APPS, the profile in CONFIG, running applications shown when SHOW_RUNNING is true.
+sway_pin_two_foot_apps() { # APPS CONFIG SHOW_RUNNING
+  local apps=${1:?} config=${2:?} id
+  mkdir -p "$apps"
+  for id in alpha beta; do
+    printf '[Desktop Entry]\nType=Application\nName=%s\nExec=foot -a %s\nIcon=utilities-terminal\n' "$id" "$id" \
+      >"$apps/$id.desktop"
+  done
+  cat >"$config" <<JSON
+{"version": 1, "pinned": [{"id": "alpha.desktop", "name": "alpha", "path": "$apps/alpha.desktop", "policy": "always"},
+  {"id": "beta.desktop", "name": "beta", "path": "$apps/beta.desktop", "policy": "always"}],
+ "maxIcons": 5, "centered": false, "showRunning": ${3:?}, "autoDedup": true, "dockPersistent": false}
+JSON
+}
+
 sway_start_app() {
   APP_LOG="$SWAY_DIR/app.log"
   local vars

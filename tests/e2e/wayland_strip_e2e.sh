@@ -12,15 +12,7 @@ command -v convert >/dev/null || sway_skip "imagemagick is not installed"
 command -v foot >/dev/null || sway_skip "foot is not installed"
 
 apps="$HOME/.local/share/applications"
-for id in alpha beta; do
-  printf '[Desktop Entry]\nType=Application\nName=%s\nExec=foot -a %s\nIcon=utilities-terminal\n' "$id" "$id" \
-    > "$apps/$id.desktop"
-done
-cat >"$CONFIG" <<JSON
-{"version": 1, "pinned": [{"id": "alpha.desktop", "name": "alpha", "path": "$apps/alpha.desktop", "policy": "always"},
-  {"id": "beta.desktop", "name": "beta", "path": "$apps/beta.desktop", "policy": "always"}],
- "maxIcons": 5, "centered": false, "showRunning": false, "autoDedup": true, "dockPersistent": false}
-JSON
+sway_pin_two_foot_apps "$apps" "$CONFIG" false
 chown -R "$SWAY_UID:$SWAY_GID" "$HOME" "$TABULO_DATA_DIR"
 shots="${E2E_SHOTS:-$SWAY_DIR/shots}"
 mkdir -p "$shots" && chown "$SWAY_UID:$SWAY_GID" "$shots"
